@@ -1,0 +1,31 @@
+#pragma once
+// The one settings file both programs read: $XDG_CONFIG_HOME/zota/zota.conf
+// (INI). The environment variable ZOTA_HOME overrides HomeDir.
+
+#include <QString>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace platform {
+
+struct DriveMapping {
+    QString prefix;  // stored Windows prefix, e.g. "c:\zota\" (compared ignoring case)
+    QString folder;  // local folder it stands for, ending in '/'
+};
+
+class Settings {
+public:
+    static QString configFilePath();
+
+    // Home folder, always ending in '/'.
+    static QString homeDir();
+    // DriveMap entries "prefix=folder"; "c:\zota\" always maps to homeDir()
+    // unless the settings map it elsewhere.
+    static std::vector<DriveMapping> driveMap();
+
+    static QVariant value(const QString& key, const QVariant& defaultValue = {});
+    static void setValue(const QString& key, const QVariant& value);
+};
+
+}

@@ -1,0 +1,94 @@
+#pragma once
+// Byte streams with the Read/Write/Position/Size meaning that the stored
+// forms are written against: Read and Write return how many bytes moved,
+// a short read is not an error here (the checked reads decide that).
+
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// An operating-system failure (open, read, write, rename); carries the OS text.
+class IoError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class SeekOrigin { Begin, Current, End };
+
+class Stream {
+public:
+    virtual ~Stream() = default;
+
+    virtual int64_t Read(void* buffer, int64_t count) = 0;
+    virtual int64_t Write(const void* buffer, int64_t count) = 0;
+    virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
+    virtual int64_t Size() const = 0;
+    virtual void SetSize(int64_t size) = 0;
+
+    int64_t Position() { return Seek(0, SeekOrigin::Current); }
+    void SetPosition(int64_t position) { Seek(position, SeekOrigin::Begin); }
+    int64_t Remaining() { return Size() - Position(); }
+
+    // Writes all bytes or throws IoError.
+    void WriteBuffer(const void* buffer, int64_t count);
+    // Copies count bytes (all that remain when count is 0) from source; returns
+    // how many were copied.
+    int64_t CopyFrom(Stream& source, int64_t count);
+};
+
+class MemoryStream : public Stream {
+public:
+    MemoryStream() = default;
+    explicit MemoryStream(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) { }
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Size() const override { return static_cast<int64_t>(m_bytes.size()); }
+    void SetSize(int64_t size) override;
+
+    void Clear();
+    uint8_t* Memory() { return m_bytes.data(); }
+    const uint8_t* Memory() const { return m_bytes.data(); }
+    const std::vector<uint8_t>& bytes() const { return m_bytes; }
+    void LoadFromFile(const std::filesystem::path& path);
+    void SaveToFile(const std::filesystem::path& path) const;
+
+private:
+    std::vector<uint8_t> m_bytes;
+    int64_t m_position = 0;
+};
+
+enum class FileMode { OpenRead, OpenReadWrite, Create };
+
+class FileStream : public Stream {
+public:
+    FileStream(const std::filesystem::path& path, FileMode mode);
+    ~FileStream() override;
+    FileStream(const FileStream&) = delete;
+    FileStream& operator=(const FileStream&) = delete;
+
+    int64_t Read(void* buffer, int64_t count) override;
+    int64_t Write(const void* buffer, int64_t count) override;
+    int64_t Seek(int64_t offset, SeekOrigin origin) override;
+    int64_t Size() const override;
+    void SetSize(int64_t size) override;
+
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+    int m_fd = -1;
+};
+
+// Reads a whole file; throws IoError.
+std::vector<uint8_t> readWholeFile(const std::filesystem::path& path);
+// Writes a file through a temporary file in the same folder renamed over the
+// old one, so a failure leaves the old file whole; throws IoError.
+void writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
+
+}

@@ -1,0 +1,46 @@
+#include "platform/settings/Settings.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace platform;
+
+class SettingsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_oldHome = std::getenv("ZOTA_HOME") ? std::getenv("ZOTA_HOME") : "";
+        m_oldConfig = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";
+        setenv("XDG_CONFIG_HOME", m_dir.path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("ZOTA_HOME", m_oldHome.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
+    }
+    testsupport::TempDir m_dir;
+    std::string m_oldHome, m_oldConfig;
+};
+
+TEST_F(SettingsTest, EnvironmentOverridesHomeDirSetting)
+{
+    Settings::setValue("HomeDir", "/srv/films");
+    unsetenv("ZOTA_HOME");
+    EXPECT_EQ(Settings::homeDir(), "/srv/films/");
+    setenv("ZOTA_HOME", "/tmp/elsewhere", 1);
+    EXPECT_EQ(Settings::homeDir(), "/tmp/elsewhere/");
+}
+
+TEST_F(SettingsTest, DriveMapAlwaysMapsHomePrefix)
+{
+    setenv("ZOTA_HOME", "/tmp/h", 1);
+    Settings::setValue("DriveMap", QStringList { "d:\\=/mnt/d", "bad-entry" });
+    auto map = Settings::driveMap();
+    ASSERT_EQ(map.size(), 2u);
+    EXPECT_EQ(map[0].prefix, "d:\\");
+    EXPECT_EQ(map[0].folder, "/mnt/d/");
+    EXPECT_EQ(map[1].prefix, "c:\\zota\\");
+    EXPECT_EQ(map[1].folder, "/tmp/h/");
+}

@@ -1,0 +1,46 @@
+#include "platform/stream/Stream.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(MemoryStream, ReadsShortAtEndAndGrowsOnWrite)
+{
+    MemoryStream s;
+    s.WriteBuffer("abcdef", 6);
+    EXPECT_EQ(s.Size(), 6);
+    s.SetPosition(4);
+    char buf[8] = {};
+    EXPECT_EQ(s.Read(buf, 8), 2);
+    EXPECT_EQ(std::string(buf, 2), "ef");
+    EXPECT_EQ(s.Read(buf, 1), 0);
+    s.SetPosition(10);
+    s.WriteBuffer("x", 1);
+    EXPECT_EQ(s.Size(), 11);
+    EXPECT_EQ(s.bytes()[7], 0);
+}
+
+TEST(FileStream, AtomicWriteReplacesWholeFileAndReadsBack)
+{
+    testsupport::TempDir dir;
+    auto path = dir.file("a.bin");
+    writeFileAtomically(path, { 1, 2, 3 });
+    writeFileAtomically(path, { 9, 8 });
+    EXPECT_EQ(readWholeFile(path), (std::vector<uint8_t> { 9, 8 }));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("a.bin.tmp~")));
+
+    FileStream f(path, FileMode::OpenReadWrite);
+    f.Seek(0, SeekOrigin::End);
+    f.WriteBuffer("\x07", 1);
+    EXPECT_EQ(f.Size(), 3);
+    EXPECT_EQ(f.Position(), 3);
+}
+
+TEST(FileStream, MissingFileAndFolderThrowWithPath)
+{
+    testsupport::TempDir dir;
+    EXPECT_THROW(FileStream(dir.file("none"), FileMode::OpenRead), IoError);
+    EXPECT_THROW(FileStream(dir.path(), FileMode::OpenRead), IoError);
+    EXPECT_THROW(writeFileAtomically(dir.file("no/such/folder"), { 1 }), IoError);
+}
