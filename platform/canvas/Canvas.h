@@ -1,0 +1,177 @@
+#pragma once
+// A GDI-like drawing surface over QPainter on a QImage: the pen, brush, font,
+// raster operation and fill-mode state that the shape drawing code sets
+// before each call, polygons, polylines and Bezier curves, paths that turn
+// into regions, and rotated text. Antialiasing is always off (displays
+// anti-alias by drawing large and reducing the whole frame).
+//
+// Colours are stored colour words: low byte red, then green, then blue; the
+// high byte is ignored here. Coordinates are pixels, y down. A pen of width 0
+// or 1 draws one pixel wide. Main thread only; the image is not owned and
+// must outlive the canvas.
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QRegion>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+using ColorRef = uint32_t;
+
+enum PenStyle : int {
+    PS_SOLID = 0,
+    PS_DASH = 1,
+    PS_DOT = 2,
+    PS_DASHDOT = 3,
+    PS_DASHDOTDOT = 4,
+    PS_NULL = 5,
+    PS_INSIDEFRAME = 6,
+};
+
+// Binary raster operations of pens and brushes (the GDI numbering).
+enum Rop2 : int {
+    R2_BLACK = 1,
+    R2_NOTMERGEPEN = 2,
+    R2_MASKNOTPEN = 3,
+    R2_NOTCOPYPEN = 4,
+    R2_MASKPENNOT = 5,
+    R2_NOT = 6,
+    R2_XORPEN = 7,
+    R2_NOTMASKPEN = 8,
+    R2_MASKPEN = 9,
+    R2_NOTXORPEN = 10,
+    R2_NOP = 11,
+    R2_MERGENOTPEN = 12,
+    R2_COPYPEN = 13,
+    R2_MERGEPENNOT = 14,
+    R2_MERGEPEN = 15,
+    R2_WHITE = 16,
+};
+
+enum PolyFillMode : int {
+    ALTERNATE = 1,
+    WINDING = 2,
+};
+
+// Text alignment bits as GDI numbers them.
+enum TextAlign : unsigned {
+    TA_LEFT = 0,
+    TA_RIGHT = 2,
+    TA_CENTER = 6,
+    TA_TOP = 0,
+    TA_BOTTOM = 8,
+    TA_BASELINE = 24,
+};
+
+// Raster operations for picture copies.
+enum BlitRop : uint32_t {
+    SRCCOPY = 0x00CC0020,
+    SRCPAINT = 0x00EE0086,
+    SRCAND = 0x008800C6,
+    SRCINVERT = 0x00660046,
+};
+
+struct LogPen {
+    int style = PS_SOLID;
+    int width = 0;
+    ColorRef color = 0;
+};
+
+struct LogBrush {
+    bool hollow = false;
+    ColorRef color = 0x00FFFFFF;
+};
+
+struct LogFont {
+    int height = 0;       // character height in pixels; negative = em height
+    int width = 0;        // average character width; 0 = natural
+    int escapement = 0;   // tenths of a degree, counter-clockwise
+    int weight = 400;     // 700 bold
+    bool italic = false;
+    bool underline = false;
+    bool strikeOut = false;
+    std::string faceName; // Windows-1250 bytes, e.g. "Arial"
+};
+
+QColor toQColor(ColorRef c);
+ColorRef fromQColor(const QColor& c);
+
+class Canvas {
+public:
+    explicit Canvas(QImage* image);
+    ~Canvas();
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    QImage* image() const;
+
+    const LogPen& pen() const;
+    void setPen(const LogPen& pen);
+    const LogBrush& brush() const;
+    void setBrush(const LogBrush& brush);
+    const LogFont& font() const;
+    void setFont(const LogFont& font);
+    int rop2() const;
+    void setRop2(int rop);
+    int polyFillMode() const;
+    void setPolyFillMode(int mode);
+    bool transparentBackground() const;
+    void setTransparentBackground(bool transparent);
+    ColorRef backgroundColor() const;
+    void setBackgroundColor(ColorRef c);
+    ColorRef textColor() const;
+    void setTextColor(ColorRef c);
+    unsigned textAlign() const;
+    void setTextAlign(unsigned align);
+
+    // Save and restore every piece of state above plus the clip.
+    void saveState();
+    void restoreState();
+
+    // nullptr clears the clip.
+    void setClipRegion(const QRegion* region);
+
+    void moveTo(int x, int y);
+    void lineTo(int x, int y);
+    QPoint currentPosition() const;
+    void polyline(const QPoint* points, int count);
+    void polygon(const QPoint* points, int count);
+    // A start point and three points per segment.
+    void polyBezier(const QPoint* points, int count);
+    // Right and bottom edges excluded, as GDI draws them.
+    void rectangle(int left, int top, int right, int bottom);
+    void ellipse(int left, int top, int right, int bottom);
+    void fillRect(const QRect& rect, ColorRef color);
+    void setPixel(int x, int y, ColorRef color);
+    ColorRef pixel(int x, int y) const;
+
+    // Draws Windows-1250 text at (x, y) by textAlign, with the current font.
+    void textOut(int x, int y, const std::string& text);
+    QSize textExtent(const std::string& text) const;
+
+    // While a path is open the drawing calls above add to it and draw nothing.
+    void beginPath();
+    void endPath();
+    void abortPath();
+    void fillPath();
+    void strokePath();
+    void strokeAndFillPath();
+    // Replaces the path by the outline a stroke with the current pen would cover.
+    void widenPath();
+    // The region of the closed path (by the fill mode); the path is used up.
+    QRegion pathToRegion();
+
+    // Copies src's rectangle into dest, stretched, with a picture raster operation.
+    void stretchBlt(const QRect& dest, const QImage& src, const QRect& srcRect, uint32_t rop);
+
+private:
+    struct State;
+    std::unique_ptr<State> m;
+};
+
+}
