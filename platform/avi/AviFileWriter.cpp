@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <cstdio>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -345,9 +344,7 @@ void AviFileWriter::Impl::closeSegment()
             ix.u32(static_cast<uint32_t>(e.dataOffset - base));
             ix.u32(e.size);  // bit 31 clear: every frame is a key frame
         }
-        char id[5];
-        std::snprintf(id, sizeof id, "ix%02d", i);
-        chunk(fourcc(id), ix.data().data(), ix.size());
+        chunk(fourcc(i == 0 ? "ix00" : "ix01"), ix.data().data(), ix.size());
         ByteWriter entry;
         entry.u32(static_cast<uint32_t>(ixPos));
         entry.u32(static_cast<uint32_t>(static_cast<uint64_t>(ixPos) >> 32));
