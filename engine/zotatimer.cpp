@@ -118,8 +118,8 @@ uint32_t TZOTATimer::AppIdle()
 }
 
 // The handler's own time counts against the next interval. An interval of 0
-// asks for a pass per millisecond, the clock's resolution: passes within one
-// millisecond would see no time pass.
+// asks for the next pass once the clock's reading moves on: passes within
+// one millisecond would only spin.
 uint32_t TZOTATimer::DelayAfterFire() const
 {
     if (m_Interval == 0)

@@ -42,7 +42,8 @@ public:
     void SetActiveOnly(bool Value);
     bool Enabled() const { return m_Enabled; }
     void SetEnabled(bool Value);
-    // Milliseconds between two calls; 0 calls on every idle pass.
+    // Milliseconds between two calls; 0 calls on every idle pass, and the
+    // passes then come one per millisecond of the clock.
     uint32_t Interval() const { return m_Interval; }
     void SetInterval(uint32_t Value);
     // Calls per second, measured over windows of at least one second.

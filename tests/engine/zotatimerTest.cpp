@@ -64,7 +64,7 @@ TEST_F(TimerTest, ReportsTheIntervalsThatPassedAndArmsTheNextPass)
     struct Case {
         const char* name;
         uint32_t interval;
-        int64_t clockStart;
+        int64_t clockStart; // 0: wherever the clock stands
         std::vector<Pass> passes;
     };
     const Case cases[] = {
@@ -77,7 +77,8 @@ TEST_F(TimerTest, ReportsTheIntervalsThatPassedAndArmsTheNextPass)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        clock.advanceMs(c.clockStart);
+        if (c.clockStart)
+            clock.advanceMs(c.clockStart - clock.milliseconds());
         TZoTimer t;
         FireLog log;
         log.attach(t, "");
@@ -225,21 +226,26 @@ TEST_F(TimerTest, HandlerMayDestroyItsTimer)
     EXPECT_FALSE(platform::hasIdleHandler());
 }
 
-TEST_F(TimerTest, EventLoopDrivesTheTimer)
+TEST_F(TimerTest, EventLoopRunsThePassesAsTheClockMoves)
 {
     TZoTimer t;
-    t.SetInterval(5);
+    t.SetInterval(0);
     std::vector<int32_t> lags;
     t.OnTimer = [&](TZOTATimer*, int32_t lag) { lags.push_back(lag); };
     t.Loaded();
-
-    // Until the clock moves, passes only re-arm for the remaining time.
-    ASSERT_TRUE(testsupport::processEventsUntil([] { return platform::idlePassDelay() == 5; }));
-    clock.advanceMs(5);
     ASSERT_TRUE(testsupport::processEventsUntil([&] { return !lags.empty(); }));
-    EXPECT_EQ(lags, std::vector<int32_t> { 1 });
+    EXPECT_EQ(lags, std::vector<int32_t> { 1 }) << "the first pass comes at once";
 
-    t.SetInterval(0);
-    ASSERT_TRUE(testsupport::processEventsUntil([&] { return lags.size() >= 4; }));
-    EXPECT_EQ(platform::idlePassDelay(), 1) << "interval 0 waits a millisecond between passes, never spins";
+    testsupport::processEventsFor(30);
+    EXPECT_EQ(lags.size(), 1u) << "while the clock stands still, interval 0 makes no pass";
+    clock.advanceMs(3);
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return lags.size() == 2; }));
+    EXPECT_EQ(lags.back(), 3);
+
+    t.SetInterval(5);
+    clock.advanceMs(1);
+    ASSERT_TRUE(testsupport::processEventsUntil([] { return platform::idlePassDelay() == 4; }));
+    clock.advanceMs(4);
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return lags.size() == 3; }));
+    EXPECT_EQ(lags, (std::vector<int32_t> { 1, 3, 1 }));
 }

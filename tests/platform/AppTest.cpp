@@ -71,9 +71,7 @@ TEST_F(IdleSlotTest, EventLoopRunsThePasses)
 
     clearIdleHandler();
     const int stoppedAt = passes;
-    bool ticked = false;
-    QTimer::singleShot(20, [&] { ticked = true; });
-    testsupport::processEventsUntil([&] { return ticked; });
+    testsupport::processEventsFor(20);
     EXPECT_EQ(passes, stoppedAt) << "a cleared slot makes no more passes";
 }
 

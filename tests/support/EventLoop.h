@@ -26,4 +26,12 @@ inline bool processEventsUntil(const std::function<bool()>& done, int timeoutMs 
     return true;
 }
 
+// Runs the event loop for about ms milliseconds.
+inline void processEventsFor(int ms)
+{
+    bool over = false;
+    QTimer::singleShot(ms, [&over] { over = true; });
+    processEventsUntil([&over] { return over; }, ms + 10000);
+}
+
 }
