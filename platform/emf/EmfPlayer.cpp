@@ -1,5 +1,6 @@
 #include "platform/emf/EmfPlayer.h"
 
+#include "platform/codepage/Cp1250.h"
 #include "platform/emf/EmfRecords.h"
 #include "platform/stream/Endian.h"
 
@@ -390,22 +391,25 @@ void EmfPlayer::createFont(FieldReader& r)
 {
     const uint32_t handle = r.u32();
     Font font;
-    font.height = r.i32();
-    font.width = r.i32();
-    font.escapement = r.i32();
+    LogFont& f = font.logical;
+    f.height = r.i32();
+    f.width = r.i32();
+    f.escapement = r.i32();
     r.skip(4);
-    font.weight = r.i32();
-    font.italic = r.u8() != 0;
-    font.underline = r.u8() != 0;
-    font.strikeOut = r.u8() != 0;
+    f.weight = r.i32();
+    f.italic = r.u8() != 0;
+    f.underline = r.u8() != 0;
+    f.strikeOut = r.u8() != 0;
     r.skip(4);
     font.pitchAndFamily = r.u8();
+    QString face;
     for (int i = 0; i < 32; ++i) {
         const char16_t c = r.u16();
         if (c == 0)
             break;
-        font.face.append(QChar(c));
+        face.append(QChar(c));
     }
+    f.faceName = toCp1250(face);
     if (handle != 0 && handle < m_picture.m_handleCount)
         m_objects[handle] = font;
 }
@@ -427,15 +431,15 @@ void EmfPlayer::selectObject(uint32_t handle)
         case OEM_FIXED_FONT:
         case ANSI_FIXED_FONT:
         case SYSTEM_FIXED_FONT:
-            m_state.font = Font { 16, 0, 0, 400, false, false, false, 0x31, {} };
+            m_state.font = Font { LogFont { 16, 0, 0, 400, false, false, false, {} }, 0x31 };
             break;
         case ANSI_VAR_FONT:
         case DEFAULT_GUI_FONT:
-            m_state.font = Font { -11, 0, 0, 400, false, false, false, 0x22, {} };
+            m_state.font = Font { LogFont { -11, 0, 0, 400, false, false, false, {} }, 0x22 };
             break;
         case SYSTEM_FONT:
         case DEVICE_DEFAULT_FONT:
-            m_state.font = Font { 16, 0, 0, 700, false, false, false, 0x22, {} };
+            m_state.font = Font { LogFont { 16, 0, 0, 700, false, false, false, {} }, 0x22 };
             break;
         default: break;
         }

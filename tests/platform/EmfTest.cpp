@@ -1,4 +1,3 @@
-#include "platform/emf/EmfFaceMatch.h"
 #include "platform/emf/EmfPicture.h"
 #include "tests/support/EmfWriter.h"
 
@@ -62,9 +61,9 @@ void fillWith(EmfWriter& w, uint32_t color)
 
 }
 
-TEST(EmfPicture, DrawsPolygonBezierRectangleAndText)
+TEST(EmfPicture, DrawsPolygonBezierRectangleTextEllipseAndLine)
 {
-    EmfWriter w;
+    EmfWriter w(QRect(0, 0, 100, 120));
     fillWith(w, rgb(255, 0, 0));
     w.poly(EMR_POLYGON, { { 10, 10 }, { 40, 10 }, { 10, 40 } });
     w.createPen(2, 0, 0, rgb(0, 0, 255));
@@ -79,7 +78,10 @@ TEST(EmfPicture, DrawsPolygonBezierRectangleAndText)
     w.words(EMR_SETBKMODE, { BK_TRANSPARENT });
     w.words(EMR_SETTEXTALIGN, { 24 }); // left, baseline
     w.textOut(55, 80, "Hi");
-    const QImage image = render(w.finish());
+    w.box(EMR_ELLIPSE, 10, 95, 50, 115);
+    w.moveTo(60, 100);
+    w.lineTo(70, 100);
+    const QImage image = render(w.finish(), QSize(100, 120));
 
     EXPECT_EQ(at(image, 15, 15), 0xFF0000u);
     EXPECT_EQ(at(image, 35, 35), 0xFFFFFFu) << "outside the triangle's hypotenuse";
@@ -106,15 +108,42 @@ TEST(EmfPicture, DrawsPolygonBezierRectangleAndText)
     EXPECT_EQ(text.bottom(), 79);
     EXPECT_NEAR(text.height(), 15, 2) << "cap height of a 20-pixel em";
     EXPECT_LT(text.right(), 80);
+
+    // The ellipse fills its box less the right and bottom edges; the line
+    // leaves out its last pixel.
+    EXPECT_EQ(at(image, 30, 105), 0x00A000u);
+    EXPECT_EQ(at(image, 11, 96), 0xFFFFFFu);
+    EXPECT_EQ(inkBounds(image, QRect(0, 90, 55, 30)), QRect(10, 95, 40, 20));
+    EXPECT_EQ(at(image, 10, 105), 0u);
+    EXPECT_EQ(at(image, 60, 100), 0u);
+    EXPECT_EQ(at(image, 69, 100), 0u);
+    EXPECT_EQ(at(image, 70, 100), 0xFFFFFFu);
 }
 
-TEST(EmfPicture, FontFacesFindTheirMetricTwins)
+TEST(EmfPicture, FaceNamesFindTheirMetricTwins)
 {
-    EXPECT_EQ(matchFontFamily("Arial"), "Liberation Sans");
-    EXPECT_EQ(matchFontFamily("Times New Roman"), "Liberation Serif");
-    EXPECT_EQ(matchFontFamily("Courier New"), "Liberation Mono");
-    EXPECT_FALSE(matchFontFamily("No Such Face 123").isEmpty());
-    EXPECT_FALSE(matchFontFamily("", "monospace").isEmpty());
+    // Ten narrow letters at a 20-pixel em: their span follows the advance
+    // of "i" in the face the name found (0.222 em in Arial's twin, 0.6 em in
+    // Courier New's; another sans face would give 0.28 em).
+    struct Case {
+        const char* face;
+        int minWidth;
+        int maxWidth;
+    };
+    const Case cases[] = { { "Arial", 39, 45 }, { "Courier New", 108, 122 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        EmfWriter w(QRect(0, 0, 200, 40));
+        w.createFont(1, -20, c.face);
+        w.select(1);
+        w.words(EMR_SETBKMODE, { BK_TRANSPARENT });
+        w.words(EMR_SETTEXTALIGN, { 24 });
+        w.textOut(10, 30, "iiiiiiiiii");
+        const QImage image = render(w.finish(), QSize(200, 40));
+        const QRect ink = inkBounds(image, image.rect());
+        EXPECT_GE(ink.width(), c.minWidth);
+        EXPECT_LE(ink.width(), c.maxWidth);
+    }
 }
 
 TEST(EmfPicture, TransformsAndMapModesPlaceShapes)
