@@ -95,7 +95,8 @@ QSize EmfPicture::frameSize() const
 
 void EmfPicture::play(QPainter& painter, const QRect& dest) const
 {
-    EmfPlayer(*this, painter, dest).run();
+    if (painter.isActive())
+        EmfPlayer(*this, painter, dest).run();
 }
 
 }

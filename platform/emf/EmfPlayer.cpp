@@ -163,8 +163,8 @@ void EmfPlayer::play(const Record& rec, FieldReader& r)
         break;
     }
     case EMR_SETTEXTALIGN: m_state.textAlign = r.u32(); break;
-    case EMR_SETTEXTCOLOR: m_state.textColor = colorRef(r.u32()); break;
-    case EMR_SETBKCOLOR: m_state.bkColor = colorRef(r.u32()); break;
+    case EMR_SETTEXTCOLOR: m_state.textColor = toQColor(r.u32()); break;
+    case EMR_SETBKCOLOR: m_state.bkColor = toQColor(r.u32()); break;
 
     case EMR_SAVEDC:
         if (m_saved.size() < kMaxSavedStates)
@@ -333,7 +333,7 @@ void EmfPlayer::createPen(FieldReader& r)
     pen.style = r.u32();
     pen.width = std::abs(double(r.i32()));
     r.skip(4);
-    pen.color = colorRef(r.u32());
+    pen.color = toQColor(r.u32());
     pen.cosmetic = pen.width == 0;
     // Wide pens made this way draw only solid.
     const uint32_t dash = pen.style & PS_STYLE_MASK;
@@ -353,7 +353,7 @@ void EmfPlayer::createExtPen(FieldReader& r)
     pen.style = r.u32();
     const uint32_t width = r.u32();
     const uint32_t brushStyle = r.u32();
-    pen.color = colorRef(r.u32());
+    pen.color = toQColor(r.u32());
     r.skip(4);
     const uint32_t entries = r.u32();
     pen.cosmetic = (pen.style & PS_TYPE_MASK) != PS_GEOMETRIC;
@@ -377,7 +377,7 @@ void EmfPlayer::createBrush(FieldReader& r)
     const uint32_t handle = r.u32();
     Brush brush;
     brush.style = r.u32();
-    brush.color = colorRef(r.u32());
+    brush.color = toQColor(r.u32());
     brush.hatch = r.u32();
     if (handle != 0 && handle < m_picture.m_handleCount)
         m_objects[handle] = brush;
@@ -417,7 +417,7 @@ void EmfPlayer::createFont(FieldReader& r)
 void EmfPlayer::selectObject(uint32_t handle)
 {
     if (handle & kStockObject) {
-        auto solid = [](uint32_t rgb) { return Brush { BS_SOLID, colorRef(rgb), 0 }; };
+        auto solid = [](uint32_t rgb) { return Brush { BS_SOLID, toQColor(rgb), 0 }; };
         switch (handle & ~kStockObject) {
         case WHITE_BRUSH: m_state.brush = solid(0xFFFFFF); break;
         case LTGRAY_BRUSH: m_state.brush = solid(0xC0C0C0); break;

@@ -14,7 +14,6 @@
 #include "platform/emf/EmfRecords.h"
 #include "platform/stream/Endian.h"
 
-#include <QColor>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -34,11 +33,6 @@ namespace emf {
 // Device coordinates further out than this are pulled in: nothing there can
 // be seen, and the rasteriser stays well inside its number range.
 constexpr double kFar = 1 << 24;
-
-inline QColor colorRef(uint32_t c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
 
 inline double clampFar(double v)
 {

@@ -270,18 +270,25 @@ TEST(EmfPicture, BitmapsDecodeEveryDepthTheRightWayUp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << (c.topDown ? " top-down" : " bottom-up"));
-        EmfWriter w(QRect(0, 0, 60, 40));
+        EmfWriter w(QRect(0, 0, 110, 40));
         const auto dib = makeDib(*c.image, c.bits, c.topDown);
         w.stretchDib(QRect(0, 0, 40, 40), QRect(0, 0, 2, 2), dib);
         // One source pixel: rows of a bottom-up bitmap count from its bottom.
         w.stretchDib(QRect(50, 0, 10, 10), QRect(1, c.topDown ? 1 : 0, 1, 1), dib);
-        const QImage image = render(w.finish(), QSize(60, 40));
+        // A negative width mirrors.
+        w.stretchDib(QRect(110, 20, -40, 20), QRect(0, 0, 2, 2), dib);
+        // The same through a stretching blit, whose source rows count from the top.
+        w.stretchBlt(QRect(50, 20, 10, 10), QRect(1, 0, 1, 1), dib, kSrcCopy);
+        const QImage image = render(w.finish(), QSize(110, 40));
         EXPECT_EQ(at(image, 10, 10), c.image->pixel(0, 0) & 0xFFFFFF);
         EXPECT_EQ(at(image, 30, 10), c.image->pixel(1, 0) & 0xFFFFFF);
         EXPECT_EQ(at(image, 10, 30), c.image->pixel(0, 1) & 0xFFFFFF);
         EXPECT_EQ(at(image, 30, 30), c.image->pixel(1, 1) & 0xFFFFFF);
         EXPECT_EQ(at(image, 39, 39), c.image->pixel(1, 1) & 0xFFFFFF);
         EXPECT_EQ(at(image, 55, 5), c.image->pixel(1, 1) & 0xFFFFFF);
+        EXPECT_EQ(at(image, 75, 25), c.image->pixel(1, 0) & 0xFFFFFF) << "mirrored";
+        EXPECT_EQ(at(image, 105, 25), c.image->pixel(0, 0) & 0xFFFFFF) << "mirrored";
+        EXPECT_EQ(at(image, 55, 25), c.image->pixel(1, 0) & 0xFFFFFF);
     }
 }
 
@@ -599,6 +606,8 @@ TEST(EmfPicture, RecordsThatLieAboutTheirContentsAreSkipped)
     };
     std::vector<Case> cases;
     cases.push_back({ "no body", EMR_POLYGON, {} });
+    cases.push_back({ "unknown type", 0x00ABCDEF, polygon(3, 3) });
+    cases.push_back({ "a second header", EMR_HEADER, polygon(3, 3) });
     cases.push_back({ "point count past the record", EMR_POLYGON, polygon(1000, 3) });
     cases.push_back({ "point count that wraps", EMR_POLYGON, polygon(0x20000001, 3) });
     cases.push_back({ "16-bit point count past the record", EMR_POLYLINE16, polygon(0xFFFFFFFF, 1) });
