@@ -154,6 +154,7 @@ TEST(EmfPicture, TransformsAndMapModesPlaceShapes)
         QRect box; // left, top, right, bottom as given to the rectangle record
         QRect expected; // device pixels filled (a pen-less box leaves out one row and column)
         QRect dest = QRect(0, 0, 100, 100);
+        bool turned = false; // filled by its outline: the edges may differ by a pixel or two
     };
     auto ext = [](EmfWriter& w, uint32_t mode, QSize window, QSize viewport) {
         w.words(EMR_SETMAPMODE, { mode });
@@ -191,7 +192,7 @@ TEST(EmfPicture, TransformsAndMapModesPlaceShapes)
             },
             QRect(QPoint(0, 0), QPoint(10, 10)), QRect(20, 0, 19, 19) },
         { "world turned a quarter", [](EmfWriter& w) { w.setWorld(QTransform(0, 1, -1, 0, 60, 0)); },
-            QRect(QPoint(0, 0), QPoint(20, 10)), QRect(51, 1, 8, 18) },
+            QRect(QPoint(0, 0), QPoint(20, 10)), QRect(51, 1, 8, 18), QRect(0, 0, 100, 100), true },
         { "restored state drops the origin",
             [](EmfWriter& w) {
                 w.words(EMR_SAVEDC, {});
@@ -209,9 +210,8 @@ TEST(EmfPicture, TransformsAndMapModesPlaceShapes)
         fillWith(w, rgb(255, 0, 0));
         w.box(EMR_RECTANGLE, c.box.left(), c.box.top(), c.box.right(), c.box.bottom());
         const QImage image = render(w.finish(), QSize(240, 240), c.dest);
-        // The rotated case fills by its outline, so compare only its inner part.
         const QRect ink = inkBounds(image, image.rect());
-        if (c.expected.width() < 10 && c.expected.height() > 10) {
+        if (c.turned) {
             EXPECT_TRUE(ink.contains(c.expected)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
             EXPECT_TRUE(c.expected.adjusted(-2, -2, 2, 2).contains(ink));
         } else {
