@@ -257,7 +257,8 @@ QRegion EmfPlayer::deviceRegion(const QRectF& logical) const
 {
     const QTransform xf = toDevice();
     if (auto box = deviceBox(xf, logical))
-        return QRegion(QRect(QPoint(toInt(box->left()), toInt(box->top())), QSize(toInt(box->width()), toInt(box->height()))));
+        return QRegion(QRect(QPoint(toInt(box->left()), toInt(box->top())),
+            QSize(toInt(box->width()), toInt(box->height()))));
     QPolygon corners;
     for (const QPointF& p : { logical.topLeft(), logical.topRight(), logical.bottomRight(), logical.bottomLeft() }) {
         const QPointF d = deviceRounded(xf, p);

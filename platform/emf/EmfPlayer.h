@@ -144,7 +144,8 @@ private:
     void replaceClip(const QRegion& clip);
     void blitRecord(const Record& rec, FieldReader& r);
     void stretchDibRecord(const Record& rec, FieldReader& r);
-    void drawImage(const QImage& image, const QRectF& logicalDest, uint32_t rop, int64_t sx, int64_t sy, int64_t sw, int64_t sh);
+    void drawImage(const QImage& image, const QRectF& logicalDest, uint32_t rop, int64_t sx, int64_t sy, int64_t sw,
+        int64_t sh);
     void fillLogicalRect(const QRectF& logical, const QBrush& brush, QPainter::CompositionMode mode);
     void textRecord(const Record& rec, FieldReader& r);
 

@@ -140,7 +140,9 @@ void EmfPlayer::textRecord(const Record& rec, FieldReader& r)
         for (const Piece& piece : pieces) {
             QPainterPath glyphs;
             glyphs.addText(QPointF(0, 0), font, piece.text);
-            m_path.addPath((QTransform::fromScale(stretch, 1) * QTransform::fromTranslate(piece.x, baseline) * frame).map(glyphs));
+            const QTransform place
+                = QTransform::fromScale(stretch, 1) * QTransform::fromTranslate(piece.x, baseline) * frame;
+            m_path.addPath(place.map(glyphs));
         }
         m_figureOpen = false;
         return;

@@ -51,6 +51,12 @@ QRect inkBounds(const QImage& image, QRect area, QRgb background = 0xFFFFFF)
     return ink;
 }
 
+std::string describe(const QRect& r)
+{
+    return "ink at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " size " + std::to_string(r.width()) + "x"
+        + std::to_string(r.height());
+}
+
 // A solid brush in handle 1, selected, and no pen: boxes fill exactly.
 void fillWith(EmfWriter& w, uint32_t color)
 {
@@ -212,10 +218,10 @@ TEST(EmfPicture, TransformsAndMapModesPlaceShapes)
         const QImage image = render(w.finish(), QSize(240, 240), c.dest);
         const QRect ink = inkBounds(image, image.rect());
         if (c.turned) {
-            EXPECT_TRUE(ink.contains(c.expected)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+            EXPECT_TRUE(ink.contains(c.expected)) << describe(ink);
             EXPECT_TRUE(c.expected.adjusted(-2, -2, 2, 2).contains(ink));
         } else {
-            EXPECT_EQ(ink, c.expected) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+            EXPECT_EQ(ink, c.expected) << describe(ink);
         }
     }
 }
@@ -241,7 +247,8 @@ TEST(EmfPicture, BinaryRasterOperationsFollowTheirTruthTables)
             }
             return out;
         };
-        const QRgb expected = qRgb(expect(0xF0, qRed(screen)), expect(0x0F, qGreen(screen)), expect(0x5A, qBlue(screen)));
+        const QRgb expected
+            = qRgb(expect(0xF0, qRed(screen)), expect(0x0F, qGreen(screen)), expect(0x5A, qBlue(screen)));
         EXPECT_EQ(at(image, 20, 20), expected & 0xFFFFFF);
         EXPECT_EQ(at(image, 5, 5), screen & 0xFFFFFF);
     }

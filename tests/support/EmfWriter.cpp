@@ -64,7 +64,8 @@ DibBytes makeDib(const QImage& source, int bitCount, bool topDown)
             case 1:
             case 4:
             case 8: {
-                const auto index = static_cast<uint32_t>(std::find(palette.begin(), palette.end(), c) - palette.begin());
+                const auto found = std::find(palette.begin(), palette.end(), c);
+                const auto index = static_cast<uint32_t>(found - palette.begin());
                 const int bitPos = x * bitCount;
                 row[bitPos / 8] |= static_cast<uint8_t>(index << (8 - bitCount - bitPos % 8));
                 break;
