@@ -249,7 +249,10 @@ void TDSpin::ToolButton5Click()
 
 bool TDSpin::eventFilter(QObject* watched, QEvent* event)
 {
+    // Filters see the events of disabled buttons too.
     if (event->type() != QEvent::MouseButtonPress && event->type() != QEvent::MouseButtonRelease)
+        return false;
+    if (!static_cast<QWidget*>(watched)->isEnabled())
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
     if (mouse->button() != Qt::LeftButton && mouse->button() != Qt::RightButton)

@@ -157,8 +157,6 @@ private:
     TFramePtr* m_owner;
 };
 
-QColor qcolor(TColor c) { return ToQColor(c); }
-
 // The 8 x 8 marks drawn at the top of the items: 0 a second, 1 a frame,
 // 3 ten seconds, 4 a minute, 6 the clip start, 7 the clip stop.
 const QImage& markImage(int index)
@@ -378,7 +376,7 @@ TFramePtr::TFramePtr(QWidget* parent)
     Frames->setEditTriggers(QAbstractItemView::NoEditTriggers);
     {
         QPalette pal = Frames->palette();
-        pal.setColor(QPalette::Base, qcolor(kListColor));
+        pal.setColor(QPalette::Base, ToQColor(kListColor));
         pal.setColor(QPalette::Text, QColor(255, 255, 0));
         Frames->setPalette(pal);
     }
@@ -815,7 +813,9 @@ void TFramePtr::BtPlayMouseUp()
 
 bool TFramePtr::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease) {
+    // Filters see the events of disabled buttons too.
+    const bool enabled = static_cast<QWidget*>(watched)->isEnabled();
+    if (enabled && (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease)) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         if (mouse->button() == Qt::LeftButton) {
             if (event->type() == QEvent::MouseButtonPress)
@@ -836,7 +836,7 @@ void TFramePtr::FramesDrawItem(QPainter& Canvas, int32_t Index, const QRect& Rec
         color |= 0x818111;
     if (m_clipStart <= Index && Index <= m_clipStop)
         color ^= 0x334400;
-    Canvas.fillRect(Rect, qcolor(color));
+    Canvas.fillRect(Rect, ToQColor(color));
 
     const QPoint markAt(Rect.left() + m_itemWidth / 4 - 1, Rect.top());
     if (Index == m_clipStart) {
@@ -854,7 +854,7 @@ void TFramePtr::FramesDrawItem(QPainter& Canvas, int32_t Index, const QRect& Rec
     }
 
     auto band = [&](int y, TColor c) {
-        Canvas.fillRect(QRect(Rect.left(), Rect.top() + y, Rect.width(), 3), qcolor(c));
+        Canvas.fillRect(QRect(Rect.left(), Rect.top() + y, Rect.width(), 3), ToQColor(c));
     };
     TFrameMarks slide;
     if (m_track && m_track->GetFrameMarks(Index, slide)) {

@@ -144,6 +144,11 @@ TEST(DSpin, ChangeFiresOnlyWhenTheValueMoves)
     EXPECT_EQ(s.spin.value(), 100);
     EXPECT_EQ(s.changes, 1);
     QTest::mouseRelease(s.spin.ToolButton9, Qt::LeftButton);
+
+    s.spin.setEnabled(false);
+    QTest::mousePress(s.spin.ToolButton2, Qt::RightButton);
+    EXPECT_EQ(s.spin.value(), 100);
+    EXPECT_FALSE(s.spin.Timer1->isActive());
 }
 
 TEST(DSpin, ResetRestoresTheDefaultAndAlwaysFires)

@@ -520,6 +520,11 @@ TEST(FramePtr, PlayButtonReportsAtPressAndOnRelease)
     QTest::mouseClick(line.fp.ToolButton1, Qt::LeftButton);
     EXPECT_EQ(line.plays.back().bt, 3);
     EXPECT_EQ(line.plays.size(), 8u);  // each button at its press and its release
+
+    line.fp.setEnabled(false);
+    QTest::mouseClick(line.fp.BtPlay, Qt::LeftButton);
+    EXPECT_EQ(line.plays.size(), 8u);
+    EXPECT_FALSE(line.fp.Timer->isActive());
 }
 
 TEST(FramePtr, HoldRepeatRunsOnItsTimer)
