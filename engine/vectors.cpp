@@ -103,7 +103,7 @@ void tvect::readChildren(Stream* stream, BoneList* bones, ReadLimits& limits, in
         return;
     // Each child record holds at least its fixed fields, its keys and its
     // own child count.
-    const int64_t smallest = 18 + 2 * std::max(0, PhaseCount());
+    const int64_t smallest = 16 + 2 * std::max(0, PhaseCount());
     if (depth >= kMaxBoneDepth || count > stream->Remaining() / smallest)
         RaiseCorrupt(stream);
     for (int16_t i = 0; i < count; ++i) {
