@@ -620,10 +620,10 @@ void tskelet::SetEnd(TPoint3D p, TPoint3D&)
 void tskelet::Draw(tp3d* display)
 {
     FlatProjection = TrackKind == kForegroundTrack;
-    if (display) {
-        display->SkeletonSize = Size;
-        display->Depth = Start.Z;
-    }
+    if (!display)
+        return;
+    display->SkeletonSize = Size;
+    display->Depth = Start.Z;
     Flipped = TestFlag(Flags, kBoneFlipped);
     tvect::Draw(display);
 }

@@ -332,4 +332,21 @@ TEST(EditHandles, DeletingAHandleTakesItsLinksAndEveryReference)
 
     view.list.DeletePoint(nullptr);
     EXPECT_EQ(view.list.Count(), 1);
+
+    // Scene objects freed with their handles shown give them all back.
+    {
+        BoneList bones;
+        tgobject shape;
+        shape.Owner = &bones;
+        tvPoint vertex(&shape, nullptr, 0, 0);
+        vertex.Flags = kVertexFourControls;
+        for (auto& c : vertex.Controls)
+            c = std::make_unique<tvPoint>(&shape, nullptr, 5, 5);
+        vertex.CreateHandles(&view, true);
+        auto skeleton = std::make_unique<tskelet>("gone", &bones);
+        skeleton->AddChild(std::make_unique<tvect>(skeleton.get(), 1, 45, 80, &bones));
+        skeleton->CreateHandles(&view, 0);
+        EXPECT_EQ(view.list.Count(), 1 + 5 + 3);
+    }
+    EXPECT_EQ(view.list.Count(), 1);
 }
