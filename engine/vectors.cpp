@@ -103,7 +103,7 @@ void tvect::readChildren(Stream* stream, BoneList* bones, ReadLimits& limits, in
         return;
     // Each child record holds at least its fixed fields, its keys and its
     // own child count.
-    const int64_t smallest = 18 + 2 * std::max(0, PhaseCount());
+    const int64_t smallest = 16 + 2 * std::max(0, PhaseCount());
     if (depth >= kMaxBoneDepth || count > stream->Remaining() / smallest)
         RaiseCorrupt(stream);
     for (int16_t i = 0; i < count; ++i) {
@@ -620,10 +620,10 @@ void tskelet::SetEnd(TPoint3D p, TPoint3D&)
 void tskelet::Draw(tp3d* display)
 {
     FlatProjection = TrackKind == kForegroundTrack;
-    if (display) {
-        display->SkeletonSize = Size;
-        display->Depth = Start.Z;
-    }
+    if (!display)
+        return;
+    display->SkeletonSize = Size;
+    display->Depth = Start.Z;
     Flipped = TestFlag(Flags, kBoneFlipped);
     tvect::Draw(display);
 }

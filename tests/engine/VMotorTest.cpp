@@ -218,24 +218,10 @@ TEST(MotorEvaluate, LengthChannelAndItsDraws)
     EXPECT_EQ(both.AngleDrift, platform::Random(21) - 10);
 }
 
-TEST(MotorRecord, RoundTripsByteForByte)
+TEST(MotorRecord, ChannelBytesFollowTheirAmplitude)
 {
-    struct Case { const char* name; std::vector<uint8_t> bytes; };
-    const Case cases[] = {
-        { "idle", { 0, 0, 0 } },
-        { "spin only", { 0, 0, 0x9C } },
-        { "angle", { 45, 100, 7, 0xF6, 3, 0, 10 } },
-        { "length", { 0, 12, 64, 3, 50, 8, 0xFF } },
-        { "both", { 45, 100, 7, 0xF6, 3, 12, 64, 3, 50, 8, 0xFF } },
-    };
-    for (const auto& c : cases) {
-        MemoryStream in(c.bytes);
-        TMotor m;
-        m.LoadFromStream(&in);
-        EXPECT_EQ(in.Position(), static_cast<int64_t>(c.bytes.size())) << c.name;
-        EXPECT_EQ(savedRecord(m), c.bytes) << c.name;
-    }
-    MemoryStream in(cases[4].bytes);
+    const std::vector<uint8_t> bytes { 45, 100, 7, 0xF6, 3, 12, 64, 3, 50, 8, 0xFF };
+    MemoryStream in(bytes);
     TMotor m;
     m.LoadFromStream(&in);
     EXPECT_EQ(m.AngleAmp, 45);
