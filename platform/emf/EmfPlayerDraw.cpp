@@ -16,7 +16,7 @@ namespace {
 constexpr int kMaxRegionRects = 4096;
 const QRect kEverywhere(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
 // Qt refuses wider pens; one this wide covers anything it passes anyway.
-constexpr double kMaxPenWidth = 30000;
+constexpr double kMaxEmfPenWidth = 30000;
 
 std::vector<QPointF> readPoints(FieldReader& r, uint32_t count, bool small)
 {
@@ -96,8 +96,8 @@ QPen EmfPlayer::qtPen(const QTransform& xf) const
         return QPen(Qt::NoPen);
     const double scale = std::sqrt(std::abs(xf.determinant()));
     double width = p.cosmetic ? 0 : p.width * scale;
-    if (!(width <= kMaxPenWidth))
-        width = kMaxPenWidth;
+    if (!(width <= kMaxEmfPenWidth))
+        width = kMaxEmfPenWidth;
     // Pens of about one pixel draw as the system's thin lines, which leave
     // out the last pixel of every line.
     const bool thin = width <= 1.5;
