@@ -144,6 +144,15 @@ TEST(ActorStream, ShapesAreStoredLastFirstAndReadBackInOrder)
     auto back = readActor(b);
     EXPECT_EQ(back->PhaseShapes[0].front()->Kind, kTagEllipse);
     EXPECT_EQ(back->PhaseShapes[0].back()->Kind, kTagLine);
+
+    // The compact form keeps list order behind a count byte.
+    platform::MemoryStream compact;
+    walker->SaveCompact(&compact);
+    platform::MemoryStream skeleton;
+    walker->tskelet::SaveCompact(&skeleton);
+    const auto c = static_cast<size_t>(skeleton.Size());
+    EXPECT_EQ(compact.bytes()[c], shapes.size());
+    EXPECT_EQ(compact.bytes()[c + 1], kTagEllipse);
 }
 
 TEST(ActorStream, StoredPhaseCounts)
