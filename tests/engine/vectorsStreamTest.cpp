@@ -13,16 +13,16 @@ using platform::MemoryStream;
 
 namespace {
 
-struct BoneSpec {
+struct BoneData {
     int16_t id = 0;
     int16_t flags = kBoneRelativeAngle;
     float length = 0;
     float angle = 0;
     std::vector<uint16_t> keys;
-    std::vector<BoneSpec> children;
+    std::vector<BoneData> children;
 };
 
-void putBone(ByteWriter& w, const BoneSpec& b)
+void putBone(ByteWriter& w, const BoneData& b)
 {
     w.i16(kBoneKind);
     w.i16(b.id);
@@ -36,14 +36,14 @@ void putBone(ByteWriter& w, const BoneSpec& b)
         putBone(w, c);
 }
 
-void putChildren(ByteWriter& w, const std::vector<BoneSpec>& children)
+void putChildren(ByteWriter& w, const std::vector<BoneData>& children)
 {
     w.i16(static_cast<int16_t>(children.size()));
     for (const auto& c : children)
         putBone(w, c);
 }
 
-std::vector<uint8_t> skeletonRecord(const std::string& name, uint8_t phases, const std::vector<BoneSpec>& children, int16_t kind = kSkeletonKind)
+std::vector<uint8_t> skeletonRecord(const std::string& name, uint8_t phases, const std::vector<BoneData>& children, int16_t kind = kSkeletonKind)
 {
     ByteWriter w;
     w.i16(kind);
@@ -58,7 +58,7 @@ std::vector<uint8_t> skeletonRecord(const std::string& name, uint8_t phases, con
 }
 
 // Two phases: an arm of two bones and a leg.
-const std::vector<BoneSpec> kLimbs {
+const std::vector<BoneData> kLimbs {
     { 1, 2, 140, 12.5f, { 0x1E07, 0x2005 }, { { 2, 3, 60, -30, { 0x0003, 0x7803 }, {} } } },
     { 3, 6, 100, 180, { 0x3C05, 0x3C05 }, {} },
 };
@@ -281,7 +281,7 @@ TEST(StoredForms, PhaseCountDecidesTheKeysPerBone)
     struct Case { uint8_t stored; int keys; uint8_t written; };
     const Case cases[] = { { 0, 0, 0 }, { 9, 7, 7 }, { 200, 0, 0 } };
     for (const auto& c : cases) {
-        BoneSpec b { 1, 2, 100, 90, std::vector<uint16_t>(static_cast<size_t>(c.keys), 0x1E05), {} };
+        BoneData b { 1, 2, 100, 90, std::vector<uint16_t>(static_cast<size_t>(c.keys), 0x1E05), {} };
         auto record = skeletonRecord("k", c.stored, { b });
         MemoryStream in(record);
         auto s = tskelet::CreateFromStream(&in, nullptr);
@@ -341,7 +341,7 @@ TEST(StoredForms, CraftedTreesAreRejected)
     }
     // Bone counts: as many as the list may hold load, one more does not.
     for (int32_t count : { kMaxBones, kMaxBones + 1 }) {
-        std::vector<BoneSpec> flat(static_cast<size_t>(count), BoneSpec { 1, 2, 10, 0, {}, {} });
+        std::vector<BoneData> flat(static_cast<size_t>(count), BoneData { 1, 2, 10, 0, {}, {} });
         MemoryStream in(skeletonRecord("many", 0, flat));
         BoneList bones;
         if (count <= kMaxBones) {
