@@ -6,9 +6,19 @@
 // anti-alias by drawing large and reducing the whole frame).
 //
 // Colours are stored colour words: low byte red, then green, then blue; the
-// high byte is ignored here. Coordinates are pixels, y down. A pen of width 0
-// or 1 draws one pixel wide. Main thread only; the image is not owned and
-// must outlive the canvas.
+// high byte is ignored here. Coordinates are pixels, y down; a point names the
+// pixel it lies on. A pen of width 0 or 1 draws one pixel wide, with the dash
+// styles; an open line leaves out its right (or lower) end pixel, and joined
+// lines meet without drawing a corner twice. Wider pens are solid with round
+// ends and joins (as GDI makes them), so their dash styles draw solid.
+// In the opaque background mode the gaps of a dashed pen take the background
+// colour. The raster operation applies to pens and brushes; text, fillRect
+// and setPixel always copy, stretchBlt has its own operations.
+//
+// One thread at a time; the image is not owned and must outlive the canvas.
+// Raster operations need 32-bit pixels, so the canvas converts an image in
+// any other format to Format_RGB32 (Format_ARGB32 to its premultiplied form)
+// when it is made. Pixels a raster operation writes are opaque.
 
 #include <QImage>
 #include <QPoint>
@@ -22,6 +32,10 @@
 namespace platform {
 
 using ColorRef = uint32_t;
+
+// Widths beyond this draw at it: nothing wider fits in a picture, and huge
+// widths would only cost time.
+constexpr int kMaxPenWidth = 32767;
 
 enum PenStyle : int {
     PS_SOLID = 0,
@@ -76,6 +90,7 @@ enum BlitRop : uint32_t {
     SRCINVERT = 0x00660046,
 };
 
+// An unknown style draws solid; a negative width counts as its size.
 struct LogPen {
     int style = PS_SOLID;
     int width = 0;
@@ -87,8 +102,9 @@ struct LogBrush {
     ColorRef color = 0x00FFFFFF;
 };
 
+// Matched to an installed face as platform/canvas/FontMatch.h describes.
 struct LogFont {
-    int height = 0;       // character height in pixels; negative = em height
+    int height = 0;       // cell height in pixels; negative = em height; 0 = default
     int width = 0;        // average character width; 0 = natural
     int escapement = 0;   // tenths of a degree, counter-clockwise
     int weight = 400;     // 700 bold
@@ -101,6 +117,9 @@ struct LogFont {
 QColor toQColor(ColorRef c);
 ColorRef fromQColor(const QColor& c);
 
+// A new canvas holds a black one-pixel pen, a white brush, the copy raster
+// operation, the alternate fill mode, an opaque white background, black text
+// aligned left and top, no clip and no path.
 class Canvas {
 public:
     explicit Canvas(QImage* image);
@@ -117,8 +136,10 @@ public:
     const LogFont& font() const;
     void setFont(const LogFont& font);
     int rop2() const;
+    // A value outside R2_BLACK..R2_WHITE is refused and the old one stays.
     void setRop2(int rop);
     int polyFillMode() const;
+    // A value other than ALTERNATE or WINDING is refused.
     void setPolyFillMode(int mode);
     bool transparentBackground() const;
     void setTransparentBackground(bool transparent);
@@ -129,7 +150,8 @@ public:
     unsigned textAlign() const;
     void setTextAlign(unsigned align);
 
-    // Save and restore every piece of state above plus the clip.
+    // Save and restore every piece of state above plus the clip and the
+    // current position. Restoring with nothing saved changes nothing.
     void saveState();
     void restoreState();
 
@@ -139,34 +161,50 @@ public:
     void moveTo(int x, int y);
     void lineTo(int x, int y);
     QPoint currentPosition() const;
+    // Neither moves the current position.
     void polyline(const QPoint* points, int count);
+    // Filled with the brush by the fill mode, outlined with the pen.
     void polygon(const QPoint* points, int count);
-    // A start point and three points per segment.
+    // A start point and three points per segment; other counts draw nothing.
     void polyBezier(const QPoint* points, int count);
-    // Right and bottom edges excluded, as GDI draws them.
+    // Right and bottom edges excluded, as GDI draws them: the pen covers
+    // left..right-1, the brush the inside, and without a pen the figure is
+    // one pixel smaller. An inside-frame pen wider than one pixel stays
+    // within the rectangle.
     void rectangle(int left, int top, int right, int bottom);
     void ellipse(int left, int top, int right, int bottom);
     void fillRect(const QRect& rect, ColorRef color);
     void setPixel(int x, int y, ColorRef color);
+    // 0xFFFFFFFF outside the image.
     ColorRef pixel(int x, int y) const;
 
-    // Draws Windows-1250 text at (x, y) by textAlign, with the current font.
+    // Draws Windows-1250 text at (x, y) by textAlign, with the current font,
+    // text colour and background mode. The reference point is on the
+    // escapement's rotated baseline; the text is stretched horizontally when
+    // the font asks for an average character width.
     void textOut(int x, int y, const std::string& text);
+    // Width along the baseline and cell height, before rotation.
     QSize textExtent(const std::string& text) const;
 
-    // While a path is open the drawing calls above add to it and draw nothing.
+    // While a path is open the drawing calls above add their figures to it
+    // and draw nothing (text adds its glyph outlines). The calls below act on
+    // a path ended by endPath; fill, stroke and region use it up.
     void beginPath();
     void endPath();
     void abortPath();
     void fillPath();
     void strokePath();
     void strokeAndFillPath();
-    // Replaces the path by the outline a stroke with the current pen would cover.
+    // Replaces the path by the outline a stroke with the current pen would
+    // cover; a pen of one pixel or none leaves the path as it is.
     void widenPath();
-    // The region of the closed path (by the fill mode); the path is used up.
+    // The region of the path (by the fill mode, figures closed), limited to
+    // the image's rectangle; empty when no path is ready.
     QRegion pathToRegion();
 
-    // Copies src's rectangle into dest, stretched, with a picture raster operation.
+    // Copies src's rectangle into dest, stretched (nearest pixel; opposite
+    // signs of the two widths or heights mirror), with a picture raster
+    // operation. Source pixels outside src leave the destination as it is.
     void stretchBlt(const QRect& dest, const QImage& src, const QRect& srcRect, uint32_t rop);
 
 private:

@@ -10,7 +10,9 @@ namespace platform {
 class Clock {
 public:
     virtual ~Clock() = default;
-    // Milliseconds since an arbitrary start; wraps at 2^32.
+    // Milliseconds since an arbitrary start; wraps at 2^32. It is counter()
+    // in whole milliseconds, so that the idle loop can tell how far into the
+    // current millisecond it is.
     virtual uint32_t milliseconds() const = 0;
     // High-resolution counter and its ticks per second.
     virtual int64_t counter() const = 0;

@@ -97,10 +97,19 @@ void MemoryStream::SaveToFile(const std::filesystem::path& path) const
 FileStream::FileStream(const std::filesystem::path& path, FileMode mode)
     : m_path(path)
 {
-    int flags = mode == FileMode::OpenRead ? O_RDONLY : mode == FileMode::OpenReadWrite ? O_RDWR : (O_RDWR | O_CREAT | O_TRUNC);
-    m_fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    int flags = O_RDWR | O_CREAT | O_TRUNC;
+    mode_t permissions = 0644;
+    if (mode == FileMode::OpenRead)
+        flags = O_RDONLY;
+    else if (mode == FileMode::OpenReadWrite)
+        flags = O_RDWR;
+    else if (mode == FileMode::CreateNew) {
+        flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+        permissions = 0600;
+    }
+    m_fd = ::open(path.c_str(), flags | O_CLOEXEC, permissions);
     if (m_fd < 0)
-        throwOsError(mode == FileMode::Create ? "Cannot create file" : "Cannot open file", path);
+        throwOsError(mode == FileMode::Create || mode == FileMode::CreateNew ? "Cannot create file" : "Cannot open file", path);
     struct stat st {};
     if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(m_fd);

@@ -63,7 +63,9 @@ private:
     int64_t m_position = 0;
 };
 
-enum class FileMode { OpenRead, OpenReadWrite, Create };
+// CreateNew makes a file private to the user and fails when the name exists
+// (also as a link), for temporary files in shared folders.
+enum class FileMode { OpenRead, OpenReadWrite, Create, CreateNew };
 
 class FileStream : public Stream {
 public:

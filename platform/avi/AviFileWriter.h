@@ -1,0 +1,79 @@
+#pragma once
+// Writes an AVI file: one video stream of uncompressed DIB frames and an
+// optional PCM audio stream, with the OpenDML extension so that a video may
+// grow past the 1 GiB a plain RIFF AVI can index. Every file carries the
+// legacy index (idx1) for its first RIFF segment and the OpenDML indexes for
+// all segments.
+//
+// The file is written under a temporary name in the target's folder
+// (created exclusively, never through a link) and renamed over the target
+// only by finish(), so a failed or abandoned video leaves an older file
+// intact. Errors throw IoError.
+
+#include "platform/stream/Stream.h"
+
+#include <QImage>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+struct AviVideoFormat {
+    int32_t width = 0;
+    int32_t height = 0;
+    int bitsPerPixel = 24;      // 1, 8 or 24
+    uint32_t scale = 1000;      // time per frame is scale / rate seconds
+    uint32_t rate = 1000;
+    std::string name;           // stream name (strn)
+};
+
+struct AviAudioFormat {
+    // The WAVEFORMATEX bytes as the wave file holds them (at least 16 bytes).
+    std::vector<uint8_t> waveFormat;
+    uint16_t blockAlign() const;
+    uint32_t bytesPerSecond() const;
+};
+
+// The BITMAPINFO of a frame (40-byte header plus, for 1 and 8 bits, the
+// colour table) and the frame's pixels as bottom-up rows padded to 32 bits.
+struct DibFrame {
+    std::vector<uint8_t> info;
+    std::vector<uint8_t> bits;
+};
+
+int32_t dibRowBytes(int32_t width, int bitsPerPixel);
+// Converts a picture to a DIB of the given depth: 8 bits map each pixel to the
+// nearest colour of a fixed 6x6x6 cube with grey steps, 1 bit by brightness.
+DibFrame makeDibFrame(const QImage& picture, int bitsPerPixel);
+// The fixed 256-entry colour table used for 8-bit frames (0x00RRGGBB).
+const std::vector<uint32_t>& aviPalette8();
+
+class AviFileWriter {
+public:
+    AviFileWriter(const std::filesystem::path& target, const AviVideoFormat& video, const AviAudioFormat* audio);
+    ~AviFileWriter();
+    AviFileWriter(const AviFileWriter&) = delete;
+    AviFileWriter& operator=(const AviFileWriter&) = delete;
+
+    // Adds one key frame; bits must be dibRowBytes * height bytes.
+    void writeFrame(const std::vector<uint8_t>& bits);
+    // Adds audio bytes (whole blocks) to the sound track.
+    void writeAudio(const uint8_t* data, size_t size);
+    // Completes the headers and indexes and renames the file over the target.
+    void finish();
+
+    int64_t framesWritten() const;
+    // Segment size at which a new RIFF segment starts; tests lower it to
+    // exercise the OpenDML path without writing a gigabyte.
+    void setSegmentLimit(int64_t bytes);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+}

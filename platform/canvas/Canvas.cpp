@@ -1,0 +1,651 @@
+#include "platform/canvas/Canvas.h"
+
+#include "platform/canvas/FontMatch.h"
+#include "platform/codepage/Cp1250.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPainterPathStroker>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numbers>
+#include <optional>
+#include <vector>
+
+namespace platform {
+
+QColor toQColor(ColorRef c)
+{
+    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+}
+
+ColorRef fromQColor(const QColor& c)
+{
+    return ColorRef(c.red()) | ColorRef(c.green()) << 8 | ColorRef(c.blue()) << 16;
+}
+
+namespace {
+
+struct DcState {
+    LogPen pen;
+    LogBrush brush;
+    LogFont font;
+    int rop2 = R2_COPYPEN;
+    int fillMode = ALTERNATE;
+    bool transparent = false;
+    ColorRef backgroundColor = 0x00FFFFFF;
+    ColorRef textColor = 0;
+    unsigned textAlign = TA_LEFT | TA_TOP;
+    std::optional<QRegion> clip;
+    QPoint position;
+};
+
+enum class PathState { None, Open, Ready };
+
+// The composition mode of a binary raster operation; none for R2_NOP.
+std::optional<QPainter::CompositionMode> compositionOf(int rop)
+{
+    switch (rop) {
+    case R2_BLACK: return QPainter::RasterOp_ClearDestination;
+    case R2_NOTMERGEPEN: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case R2_MASKNOTPEN: return QPainter::RasterOp_NotSourceAndDestination;
+    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
+    case R2_MASKPENNOT: return QPainter::RasterOp_SourceAndNotDestination;
+    case R2_NOT: return QPainter::RasterOp_NotDestination;
+    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
+    case R2_NOTMASKPEN: return QPainter::RasterOp_NotSourceOrNotDestination;
+    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
+    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
+    case R2_NOP: return std::nullopt;
+    case R2_MERGENOTPEN: return QPainter::RasterOp_NotSourceOrDestination;
+    case R2_MERGEPENNOT: return QPainter::RasterOp_SourceOrNotDestination;
+    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
+    case R2_WHITE: return QPainter::RasterOp_SetDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+// The width a pen draws at: 0 for one pixel, else the clamped size.
+int drawnWidth(const LogPen& pen)
+{
+    const int64_t w = std::min<int64_t>(std::abs(static_cast<int64_t>(pen.width)), kMaxPenWidth);
+    return w <= 1 ? 0 : static_cast<int>(w);
+}
+
+// On and off runs of the dash styles of one-pixel pens, in pixels.
+QList<qreal> dashesOf(int style)
+{
+    switch (style) {
+    case PS_DASH: return { 18, 6 };
+    case PS_DOT: return { 3, 3 };
+    case PS_DASHDOT: return { 9, 6, 3, 6 };
+    case PS_DASHDOTDOT: return { 9, 3, 3, 3, 3, 3 };
+    default: return {};
+    }
+}
+
+Qt::FillRule fillRuleOf(int mode)
+{
+    return mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
+}
+
+QPointF pointF(const QPoint& p)
+{
+    return QPointF(p.x(), p.y());
+}
+
+QPainterPath openFigure(const QPoint* points, int count)
+{
+    QPainterPath figure(pointF(points[0]));
+    for (int i = 1; i < count; ++i)
+        figure.lineTo(pointF(points[i]));
+    return figure;
+}
+
+QPainterPath bezierFigure(const QPoint* points, int count)
+{
+    QPainterPath figure(pointF(points[0]));
+    for (int i = 1; i + 2 < count; i += 3)
+        figure.cubicTo(pointF(points[i]), pointF(points[i + 1]), pointF(points[i + 2]));
+    return figure;
+}
+
+// Clips a closed polygon to a rectangle edge by edge. Inside the rectangle
+// the winding numbers stay as they were, so either fill rule still holds.
+QPolygonF clipPolygon(QPolygonF polygon, const QRectF& r)
+{
+    for (int edge = 0; edge < 4 && !polygon.isEmpty(); ++edge) {
+        const auto inside = [&](const QPointF& p) {
+            switch (edge) {
+            case 0: return p.x() >= r.left();
+            case 1: return p.x() <= r.right();
+            case 2: return p.y() >= r.top();
+            default: return p.y() <= r.bottom();
+            }
+        };
+        const auto crossing = [&](const QPointF& a, const QPointF& b) {
+            if (edge < 2) {
+                const double x = edge == 0 ? r.left() : r.right();
+                return QPointF(x, a.y() + (x - a.x()) / (b.x() - a.x()) * (b.y() - a.y()));
+            }
+            const double y = edge == 2 ? r.top() : r.bottom();
+            return QPointF(a.x() + (y - a.y()) / (b.y() - a.y()) * (b.x() - a.x()), y);
+        };
+        QPolygonF clipped;
+        for (qsizetype i = 0; i < polygon.size(); ++i) {
+            const QPointF& prev = polygon[(i + polygon.size() - 1) % polygon.size()];
+            const QPointF& cur = polygon[i];
+            if (inside(cur)) {
+                if (!inside(prev))
+                    clipped << crossing(prev, cur);
+                clipped << cur;
+            } else if (inside(prev)) {
+                clipped << crossing(prev, cur);
+            }
+        }
+        polygon = clipped;
+    }
+    return polygon;
+}
+
+}
+
+struct Canvas::State {
+    QImage* image = nullptr;
+    DcState dc;
+    std::vector<DcState> saved;
+    PathState pathState = PathState::None;
+    QPainterPath path;
+    // The path came from widening: its outlines overlap and fill by winding.
+    bool pathWidened = false;
+    // End of the open figure in the path, where a lineTo continues it.
+    std::optional<QPoint> figureEnd;
+
+    bool begin(QPainter& painter, QPainter::CompositionMode mode) const
+    {
+        if (!image || image->isNull() || !painter.begin(image))
+            return false;
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform, false);
+        painter.setCompositionMode(mode);
+        if (dc.clip)
+            painter.setClipRegion(*dc.clip);
+        return true;
+    }
+
+    void fill(const QPainterPath& area, Qt::FillRule rule) const
+    {
+        const auto mode = compositionOf(dc.rop2);
+        if (dc.brush.hollow || !mode)
+            return;
+        QPainter painter;
+        if (!begin(painter, *mode))
+            return;
+        QPainterPath filled = area;
+        filled.setFillRule(rule);
+        painter.fillPath(filled, toQColor(dc.brush.color));
+    }
+
+    void stroke(const QPainterPath& outline) const
+    {
+        const auto mode = compositionOf(dc.rop2);
+        if (dc.pen.style == PS_NULL || !mode)
+            return;
+        QPainter painter;
+        if (!begin(painter, *mode))
+            return;
+        painter.setBrush(Qt::NoBrush);
+        const int width = drawnWidth(dc.pen);
+        if (width > 0) {
+            painter.setPen(QPen(toQColor(dc.pen.color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPath(outline);
+            return;
+        }
+        // One pixel wide; the flat cap leaves out the far end pixel.
+        QPen pen(toQColor(dc.pen.color), 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        const QList<qreal> dashes = dashesOf(dc.pen.style);
+        if (!dashes.isEmpty())
+            pen.setDashPattern(dashes);
+        painter.setPen(pen);
+        painter.drawPath(outline);
+        if (dashes.isEmpty() || dc.transparent)
+            return;
+        // The gaps: the same runs shifted by one, starting where the first
+        // dash ends.
+        QList<qreal> gaps = dashes.mid(1);
+        gaps << dashes.first();
+        pen.setColor(toQColor(dc.backgroundColor));
+        pen.setDashPattern(gaps);
+        qreal period = 0;
+        for (qreal run : dashes)
+            period += run;
+        pen.setDashOffset(period - dashes.first());
+        painter.setPen(pen);
+        painter.drawPath(outline);
+    }
+
+    // Adds a figure to the open path, or draws it: filled when closed.
+    void figure(const QPainterPath& figure, bool closed)
+    {
+        if (pathState == PathState::Open) {
+            path.addPath(figure);
+            figureEnd.reset();
+            if (!closed)
+                figureEnd = figure.currentPosition().toPoint();
+            return;
+        }
+        if (closed)
+            fill(figure, fillRuleOf(dc.fillMode));
+        stroke(figure);
+    }
+
+    // The figure of a rectangle or ellipse: right and bottom edges excluded,
+    // an inside-frame pen kept within the box.
+    std::optional<QRectF> frame(int left, int top, int right, int bottom) const
+    {
+        double l = std::min(left, right), r = std::max(left, right);
+        double t = std::min(top, bottom), b = std::max(top, bottom);
+        QRectF box(l, t, r - 1 - l, b - 1 - t);
+        const int width = drawnWidth(dc.pen);
+        if (dc.pen.style == PS_INSIDEFRAME && width > 1 && pathState != PathState::Open)
+            box.adjust(width / 2.0, width / 2.0, 1 - width / 2.0, 1 - width / 2.0);
+        if (!(box.width() > 0) || !(box.height() > 0))
+            return std::nullopt;
+        return box;
+    }
+
+    // Takes the ready path away for an operation that uses it up.
+    std::optional<QPainterPath> takePath()
+    {
+        if (pathState != PathState::Ready)
+            return std::nullopt;
+        pathState = PathState::None;
+        QPainterPath taken = std::move(path);
+        path = QPainterPath();
+        if (pathWidened)
+            taken.setFillRule(Qt::WindingFill);
+        else
+            taken.setFillRule(fillRuleOf(dc.fillMode));
+        return taken;
+    }
+};
+
+Canvas::Canvas(QImage* image)
+    : m(std::make_unique<State>())
+{
+    m->image = image;
+    if (image && !image->isNull()) {
+        if (image->format() == QImage::Format_ARGB32)
+            image->convertTo(QImage::Format_ARGB32_Premultiplied);
+        else if (image->format() != QImage::Format_RGB32 && image->format() != QImage::Format_ARGB32_Premultiplied)
+            image->convertTo(QImage::Format_RGB32);
+    }
+}
+
+Canvas::~Canvas() = default;
+
+QImage* Canvas::image() const { return m->image; }
+
+const LogPen& Canvas::pen() const { return m->dc.pen; }
+void Canvas::setPen(const LogPen& pen) { m->dc.pen = pen; }
+const LogBrush& Canvas::brush() const { return m->dc.brush; }
+void Canvas::setBrush(const LogBrush& brush) { m->dc.brush = brush; }
+const LogFont& Canvas::font() const { return m->dc.font; }
+void Canvas::setFont(const LogFont& font) { m->dc.font = font; }
+int Canvas::rop2() const { return m->dc.rop2; }
+
+void Canvas::setRop2(int rop)
+{
+    if (rop >= R2_BLACK && rop <= R2_WHITE)
+        m->dc.rop2 = rop;
+}
+
+int Canvas::polyFillMode() const { return m->dc.fillMode; }
+
+void Canvas::setPolyFillMode(int mode)
+{
+    if (mode == ALTERNATE || mode == WINDING)
+        m->dc.fillMode = mode;
+}
+
+bool Canvas::transparentBackground() const { return m->dc.transparent; }
+void Canvas::setTransparentBackground(bool transparent) { m->dc.transparent = transparent; }
+ColorRef Canvas::backgroundColor() const { return m->dc.backgroundColor; }
+void Canvas::setBackgroundColor(ColorRef c) { m->dc.backgroundColor = c; }
+ColorRef Canvas::textColor() const { return m->dc.textColor; }
+void Canvas::setTextColor(ColorRef c) { m->dc.textColor = c; }
+unsigned Canvas::textAlign() const { return m->dc.textAlign; }
+void Canvas::setTextAlign(unsigned align) { m->dc.textAlign = align; }
+
+void Canvas::saveState() { m->saved.push_back(m->dc); }
+
+void Canvas::restoreState()
+{
+    if (m->saved.empty())
+        return;
+    m->dc = std::move(m->saved.back());
+    m->saved.pop_back();
+}
+
+void Canvas::setClipRegion(const QRegion* region)
+{
+    if (region)
+        m->dc.clip = *region;
+    else
+        m->dc.clip.reset();
+}
+
+void Canvas::moveTo(int x, int y)
+{
+    m->dc.position = QPoint(x, y);
+}
+
+void Canvas::lineTo(int x, int y)
+{
+    const QPoint from = m->dc.position;
+    const QPoint to(x, y);
+    m->dc.position = to;
+    if (m->pathState == PathState::Open) {
+        if (m->figureEnd != from)
+            m->path.moveTo(pointF(from));
+        m->path.lineTo(pointF(to));
+        m->figureEnd = to;
+        return;
+    }
+    QPainterPath line(pointF(from));
+    line.lineTo(pointF(to));
+    m->stroke(line);
+}
+
+QPoint Canvas::currentPosition() const { return m->dc.position; }
+
+void Canvas::polyline(const QPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    m->figure(openFigure(points, count), false);
+}
+
+void Canvas::polygon(const QPoint* points, int count)
+{
+    if (!points || count < 2)
+        return;
+    QPainterPath figure = openFigure(points, count);
+    figure.closeSubpath();
+    m->figure(figure, true);
+}
+
+void Canvas::polyBezier(const QPoint* points, int count)
+{
+    if (!points || count < 4 || (count - 1) % 3 != 0)
+        return;
+    m->figure(bezierFigure(points, count), false);
+}
+
+void Canvas::rectangle(int left, int top, int right, int bottom)
+{
+    const auto box = m->frame(left, top, right, bottom);
+    if (!box)
+        return;
+    QPainterPath figure;
+    figure.addPolygon(QPolygonF(*box));
+    figure.closeSubpath();
+    m->figure(figure, true);
+}
+
+void Canvas::ellipse(int left, int top, int right, int bottom)
+{
+    const auto box = m->frame(left, top, right, bottom);
+    if (!box)
+        return;
+    QPainterPath figure;
+    figure.addEllipse(*box);
+    m->figure(figure, true);
+}
+
+void Canvas::fillRect(const QRect& rect, ColorRef color)
+{
+    QPainter painter;
+    if (m->begin(painter, QPainter::CompositionMode_SourceOver))
+        painter.fillRect(rect, toQColor(color));
+}
+
+void Canvas::setPixel(int x, int y, ColorRef color)
+{
+    if (!m->image || !m->image->valid(x, y) || (m->dc.clip && !m->dc.clip->contains(QPoint(x, y))))
+        return;
+    m->image->setPixel(x, y, 0xFF000000u | toQColor(color).rgb());
+}
+
+ColorRef Canvas::pixel(int x, int y) const
+{
+    if (!m->image || !m->image->valid(x, y))
+        return 0xFFFFFFFFu;
+    return fromQColor(QColor::fromRgb(m->image->pixel(x, y)));
+}
+
+namespace {
+
+// Where a text goes: its font, its width along the baseline and the frame
+// whose origin is the start of the baseline.
+struct TextLayout {
+    MatchedFont font;
+    QString text;
+    double advance = 0;
+    QTransform frame;
+};
+
+TextLayout layoutText(const DcState& dc, int x, int y, const std::string& text)
+{
+    TextLayout layout;
+    layout.font = matchFont(dc.font);
+    layout.text = fromCp1250(text);
+    layout.advance = QFontMetricsF(layout.font.font).horizontalAdvance(layout.text);
+
+    double dx = 0;
+    if ((dc.textAlign & TA_CENTER) == TA_CENTER)
+        dx = -layout.advance / 2;
+    else if (dc.textAlign & TA_RIGHT)
+        dx = -layout.advance;
+    double dy = 0;
+    if ((dc.textAlign & TA_BASELINE) == TA_BASELINE)
+        dy = 0;
+    else if (dc.textAlign & TA_BOTTOM)
+        dy = -layout.font.descent;
+    else
+        dy = layout.font.ascent;
+
+    const double angle = (dc.font.escapement % 3600) * std::numbers::pi / 1800.0;
+    layout.frame.translate(x, y);
+    layout.frame.rotateRadians(-angle);
+    layout.frame.scale(layout.font.scaleX, 1);
+    layout.frame.translate(dx, dy);
+    return layout;
+}
+
+}
+
+void Canvas::textOut(int x, int y, const std::string& text)
+{
+    if (text.empty())
+        return;
+    const TextLayout layout = layoutText(m->dc, x, y, text);
+    // Glyphs are filled as outlines, so that the ink is exactly what the
+    // same text adds to a path; underline and strike-out bars run the same
+    // way round as the glyphs and merge with them under the winding rule.
+    QPainterPath glyphs;
+    glyphs.addText(QPointF(0, 0), layout.font.font, layout.text);
+    glyphs = layout.frame.map(glyphs);
+    if (m->pathState == PathState::Open) {
+        m->path.addPath(glyphs);
+        m->figureEnd.reset();
+        return;
+    }
+    QPainter painter;
+    if (!m->begin(painter, QPainter::CompositionMode_SourceOver))
+        return;
+    if (!m->dc.transparent) {
+        QPainterPath cell;
+        cell.addRect(QRectF(0, -layout.font.ascent, layout.advance, layout.font.ascent + layout.font.descent));
+        painter.fillPath(layout.frame.map(cell), toQColor(m->dc.backgroundColor));
+    }
+    glyphs.setFillRule(Qt::WindingFill);
+    painter.fillPath(glyphs, toQColor(m->dc.textColor));
+}
+
+QSize Canvas::textExtent(const std::string& text) const
+{
+    const TextLayout layout = layoutText(m->dc, 0, 0, text);
+    return QSize(static_cast<int>(std::lround(layout.advance * layout.font.scaleX)),
+                 static_cast<int>(layout.font.ascent + layout.font.descent));
+}
+
+void Canvas::beginPath()
+{
+    m->pathState = PathState::Open;
+    m->path = QPainterPath();
+    m->pathWidened = false;
+    m->figureEnd.reset();
+}
+
+void Canvas::endPath()
+{
+    if (m->pathState == PathState::Open)
+        m->pathState = PathState::Ready;
+}
+
+void Canvas::abortPath()
+{
+    m->pathState = PathState::None;
+    m->path = QPainterPath();
+}
+
+void Canvas::fillPath()
+{
+    if (auto path = m->takePath())
+        m->fill(*path, path->fillRule());
+}
+
+void Canvas::strokePath()
+{
+    if (auto path = m->takePath())
+        m->stroke(*path);
+}
+
+void Canvas::strokeAndFillPath()
+{
+    if (auto path = m->takePath()) {
+        m->fill(*path, path->fillRule());
+        m->stroke(*path);
+    }
+}
+
+void Canvas::widenPath()
+{
+    const int width = drawnWidth(m->dc.pen);
+    if (m->pathState != PathState::Ready || m->dc.pen.style == PS_NULL || width <= 1)
+        return;
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::RoundCap);
+    stroker.setJoinStyle(Qt::RoundJoin);
+    m->path = stroker.createStroke(m->path);
+    m->pathWidened = true;
+}
+
+QRegion Canvas::pathToRegion()
+{
+    const auto path = m->takePath();
+    if (!path || !m->image || m->image->isNull())
+        return {};
+    const QRect bounds = m->image->rect();
+    const QPolygonF polygon = clipPolygon(path->toFillPolygon(), QRectF(bounds).adjusted(-2, -2, 2, 2));
+    if (polygon.size() < 3)
+        return {};
+    return QRegion(polygon.toPolygon(), path->fillRule()) & bounds;
+}
+
+void Canvas::stretchBlt(const QRect& dest, const QImage& src, const QRect& srcRect, uint32_t rop)
+{
+    if (rop != SRCCOPY && rop != SRCAND && rop != SRCPAINT && rop != SRCINVERT)
+        return;
+    if (!m->image || m->image->isNull() || src.isNull())
+        return;
+
+    // A negative extent runs from the given edge towards lower coordinates,
+    // and opposite signs of source and destination mirror.
+    struct Axis {
+        int64_t low = 0;
+        int64_t size = 0;
+        bool negative = false;
+    };
+    const auto axis = [](int64_t start, int64_t size) {
+        Axis a;
+        a.negative = size < 0;
+        a.size = std::abs(size);
+        a.low = a.negative ? start + size : start;
+        return a;
+    };
+    const Axis dx = axis(dest.left(), int64_t(dest.right()) - dest.left() + 1);
+    const Axis dy = axis(dest.top(), int64_t(dest.bottom()) - dest.top() + 1);
+    const Axis sx = axis(srcRect.left(), int64_t(srcRect.right()) - srcRect.left() + 1);
+    const Axis sy = axis(srcRect.top(), int64_t(srcRect.bottom()) - srcRect.top() + 1);
+    if (dx.size == 0 || dy.size == 0 || sx.size == 0 || sy.size == 0)
+        return;
+    const bool mirrorX = dx.negative != sx.negative;
+    const bool mirrorY = dy.negative != sy.negative;
+
+    const QRect imageRect = m->image->rect();
+    const int64_t left = std::max<int64_t>(dx.low, imageRect.left());
+    const int64_t right = std::min<int64_t>(dx.low + dx.size - 1, imageRect.right());
+    const int64_t top = std::max<int64_t>(dy.low, imageRect.top());
+    const int64_t bottom = std::min<int64_t>(dy.low + dy.size - 1, imageRect.bottom());
+    if (left > right || top > bottom)
+        return;
+    QRegion area { QRect(QPoint(int(left), int(top)), QPoint(int(right), int(bottom))) };
+    if (m->dc.clip)
+        area &= *m->dc.clip;
+
+    // Nearest source pixel of a destination pixel, or -1 outside the source.
+    const auto sourceOf = [](int64_t d, const Axis& dst, const Axis& s, bool mirror, int limit) -> int {
+        int64_t i = ((d - dst.low) * 2 + 1) * s.size / (dst.size * 2);
+        if (mirror)
+            i = s.size - 1 - i;
+        const int64_t v = s.low + i;
+        return v >= 0 && v < limit ? int(v) : -1;
+    };
+
+    const QImage source = src.convertToFormat(QImage::Format_RGB32);
+    for (const QRect& r : area) {
+        std::vector<int> columns(r.width());
+        for (int x = r.left(); x <= r.right(); ++x)
+            columns[x - r.left()] = sourceOf(x, dx, sx, mirrorX, source.width());
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            const int row = sourceOf(y, dy, sy, mirrorY, source.height());
+            if (row < 0)
+                continue;
+            const auto* in = reinterpret_cast<const uint32_t*>(source.constScanLine(row));
+            auto* out = reinterpret_cast<uint32_t*>(m->image->scanLine(y));
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const int column = columns[x - r.left()];
+                if (column < 0)
+                    continue;
+                const uint32_t s = in[column];
+                uint32_t& d = out[x];
+                switch (rop) {
+                case SRCCOPY: d = s; break;
+                case SRCAND: d = s & d; break;
+                case SRCPAINT: d = s | d; break;
+                default: d = s ^ d; break;
+                }
+                d |= 0xFF000000u;
+            }
+        }
+    }
+}
+
+}

@@ -1,0 +1,117 @@
+#include "platform/paths/PathMapper.h"
+
+#include "platform/codepage/Cp1250.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace platform {
+
+namespace {
+
+// "\" to "/", runs of "/" to one.
+QString slashForm(QString path)
+{
+    path.replace('\\', '/');
+    QString out;
+    out.reserve(path.size());
+    for (QChar c : path) {
+        if (c == '/' && out.endsWith('/'))
+            continue;
+        out.append(c);
+    }
+    return out;
+}
+
+QString withoutTrailingSlash(QString path)
+{
+    if (path.size() > 1 && path.endsWith('/'))
+        path.chop(1);
+    return path;
+}
+
+bool hasDriveLetter(const QString& path)
+{
+    return path.size() >= 2 && path[1] == ':' && path[0].unicode() < 0x80 && path[0].isLetter();
+}
+
+QString joinComponent(const QString& folder, const QString& name)
+{
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith('/') ? folder + name : folder + '/' + name;
+}
+
+// The one entry of folder equal to name ignoring case; empty for none or
+// for several.
+QString uniqueCaseMatch(const QString& folder, const QString& name)
+{
+    const QStringList entries = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
+                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QString match;
+    for (const QString& entry : entries) {
+        if (entry.compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!match.isEmpty())
+            return {};
+        match = entry;
+    }
+    return match;
+}
+
+}
+
+QString mapStoredPath(std::string_view stored, const std::vector<DriveMapping>& driveMap)
+{
+    const QString path = slashForm(fromCp1250(stored));
+    // Matching on the path with a closing "/" lets "c:\zota" itself match the
+    // prefix "c:\zota\" while "c:\zotax" does not.
+    const QString probe = path.endsWith('/') ? path : path + '/';
+
+    const DriveMapping* best = nullptr;
+    qsizetype bestLength = 0;
+    for (const DriveMapping& m : driveMap) {
+        QString prefix = slashForm(m.prefix);
+        if (!prefix.endsWith('/'))
+            prefix += '/';
+        if (prefix.size() > bestLength && probe.startsWith(prefix, Qt::CaseInsensitive)) {
+            best = &m;
+            bestLength = prefix.size();
+        }
+    }
+    if (best) {
+        const QString rest = path.size() > bestLength ? path.mid(bestLength) : QString();
+        return withoutTrailingSlash(slashForm(best->folder + '/' + rest));
+    }
+    if (hasDriveLetter(path))
+        return {};
+    return withoutTrailingSlash(path);
+}
+
+QString resolveCase(const QString& localPath)
+{
+    if (localPath.isEmpty())
+        return localPath;
+    QString current = localPath.startsWith('/') ? QStringLiteral("/") : QString();
+    bool lookUp = true;
+    const QStringList parts = localPath.split('/', Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        QString next = joinComponent(current, part);
+        if (lookUp && part != "." && part != ".." && !QFileInfo::exists(next)) {
+            const QString match = uniqueCaseMatch(current, part);
+            if (match.isEmpty())
+                lookUp = false;
+            else
+                next = joinComponent(current, match);
+        }
+        current = next;
+    }
+    return current;
+}
+
+QString localPath(std::string_view stored)
+{
+    return resolveCase(mapStoredPath(stored, Settings::driveMap()));
+}
+
+}
