@@ -6,9 +6,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <climits>
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <new>
 
 namespace platform {
 
@@ -21,21 +23,30 @@ std::mutex& attachmentMutex()
     return m;
 }
 
-// Converts the wave's samples to the device format; empty when SDL cannot.
+// Converts the wave's samples to the device format; throws WaveError when
+// SDL cannot.
 std::vector<int16_t> convertWave(const WaveData& wave, const AudioSpec& spec)
 {
+    // SDL converts in buffers counted in int.
+    const double frames = static_cast<double>(wave.size) / wave.format.blockAlign();
+    const double converted = frames * spec.rate / wave.format.sampleRate * spec.channels * sizeof(int16_t);
+    if (converted > INT_MAX / 4)
+        throw WaveError("WAVE file is too long to play");
     const SDL_AudioFormat from = wave.format.bitsPerSample == 8 ? AUDIO_U8 : AUDIO_S16LSB;
     SDL_AudioStream* stream = SDL_NewAudioStream(from, static_cast<Uint8>(wave.format.channels), static_cast<int>(wave.format.sampleRate),
                                                  AUDIO_S16SYS, static_cast<Uint8>(spec.channels), spec.rate);
-    std::vector<int16_t> out;
     if (!stream)
-        return out;
-    if (SDL_AudioStreamPut(stream, wave.samples, static_cast<int>(wave.size)) == 0 && SDL_AudioStreamFlush(stream) == 0) {
+        throw WaveError(SDL_GetError());
+    std::vector<int16_t> out;
+    const bool done = SDL_AudioStreamPut(stream, wave.samples, static_cast<int>(wave.size)) == 0 && SDL_AudioStreamFlush(stream) == 0;
+    if (done) {
         out.resize(static_cast<size_t>(SDL_AudioStreamAvailable(stream)) / sizeof(int16_t));
         const int got = SDL_AudioStreamGet(stream, out.data(), static_cast<int>(out.size() * sizeof(int16_t)));
         out.resize(got > 0 ? static_cast<size_t>(got) / sizeof(int16_t) : 0);
     }
     SDL_FreeAudioStream(stream);
+    if (!done)
+        throw WaveError(SDL_GetError());
     return out;
 }
 
@@ -162,6 +173,9 @@ bool SoundDevice::play(const uint8_t* image, size_t size, unsigned flags)
         samples = convertWave(parseWave(image, size), m_spec);
     } catch (const WaveError& e) {
         qWarning("Sound not played: %s", e.what());
+        return false;
+    } catch (const std::bad_alloc&) {
+        qWarning("Sound not played: out of memory");
         return false;
     }
     const bool async = (flags & SND_ASYNC) != 0;

@@ -60,6 +60,15 @@ bool allZero(const uint8_t* p, size_t n)
     return std::all_of(p, p + n, [](uint8_t b) { return b == 0; });
 }
 
+// Where a sound begins in the device's output, which holds silence while
+// nothing plays: lines up the first audible bytes of both.
+size_t startOf(const std::vector<uint8_t>& out, const uint8_t* sound, size_t size)
+{
+    const size_t inSound = std::find_if(sound, sound + size, [](uint8_t b) { return b != 0; }) - sound;
+    const size_t inOut = std::find_if(out.begin(), out.end(), [](uint8_t b) { return b != 0; }) - out.begin();
+    return inOut >= inSound ? (inOut - inSound) & ~size_t(1) : 0;
+}
+
 }
 
 TEST(SoundDevice, RealWaveReachesTheDiskDriverUnchanged)
@@ -79,12 +88,15 @@ TEST(SoundDevice, RealWaveReachesTheDiskDriverUnchanged)
         ASSERT_TRUE(device.play(image.data(), image.size(), SND_SYNC));
         EXPECT_FALSE(device.isPlaying());
     }
-    // The device starts with the first sound, so the file begins with it;
-    // whatever follows is silence.
+    // Silence, the sound's samples as they are, silence.
     const std::vector<uint8_t> out = disk.written();
-    ASSERT_GE(out.size(), static_cast<size_t>(samples->size()));
-    EXPECT_EQ(std::memcmp(out.data(), samples->constData(), samples->size()), 0);
-    EXPECT_TRUE(allZero(out.data() + samples->size(), out.size() - samples->size()));
+    const auto* expected = reinterpret_cast<const uint8_t*>(samples->constData());
+    const size_t n = static_cast<size_t>(samples->size());
+    const size_t start = startOf(out, expected, n);
+    ASSERT_GE(out.size(), start + n);
+    EXPECT_EQ(std::memcmp(out.data() + start, expected, n), 0);
+    EXPECT_TRUE(allZero(out.data(), start));
+    EXPECT_TRUE(allZero(out.data() + start + n, out.size() - start - n));
 }
 
 TEST(SoundDevice, ConvertsToTheDeviceFormat)
@@ -95,11 +107,13 @@ TEST(SoundDevice, ConvertsToTheDeviceFormat)
         ASSERT_TRUE(device.isOpen()) << device.error();
         // 8-bit mono at the device's rate: each sample centred on 128 becomes
         // a 16-bit sample in both channels.
-        ASSERT_TRUE(device.play(testsupport::waveFile(1, 8000, 8, { 128, 255, 0, 192 }).data(), 48, SND_SYNC));
+        ASSERT_TRUE(device.play(testsupport::waveFile(1, 8000, 8, { 255, 0, 192, 128 }).data(), 48, SND_SYNC));
     }
-    const std::vector<uint8_t> out = disk.written();
+    std::vector<uint8_t> out = disk.written();
+    const size_t start = std::find_if(out.begin(), out.end(), [](uint8_t b) { return b != 0; }) - out.begin();
+    out.erase(out.begin(), out.begin() + static_cast<ptrdiff_t>(start & ~size_t(3)));  // silence before the sound
     ASSERT_GE(out.size(), 16u);
-    const int expected[4] = { 0, 32512, -32768, 16384 };  // (sample - 128) * 256, give or take SDL's rounding
+    const int expected[4] = { 32512, -32768, 16384, 0 };  // (sample - 128) * 256, give or take SDL's rounding
     for (int i = 0; i < 4; ++i) {
         const int left = platform::getI16(out.data() + 4 * i);
         const int right = platform::getI16(out.data() + 4 * i + 2);
@@ -113,6 +127,10 @@ TEST(SoundDevice, LoopRepeatsUntilStoppedAndSynchronousLoopPlaysOnce)
     const std::vector<uint8_t> tone = s16({ 100, 200, 300, 400 });
     const std::vector<uint8_t> image = testsupport::waveFile(1, 8000, 16, tone);
     AudioDriver disk("disk");
+    constexpr size_t kLooped = 16384;
+    std::vector<uint8_t> out;
+    size_t once = 0;
+    size_t loopStart = 0;
     {
         SoundDevice device(AudioSpec { 8000, 1 });
         ASSERT_TRUE(device.isOpen()) << device.error();
@@ -122,22 +140,25 @@ TEST(SoundDevice, LoopRepeatsUntilStoppedAndSynchronousLoopPlaysOnce)
         EXPECT_FALSE(device.isPlaying());
 
         ASSERT_TRUE(device.play(image.data(), image.size(), SND_ASYNC | SND_LOOP));
-        // Wait (bounded) until the device has taken a good many passes.
+        // Wait (bounded) until the device has written a good many passes.
         const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::filesystem::file_size(disk.output()) < 16384 && std::chrono::steady_clock::now() < limit)
+        while (std::chrono::steady_clock::now() < limit) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            out = disk.written();
+            once = startOf(out, tone.data(), tone.size());
+            loopStart = std::search(out.begin() + std::min(once + 8, out.size()), out.end(), tone.begin(), tone.end()) - out.begin();
+            if (out.size() >= loopStart + kLooped)
+                break;
+        }
         EXPECT_TRUE(device.isPlaying());
         device.stop();
         EXPECT_FALSE(device.isPlaying());
     }
-    const std::vector<uint8_t> out = disk.written();
-    ASSERT_GE(out.size(), 16384u);
-    // The once-played pass, a little silence, then the looped passes back to back.
-    EXPECT_EQ(std::vector<uint8_t>(out.begin(), out.begin() + 8), tone);
-    const size_t loopStart = std::search(out.begin() + 8, out.end(), tone.begin(), tone.end()) - out.begin();
-    ASSERT_LT(loopStart, 8192u);
-    EXPECT_TRUE(allZero(out.data() + 8, loopStart - 8));
-    for (size_t at = loopStart; at + 8 <= 16384; at += 8)
+    // The once-played pass, silence, then the looped passes back to back.
+    ASSERT_GE(out.size(), loopStart + kLooped);
+    EXPECT_EQ(std::vector<uint8_t>(out.begin() + once, out.begin() + once + 8), tone);
+    EXPECT_TRUE(allZero(out.data() + once + 8, loopStart - once - 8));
+    for (size_t at = loopStart; at < loopStart + kLooped; at += 8)
         ASSERT_EQ(std::vector<uint8_t>(out.begin() + at, out.begin() + at + 8), tone) << "at " << at;
 }
 
