@@ -26,7 +26,8 @@ inline constexpr uint32_t kMaxEventText = 4096;
 using TEventParams = std::array<char, 8>;
 
 // A media object: the bytes of a file an event named, read from its stored
-// form (uint8 Kind, uint32 Size, Size bytes; little-endian).
+// form, the TZoObjRecord (little-endian): uint8 Kind, uint32 Size, then Size
+// bytes.
 class TZoObj {
 public:
     // Reads one stored object at the stream's position; Number is its
@@ -43,7 +44,7 @@ public:
 // A player's objects, indexed as the cassette numbers them.
 using TZoObjList = std::vector<std::unique_ptr<TZoObj>>;
 
-// Appends the stored form of a media object.
+// Appends the TZoObjRecord of a media object.
 void WriteZoObj(Stream* stream, char Kind, const uint8_t* data, uint32_t size);
 
 // The process's one MIDI player (empty when none) and whether its music is
@@ -55,6 +56,11 @@ extern bool MusicPaused;
 // returns up to 8 of the characters behind it in Params, padded with blanks.
 void SplitEventParams(std::string& Text, TEventParams& Params);
 
+// The stored frame event, the TFrameEventRecord (little-endian): uint8
+// Command, then for a text command uint32 TextLength (at most 4096) and the
+// text, for an object command int32 ObjectIndex (-1 for none) and 8 parameter
+// bytes, for any other command nothing.
+//
 // Appends the stored frame event for Text (nothing for an empty Text);
 // ObjectIndex is used by object commands. A text beyond kMaxEventText
 // characters is cut to that length.
