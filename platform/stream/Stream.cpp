@@ -106,15 +106,33 @@ FileStream::FileStream(const std::filesystem::path& path, FileMode mode)
     else if (mode == FileMode::CreateNew) {
         flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         permissions = 0600;
+    } else if (mode == FileMode::CreatePrivate) {
+        // Emptied only after the checks, so that nobody else's file is cut.
+        flags = O_RDWR | O_CREAT | O_NOFOLLOW;
+        permissions = 0600;
     }
     m_fd = ::open(path.c_str(), flags | O_CLOEXEC, permissions);
     if (m_fd < 0)
-        throwOsError(mode == FileMode::Create || mode == FileMode::CreateNew ? "Cannot create file" : "Cannot open file", path);
+        throwOsError(mode == FileMode::OpenRead || mode == FileMode::OpenReadWrite ? "Cannot open file" : "Cannot create file", path);
     struct stat st {};
     if (::fstat(m_fd, &st) == 0 && S_ISDIR(st.st_mode)) {
         ::close(m_fd);
         errno = EISDIR;
         throwOsError("Cannot open file", path);
+    }
+    if (mode == FileMode::CreatePrivate) {
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {
+            ::close(m_fd);
+            m_fd = -1;
+            throw IoError("Cannot create file '" + path.string() + "': not a regular file of this user");
+        }
+        if (((st.st_mode & 077) != 0 && ::fchmod(m_fd, 0600) != 0) || ::ftruncate(m_fd, 0) != 0) {
+            int error = errno;
+            ::close(m_fd);
+            m_fd = -1;
+            errno = error;
+            throwOsError("Cannot create file", path);
+        }
     }
 }
 

@@ -64,8 +64,10 @@ private:
 };
 
 // CreateNew makes a file private to the user and fails when the name exists
-// (also as a link), for temporary files in shared folders.
-enum class FileMode { OpenRead, OpenReadWrite, Create, CreateNew };
+// (also as a link), for temporary files in shared folders. CreatePrivate
+// makes the file or empties the user's own regular file of that name, never
+// through a link, and leaves it private to the user.
+enum class FileMode { OpenRead, OpenReadWrite, Create, CreateNew, CreatePrivate };
 
 class FileStream : public Stream {
 public:

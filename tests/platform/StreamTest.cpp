@@ -44,3 +44,28 @@ TEST(FileStream, MissingFileAndFolderThrowWithPath)
     EXPECT_THROW(FileStream(dir.path(), FileMode::OpenRead), IoError);
     EXPECT_THROW(writeFileAtomically(dir.file("no/such/folder"), { 1 }), IoError);
 }
+
+TEST(FileStream, PrivateFileIsEmptiedOnlyWhenItIsTheUsersOwnRegularFile)
+{
+    testsupport::TempDir dir;
+    auto path = dir.file("frames.tmp");
+    writeFileAtomically(path, { 1, 2, 3 });
+    std::filesystem::permissions(path, std::filesystem::perms(0644));
+    {
+        FileStream f(path, FileMode::CreatePrivate);
+        EXPECT_EQ(f.Size(), 0);
+        f.WriteBuffer("ab", 2);
+    }
+    EXPECT_EQ(std::filesystem::status(path).permissions(), std::filesystem::perms(0600));
+    EXPECT_EQ(readWholeFile(path).size(), 2u);
+
+    // A link in the file's place is not followed and its target keeps its bytes.
+    auto target = dir.file("precious");
+    writeFileAtomically(target, { 7, 7 });
+    std::filesystem::create_symlink(target, dir.file("link.tmp"));
+    EXPECT_THROW(FileStream(dir.file("link.tmp"), FileMode::CreatePrivate), IoError);
+    EXPECT_EQ(readWholeFile(target), (std::vector<uint8_t> { 7, 7 }));
+
+    FileStream fresh(dir.file("new.tmp"), FileMode::CreatePrivate);
+    EXPECT_EQ(std::filesystem::status(dir.file("new.tmp")).permissions(), std::filesystem::perms(0600));
+}

@@ -1,0 +1,145 @@
+#include "manager/avicFrames.h"
+
+#include "manager/blendbm.h"
+#include "platform/arith/Arith.h"
+#include "platform/settings/Settings.h"
+#include "platform/stream/Endian.h"
+
+#include <QStandardPaths>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace manager {
+
+namespace {
+
+constexpr int kBmpHeaderSize = 14 + 40;
+constexpr int32_t kClockUnitsPerFrame = 20;
+
+// Makes the missing folders of path, each private to the user.
+void makeFolders(const std::filesystem::path& folder)
+{
+    if (folder.empty() || std::filesystem::is_directory(folder))
+        return;
+    makeFolders(folder.parent_path());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        throw platform::IoError("Cannot create folder '" + folder.string() + "': " + std::strerror(errno));
+}
+
+}
+
+std::filesystem::path AviFrameFile::SettingPath()
+{
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString path = platform::Settings::value("AviFrameFile", cache + "/corvanta/avi.tmp").toString();
+    return std::filesystem::path(path.toStdString());
+}
+
+AviFrameFile::AviFrameFile(const std::filesystem::path& path)
+{
+    makeFolders(path.parent_path());
+    m_file = std::make_unique<platform::FileStream>(path, platform::FileMode::CreatePrivate);
+}
+
+AviFrameFile::~AviFrameFile()
+{
+    try {
+        Empty();
+    } catch (const platform::IoError&) {
+    }
+}
+
+void AviFrameFile::Append(const QImage& frame)
+{
+    if (!m_file)
+        throw platform::IoError("The frame file is closed");
+    const int32_t w = frame.width(), h = frame.height();
+    const int32_t row = (w * 24 + 31) / 32 * 4;
+    const uint32_t pixels = static_cast<uint32_t>(row) * static_cast<uint32_t>(h);
+    m_image.assign(kBmpHeaderSize + static_cast<size_t>(pixels), 0);
+    uint8_t* p = m_image.data();
+    p[0] = 'B';
+    p[1] = 'M';
+    platform::putU32(p + 2, kBmpHeaderSize + pixels);
+    platform::putU32(p + 10, kBmpHeaderSize);
+    platform::putU32(p + 14, 40);
+    platform::putI32(p + 18, w);
+    platform::putI32(p + 22, h);
+    platform::putU16(p + 26, 1);
+    platform::putU16(p + 28, 24);
+    platform::putU32(p + 34, pixels);
+    const QImage picture = frame.format() == QImage::Format_RGB32 ? frame : frame.convertToFormat(QImage::Format_RGB32);
+    for (int32_t y = 0; y < h; ++y) {
+        const auto* src = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+        uint8_t* dst = p + kBmpHeaderSize + static_cast<size_t>(row) * static_cast<size_t>(h - 1 - y);
+        for (int32_t x = 0; x < w; ++x) {
+            dst[3 * x] = static_cast<uint8_t>(qBlue(src[x]));
+            dst[3 * x + 1] = static_cast<uint8_t>(qGreen(src[x]));
+            dst[3 * x + 2] = static_cast<uint8_t>(qRed(src[x]));
+        }
+    }
+    m_file->Seek(0, platform::SeekOrigin::End);
+    m_file->WriteBuffer(m_image.data(), static_cast<int64_t>(m_image.size()));
+}
+
+void AviFrameFile::Empty()
+{
+    if (!m_file)
+        return;
+    std::unique_ptr<platform::FileStream> file = std::move(m_file);
+    m_image = {};
+    file->SetSize(0);
+}
+
+AviFrameRender::AviFrameRender(AviFramePlayer& Player, const Options& options)
+    : m_player(Player)
+    , m_options(options)
+    , m_mix(options.Width, options.Height, QImage::Format_RGB32)
+{
+    m_step = 100.0 / options.Frmps;
+    m_subStep = options.Depth < 2 ? m_step : m_step / std::max(1, options.Quality);
+    m_percent = 100 - options.Depth;
+    m_mix.fill(Qt::black);
+}
+
+void AviFrameRender::Begin()
+{
+    BlendBitmap(0, 0, m_mix, m_player.Compose(m_options.Width, m_options.Height), 100, false);
+}
+
+AviFrameRender::Pass AviFrameRender::Step()
+{
+    int32_t position = platform::Round(m_curTime);
+    const int32_t frame = position / kClockUnitsPerFrame;
+    while (m_lastFrame >= 0 && frame - m_lastFrame > 1) {
+        int32_t frameStart = (m_lastFrame + 1) * kClockUnitsPerFrame;
+        if (!m_player.RenderAt(frameStart))
+            return blockChange(frameStart < 0 ? -1 : position);
+        ++m_lastFrame;
+    }
+    if (!m_player.RenderAt(position))
+        return blockChange(position);
+    m_lastFrame = frame;
+    m_curTime += m_subStep;
+    BlendBitmap(0, 0, m_mix, m_player.Compose(m_options.Width, m_options.Height), m_percent, false);
+    if (m_nextFrameTime > m_curTime)
+        return Pass::Rendered;
+    m_nextFrameTime += m_step;
+    ++m_framesDone;
+    return Pass::FrameDone;
+}
+
+AviFrameRender::Pass AviFrameRender::blockChange(int32_t position)
+{
+    // A new block draws its first frame wherever the clock stands; the
+    // player keeps stepping by itself after a load until it is held again.
+    m_curTime = position;
+    m_lastFrame = -1;
+    m_player.Pause();
+    return position < 0 ? Pass::Ended : Pass::BlockLoaded;
+}
+
+}
