@@ -115,6 +115,37 @@ TEST(DisplayReduction, AveragesEachChannelOfABlockAndTruncates)
     }
 }
 
+// Pictures of every width, so that both the blocks done several pixels at a
+// time and the pixels left over at the end of a row are met.
+TEST(DisplayReduction, MatchesTheBlockMeansOfAnyPicture)
+{
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int factor : { 2, 3 }) {
+        for (int width : { 1, 2, 3, 4, 5, 7, 8, 9, 13, 31 }) {
+            QImage source(width * factor + 1, 2 * factor, QImage::Format_RGB32);
+            for (int y = 0; y < source.height(); ++y)
+                for (int x = 0; x < source.width(); ++x)
+                    source.setPixel(x, y, 0xFF000000u | next());
+            QImage dest(width, 2, QImage::Format_RGB32);
+            if (factor == 2)
+                HalveBitmap2x2(source, dest);
+            else
+                ShrinkBitmap3x3(source, dest);
+            for (int y = 0; y < 2; ++y)
+                for (int x = 0; x < width; ++x)
+                    for (int shift : { 0, 8, 16 }) {
+                        uint32_t sum = 0;
+                        for (int i = 0; i < factor; ++i)
+                            for (int j = 0; j < factor; ++j)
+                                sum += (source.pixel(factor * x + j, factor * y + i) >> shift) & 0xFF;
+                        ASSERT_EQ((dest.pixel(x, y) >> shift) & 0xFF, sum / (factor * factor))
+                            << "factor " << factor << " width " << width << " at " << x << "," << y;
+                    }
+        }
+    }
+}
+
 TEST(DisplayReduction, WritesOnlyWhatTheSourceCovers)
 {
     const QImage source = picture32(5, 5, std::vector<uint32_t>(25, 0x102030));
