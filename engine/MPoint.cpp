@@ -168,5 +168,6 @@ void tp3d::HidePoint(tmpoint*) { }
 double tp3d::PointX(tmpoint*) { return 0; }
 void tp3d::BringPointToFront(tmpoint*) { }
 double tp3d::PointY(tmpoint*) { return 0; }
+void tp3d::Repaint() { }
 
 }

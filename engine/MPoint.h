@@ -87,6 +87,8 @@ public:
     virtual double PointX(tmpoint* p);
     virtual void BringPointToFront(tmpoint* p);
     virtual double PointY(tmpoint* p);
+    // Redraws the view at once; nothing here.
+    virtual void Repaint();
 
     TCameraPart Camera {};
     TAtmospherePart Atmosphere {};

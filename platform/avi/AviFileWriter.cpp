@@ -63,6 +63,24 @@ int nearestPaletteIndex(int r, int g, int b)
     return best;
 }
 
+// The sixteen colours of the standard four-bit palette (0x00RRGGBB).
+constexpr uint32_t kPalette4[16] = { 0x000000, 0x800000, 0x008000, 0x808000, 0x000080, 0x800080, 0x008080, 0xC0C0C0,
+    0x808080, 0xFF0000, 0x00FF00, 0xFFFF00, 0x0000FF, 0xFF00FF, 0x00FFFF, 0xFFFFFF };
+
+int nearestOf16(int r, int g, int b)
+{
+    int best = 0, bestDist = INT32_MAX;
+    for (int i = 0; i < 16; ++i) {
+        int dr = static_cast<int>(kPalette4[i] >> 16) - r, dg = static_cast<int>(kPalette4[i] >> 8 & 0xFF) - g, db = static_cast<int>(kPalette4[i] & 0xFF) - b;
+        int d = dr * dr + dg * dg + db * db;
+        if (d < bestDist) {
+            bestDist = d;
+            best = i;
+        }
+    }
+    return best;
+}
+
 struct IndexEntry {
     int64_t dataOffset;  // absolute file offset of the chunk's data
     uint32_t size;
@@ -117,6 +135,13 @@ DibFrame makeDibFrame(const QImage& source, int bitsPerPixel)
             info.u8(static_cast<uint8_t>(c >> 16));
             info.u8(0);
         }
+    } else if (bitsPerPixel == 4) {
+        for (uint32_t c : kPalette4) {
+            info.u8(static_cast<uint8_t>(c));
+            info.u8(static_cast<uint8_t>(c >> 8));
+            info.u8(static_cast<uint8_t>(c >> 16));
+            info.u8(0);
+        }
     } else if (bitsPerPixel == 1) {
         info.u32(0x00000000);
         info.u32(0x00FFFFFF);
@@ -134,6 +159,8 @@ DibFrame makeDibFrame(const QImage& source, int bitsPerPixel)
                 dst[3 * x + 2] = static_cast<uint8_t>(r);
             } else if (bitsPerPixel == 8) {
                 dst[x] = static_cast<uint8_t>(nearestPaletteIndex(r, g, b));
+            } else if (bitsPerPixel == 4) {
+                dst[x / 2] |= static_cast<uint8_t>(nearestOf16(r, g, b) << (x % 2 ? 0 : 4));
             } else if ((r * 299 + g * 587 + b * 114) / 1000 >= 128) {
                 dst[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
             }
@@ -397,7 +424,7 @@ AviFileWriter::AviFileWriter(const std::filesystem::path& target, const AviVideo
 {
     if (video.width <= 0 || video.height <= 0 || video.width > 32767 || video.height > 32767)
         throw IoError("Invalid video frame size");
-    if (video.bitsPerPixel != 1 && video.bitsPerPixel != 8 && video.bitsPerPixel != 24)
+    if (video.bitsPerPixel != 1 && video.bitsPerPixel != 4 && video.bitsPerPixel != 8 && video.bitsPerPixel != 24)
         throw IoError("Invalid pixel format");
     m->target = target;
     m->video = video;

@@ -25,7 +25,7 @@ namespace platform {
 struct AviVideoFormat {
     int32_t width = 0;
     int32_t height = 0;
-    int bitsPerPixel = 24;      // 1, 8 or 24
+    int bitsPerPixel = 24;      // 1, 4, 8 or 24
     uint32_t scale = 1000;      // time per frame is scale / rate seconds
     uint32_t rate = 1000;
     std::string name;           // stream name (strn)
@@ -47,7 +47,8 @@ struct DibFrame {
 
 int32_t dibRowBytes(int32_t width, int bitsPerPixel);
 // Converts a picture to a DIB of the given depth: 8 bits map each pixel to the
-// nearest colour of a fixed 6x6x6 cube with grey steps, 1 bit by brightness.
+// nearest colour of a fixed 6x6x6 cube with grey steps, 4 bits to the nearest
+// of the sixteen standard colours, 1 bit by brightness.
 DibFrame makeDibFrame(const QImage& picture, int bitsPerPixel);
 // The fixed 256-entry colour table used for 8-bit frames (0x00RRGGBB).
 const std::vector<uint32_t>& aviPalette8();

@@ -50,7 +50,7 @@ QImage expandDib(const DibFrame& dib, int w, int h, int bits)
             if (bits == 24) {
                 img.setPixel(x, y, qRgb(src[3 * x + 2], src[3 * x + 1], src[3 * x]));
             } else {
-                int index = bits == 8 ? src[x] : (src[x / 8] >> (7 - x % 8)) & 1;
+                int index = bits == 8 ? src[x] : bits == 4 ? (src[x / 2] >> (x % 2 ? 0 : 4)) & 0xF : (src[x / 8] >> (7 - x % 8)) & 1;
                 const uint8_t* entry = dib.info.data() + 40 + 4 * index;
                 img.setPixel(x, y, qRgb(entry[2], entry[1], entry[0]));
             }
@@ -76,7 +76,7 @@ std::vector<uint8_t> toneWaveFormat()
 TEST(AviFileWriter, DibSizesPerDepth)
 {
     struct Case { int bits; size_t infoSize; size_t imageSize; };
-    const Case cases[] = { { 24, 40, 192000 }, { 8, 1064, 64000 }, { 1, 48, 8000 } };
+    const Case cases[] = { { 24, 40, 192000 }, { 8, 1064, 64000 }, { 4, 104, 32000 }, { 1, 48, 8000 } };
     QImage frame(320, 200, QImage::Format_RGB32);
     frame.fill(Qt::white);
     for (const auto& c : cases) {
@@ -112,7 +112,7 @@ TEST(AviFileWriter, PlayersDecodeEveryDepthPixelForPixel)
         GTEST_SKIP() << "ffmpeg is not installed";
     testsupport::TempDir dir;
     const int w = 40, h = 30, frames = 6;
-    for (int bits : { 24, 8, 1 }) {
+    for (int bits : { 24, 8, 4, 1 }) {
         auto path = dir.file("movie" + std::to_string(bits) + ".avi");
         AviVideoFormat format { w, h, bits, 42, 1000, "Corvanta movie" };
         std::vector<uint8_t> expected;
@@ -143,7 +143,7 @@ TEST(AviFileWriter, PlayersDecodeEveryDepthPixelForPixel)
         EXPECT_EQ(getU32(&bytes[strh->offset + 8 + 20]), 42u);    // dwScale
         EXPECT_EQ(getU32(&bytes[strh->offset + 8 + 24]), 1000u);  // dwRate
         EXPECT_EQ(getU32(&bytes[strh->offset + 8 + 32]), 6u);     // dwLength
-        EXPECT_EQ(strf->size, bits == 24 ? 40u : bits == 8 ? 1064u : 48u);
+        EXPECT_EQ(strf->size, bits == 24 ? 40u : bits == 8 ? 1064u : bits == 4 ? 104u : 48u);
         const auto* idx1 = findChunk(chunks, "idx1");
         ASSERT_TRUE(idx1);
         EXPECT_EQ(idx1->size, 16u * frames);
@@ -249,5 +249,5 @@ TEST(AviFileWriter, AbandonedVideoLeavesOldFileAndNoTemporary)
     EXPECT_EQ(readWholeFile(path), (std::vector<uint8_t> { 'o', 'l', 'd' }));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
     EXPECT_THROW(AviFileWriter(dir.file("nofolder/x.avi"), { 8, 8, 24, 200, 1000, "x" }, nullptr), IoError);
-    EXPECT_THROW(AviFileWriter(path, { 8, 8, 4, 200, 1000, "x" }, nullptr), IoError);
+    EXPECT_THROW(AviFileWriter(path, { 8, 8, 16, 200, 1000, "x" }, nullptr), IoError);
 }

@@ -1,0 +1,189 @@
+#include "platform/emf/EmfPlayer.h"
+
+#include "platform/emf/EmfFaceMatch.h"
+#include "platform/emf/EmfRecords.h"
+#include "platform/stream/Endian.h"
+
+#include <QFontMetricsF>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace platform {
+
+using namespace emf;
+
+QFont EmfPlayer::qtFont(double emPixels) const
+{
+    const Font& f = m_state.font;
+    const uint8_t family = f.pitchAndFamily & 0xF0;
+    const bool fixed = (f.pitchAndFamily & 0x03) == 1 || family == 0x30;
+    const QString generic = fixed ? QStringLiteral("monospace") : family == 0x10 ? QStringLiteral("serif")
+                                                                                  : QStringLiteral("sans-serif");
+    QFont font(emf::matchFontFamily(f.face, generic));
+    font.setPixelSize(std::clamp(static_cast<int>(std::lround(emPixels)), 1, 1 << 16));
+    font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight == 0 ? 400 : f.weight, 1, 1000)));
+    font.setItalic(f.italic);
+    font.setUnderline(f.underline);
+    font.setStrikeOut(f.strikeOut);
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::NoAntialias);
+    return font;
+}
+
+// Text record: bounds, graphics mode (uint32), x and y scale (float32), then
+// the text block: reference point (2 x int32), character count, string
+// offset, options (uint32), clip/opaque rectangle (4 x int32), advances
+// offset (uint32). The string is UTF-16; advances are int32 per character
+// (pairs with vertical advances under ETO_PDY). Offsets count from the
+// record's start.
+void EmfPlayer::textRecord(const Record& rec, FieldReader& r)
+{
+    r.skip(16 + 12);
+    const double refX = r.i32();
+    const QPointF reference(refX, r.i32());
+    const uint32_t count = r.u32();
+    const uint32_t offString = r.u32();
+    const uint32_t options = r.u32();
+    const QRectF box = readCorners(r);
+    const uint32_t offDx = r.u32();
+    // FIXME: glyph indices name glyphs of the recording machine's font, which
+    // the face found here does not share; such text is left out.
+    if (options & ETO_GLYPH_INDEX)
+        return;
+    if (count > 0 && (offString > rec.size || count > (rec.size - offString) / 2))
+        return;
+    QString text(static_cast<qsizetype>(count), Qt::Uninitialized);
+    for (uint32_t i = 0; i < count; ++i)
+        text[i] = QChar(getU16(rec.data + offString + 2 * i));
+    std::vector<double> advances;
+    const size_t step = (options & ETO_PDY) ? 8 : 4;
+    if (count > 0 && offDx != 0 && offDx <= rec.size && count <= (rec.size - offDx) / step) {
+        advances.reserve(count);
+        for (uint32_t i = 0; i < count; ++i)
+            advances.push_back(getI32(rec.data + offDx + i * step));
+    }
+
+    if ((options & ETO_OPAQUE) && !m_inPath)
+        fillLogicalRect(box, QBrush(m_state.bkColor), QPainter::CompositionMode_SourceOver);
+    if (count == 0)
+        return;
+
+    const QTransform xf = toDevice();
+    // The baseline turns counter-clockwise on the screen by the escapement,
+    // whichever way the page's y axis runs; the text stays upright.
+    const double angle = m_state.font.escapement / 10.0 * std::numbers::pi / 180.0;
+    const bool yDown = xf.determinant() >= 0;
+    const QPointF along(std::cos(angle), yDown ? -std::sin(angle) : std::sin(angle));
+    const QPointF across(-along.y(), along.x());
+    const QPointF origin = xf.map(QPointF(0, 0));
+    const QPointF alongDevice = xf.map(along) - origin;
+    const double hScale = std::hypot(alongDevice.x(), alongDevice.y());
+    const QPointF acrossDevice = xf.map(across) - origin;
+    const double vScale = std::hypot(acrossDevice.x(), acrossDevice.y());
+    if (!(hScale > 0 && vScale > 0 && hScale < kFar && vScale < kFar))
+        return;
+
+    // Negative heights give the em; positive ones the cell (ascent plus descent).
+    const Font& f = m_state.font;
+    double em = f.height < 0 ? -double(f.height) : f.height > 0 ? f.height : 12;
+    if (f.height > 0) {
+        const QFontMetricsF reference(qtFont(1000));
+        const double cell = reference.ascent() + reference.descent();
+        if (cell > 0)
+            em *= 1000 / cell;
+    }
+    const double emDevice = em * vScale;
+    if (emDevice < 0.5 || emDevice > kFar)
+        return;
+    const QFont font = qtFont(emDevice);
+    const QFontMetricsF metrics(font);
+    double stretch = hScale / vScale;
+    if (f.width > 0 && metrics.averageCharWidth() > 0)
+        stretch = f.width * hScale / metrics.averageCharWidth();
+
+    std::vector<double> positions; // device pixels along the baseline
+    double total = 0;
+    if (!advances.empty()) {
+        for (double a : advances) {
+            positions.push_back(total);
+            total = clampFar(total + a * hScale);
+        }
+    } else {
+        total = metrics.horizontalAdvance(text) * stretch;
+    }
+    const uint32_t align = m_state.textAlign;
+    const uint32_t horizontal = align & TA_CENTER;
+    const uint32_t vertical = align & TA_BASELINE;
+    const double start = horizontal == TA_CENTER ? -total / 2 : horizontal == TA_RIGHT ? -total : 0;
+    const double baseline = vertical == TA_BASELINE ? 0 : vertical == TA_BOTTOM ? -metrics.descent() : metrics.ascent();
+
+    const QPointF at = (align & TA_UPDATECP) ? m_state.position : reference;
+    const QPointF o = xf.map(at);
+    if (!std::isfinite(o.x()) || !std::isfinite(o.y()) || std::abs(o.x()) > kFar || std::abs(o.y()) > kFar)
+        return;
+    const QPointF u = alongDevice / hScale;
+    const QPointF down(-u.y(), u.x());
+    const QTransform frame(u.x(), u.y(), down.x(), down.y(), std::floor(o.x() + 0.5), std::floor(o.y() + 0.5));
+
+    if (align & TA_UPDATECP) {
+        const double moved = horizontal == TA_CENTER ? 0 : horizontal == TA_RIGHT ? -total : total;
+        m_state.position = at + along * (moved / hScale);
+    }
+
+    // Pieces: the whole string at once, or each character at its advance.
+    struct Piece {
+        QString text;
+        double x;
+    };
+    std::vector<Piece> pieces;
+    if (positions.empty()) {
+        pieces.push_back({ text, start });
+    } else {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+            pieces.push_back({ text.mid(i, pair ? 2 : 1), start + positions[size_t(i)] });
+            if (pair)
+                ++i;
+        }
+    }
+
+    if (m_inPath) {
+        for (const Piece& piece : pieces) {
+            QPainterPath glyphs;
+            glyphs.addText(QPointF(0, 0), font, piece.text);
+            m_path.addPath((QTransform::fromScale(stretch, 1) * QTransform::fromTranslate(piece.x, baseline) * frame).map(glyphs));
+        }
+        m_figureOpen = false;
+        return;
+    }
+
+    if (options & ETO_CLIPPED) {
+        m_painter.setWorldTransform(m_base);
+        if (m_painter.hasClipping())
+            m_painter.setClipRegion(deviceRegion(box), Qt::IntersectClip);
+        else
+            replaceClip(deviceRegion(box));
+    }
+    m_painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_painter.setBackgroundMode(Qt::TransparentMode);
+    if (m_state.bkMode == BK_OPAQUE) {
+        m_painter.setWorldTransform(frame * m_base);
+        m_painter.fillRect(QRectF(std::min(start, start + total), baseline - metrics.ascent(), std::abs(total),
+                               metrics.ascent() + metrics.descent()),
+            m_state.bkColor);
+    }
+    m_painter.setFont(font);
+    m_painter.setPen(m_state.textColor);
+    m_painter.setBrush(Qt::NoBrush);
+    for (const Piece& piece : pieces) {
+        m_painter.setWorldTransform(
+            QTransform::fromScale(stretch, 1) * QTransform::fromTranslate(piece.x, baseline) * frame * m_base);
+        m_painter.drawText(QPointF(0, 0), piece.text);
+    }
+    if (options & ETO_CLIPPED)
+        applyClip();
+}
+
+}
