@@ -32,12 +32,6 @@ std::string fixedName(const uint8_t* field)
     return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
 }
 
-// Reads what the stream gives, up to count bytes, over the start of buf.
-void readUnchecked(Stream& stream, uint8_t* buf, int64_t count)
-{
-    stream.Read(buf, count);
-}
-
 }
 
 TTrackHeader::TTrackHeader()
@@ -131,11 +125,11 @@ bool TTrack::LoadFromFile()
     SetActor(nullptr);
     {
         platform::FileStream stream(localFile(TrackPath), platform::FileMode::OpenRead);
-        // The header and the name are taken as far as the file goes; only
-        // the slide list is read checked.
-        readUnchecked(stream, Header.Bytes.data(), kTrackHeaderSize);
+        // The header and the name are taken as far as the file goes (the
+        // rest keeps what it held); only the slide list is read checked.
+        stream.Read(Header.Bytes.data(), kTrackHeaderSize);
         uint8_t actorName[kStoredNameSize] = {};
-        readUnchecked(stream, actorName, kStoredNameSize);
+        stream.Read(actorName, kStoredNameSize);
         ActorFile = ReplaceText(fixedName(actorName), ".s\\", "_Cat\\");
         Slides.LoadFromStream(&stream);
     }

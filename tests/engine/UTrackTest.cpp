@@ -127,6 +127,16 @@ TEST(TrackFile, WhatIsATrackFile)
     EXPECT_FALSE(IsTrackFile(stored(dir.file("missing.trc"))));
     EXPECT_FALSE(LoadTrackFile(0, stored(dir.file("c.trk"))));
 
+    // A file that ends after the actor name has no slides.
+    copyData("bare.act", dir.file("Tree.act"));
+    Bytes noSlides = testsupport::trackFileBytes({}, stored(dir.file("Tree.act")), {});
+    noSlides.resize(testsupport::kTrackHeaderBytes + 256);
+    platform::writeFileAtomically(dir.file("empty.trc"), noSlides);
+    auto empty = LoadTrackFile(0, stored(dir.file("empty.trc")));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->GetSlideCount(), 0);
+    EXPECT_EQ(empty->GetComposedSlide(), nullptr);
+
     // A track whose actor file cannot be loaded gives no track.
     testsupport::writeTrackFile(dir.file("lost.trc"), {}, stored(dir.file("nobody.act")), keyedSlides());
     EXPECT_FALSE(LoadTrackFile(0, stored(dir.file("lost.trc"))));
