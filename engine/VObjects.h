@@ -389,6 +389,9 @@ public:
     void MirrorX(int32_t axis) override;
     void MirrorY(int32_t axis) override;
     void BindToBone(tvect* bone) override;
+    // The handle point and every child: a grouped shape's vertices name
+    // bones as any other shape's do.
+    void RemapBones(std::span<const int16_t> map) override;
     void SetDotted(bool value) override;
     tvobject* HitTest(tp3d* display, int32_t x, int32_t y, int32_t extra) override;
     void DragTo(tp3d* display, int32_t x, int32_t y) override;

@@ -113,6 +113,13 @@ void TvGroup::BindToBone(tvect* bone)
         child->BindToBone(bone);
 }
 
+void TvGroup::RemapBones(std::span<const int16_t> map)
+{
+    tvobject::RemapBones(map);
+    for (auto& child : Children)
+        child->RemapBones(map);
+}
+
 void TvGroup::SetDotted(bool value)
 {
     tvobject::SetDotted(value);

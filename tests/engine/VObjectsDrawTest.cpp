@@ -438,3 +438,137 @@ TEST_F(ShapeDraw, GroupControlDraggedFromTheCentreChangesNothing)
     EXPECT_EQ(corner, (TPoint { 25, 12 }));
     group->RemoveHandles();
 }
+
+TEST_F(ShapeDraw, PictureMixModesCopyWithTheirRasterOperation)
+{
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(qRgb(0x30, 0xC0, 0x5A));  // colour word 0x5AC030
+    const auto png = pngOf(picture);
+    const uint32_t s = 0x5AC030, d = 0x33CC66, p = 0x0F00C3, m = 0xFFFFFF;
+    const uint32_t expected[11] = { s, s | d, p & s, (~s | d) & m, ~s & m, s & d, ~d & m, (p | ~s | d) & m, p, s ^ d, p ^ d };
+    for (int16_t mode = 0; mode <= kMaxMixMode; ++mode) {
+        Surface surface(40, 40, d);
+        surface.canvas.setBrush({ false, p });
+        auto shape = read(bitmap(png, 0, { 20, 20 }, 8, 8, static_cast<uint16_t>(mode)));
+        shape->SetActive(true);
+        shape->Draw(&surface.view);
+        EXPECT_EQ(surface.at(20, 20), expected[mode % 11]) << "mix mode " << mode;
+        EXPECT_EQ(surface.at(5, 5), d);
+    }
+}
+
+// Every kind of shape, the mix modes of paths and pictures over stripes, and
+// shading by the atmosphere, on one sheet. With ZOTA_RENDER_DIR set the
+// sheet is saved there as shapes-gallery.png.
+TEST_F(ShapeDraw, GalleryOfEveryKind)
+{
+    Surface s(960, 500, 0x00E8E4E0);
+    for (int x = 0; x < 960; x += 16)
+        s.canvas.fillRect(QRect(x, 250, 8, 250), 0x00604020);
+    const auto cell = [](int col, int row) { return Vtx { 48 + col * 96, 56 + row * 110 }; };
+    const auto at = [](Vtx c, int dx, int dy) { return Vtx { c.x + dx, c.y + dy }; };
+    std::vector<std::unique_ptr<tvobject>> shapes;
+    const auto add = [&shapes](const std::vector<uint8_t>& bytes) { shapes.push_back(read(bytes)); };
+
+    Vtx c = cell(0, 0);
+    add(ShapeWriter().base(kTagLine, (sfNoFill | sfOpen | sfSingleStroke) << 8, 0, 0xFF202020, kRed, 3).u16(4)
+            .vertex(at(c, -35, 30)).vertex(at(c, -12, -30)).vertex(at(c, 12, 30)).vertex(at(c, 35, -30)).data());
+    c = cell(1, 0);
+    add(ShapeWriter().base(kTagLine, 0, 0, 0xFF202020, 0xFF30A0F0, 2).u16(5)
+            .vertex(at(c, 0, -35)).vertex(at(c, 35, -5)).vertex(at(c, 20, 35)).vertex(at(c, -20, 35)).vertex(at(c, -35, -5)).data());
+    c = cell(2, 0);
+    add(ShapeWriter().base(kTagLine, (sfNoFill | sfOpen) << 8, 0, 0xFF800000, 0xFFFFFFFF, 3).u16(3)
+            .vertex(at(c, -35, 20), 8, 0, { at(c, -45, 40), at(c, -25, -40) })
+            .vertex(at(c, 0, 0), 8, 0, { at(c, -20, 30), at(c, 20, -30) })
+            .vertex(at(c, 35, -20), 8, 0, { at(c, 25, 40), at(c, 45, -40) }).data());
+    c = cell(3, 0);
+    add(box(kTagBox, c, at(c, 30, 12), at(c, -10, -30), 0xFF000080, 0xFF80C0FF, 2));
+    c = cell(4, 0);
+    add(box(kTagEllipse, c, at(c, 38, 0), at(c, 0, -28), 0xFF004000, 0xFF40E040, 2));
+    c = cell(5, 0);
+    add(ShapeWriter().base(kTagEllipse, 0, 60, 0xFF004000, 0xFF40E040, 2).box(c, at(c, 38, 0), at(c, 0, -28)).data());
+    c = cell(6, 0);
+    add(box(kTagHalfEllipse, at(c, 0, 15), at(c, 38, 15), at(c, 0, -25), 0xFF400040, 0xFFE060E0, 2));
+    c = cell(7, 0);
+    add(box(kTagTriangle, at(c, 0, 20), at(c, 38, 20), at(c, 0, -35), 0xFF000000, kYellow, 2));
+    c = cell(8, 0);
+    add(ShapeWriter().base(kTagCustomStar, 0, 0, 0xFF000060, 0xFF2060FF, 1).box(c, at(c, 0, 38), at(c, 38, 0)).u8(40).u8(60).u8(5).u8(0).data());
+    c = cell(9, 0);
+    add(ShapeWriter().base(kTagCustomStar, 0, 0, 0xFF000060, 0xFF2060FF, 1).box(c, at(c, 0, 38), at(c, 38, 0)).u8(30).u8(60).u8(6).u8(12).data());
+
+    c = cell(0, 1);
+    add(ShapeWriter().base(kTagCustomStar, 0, 0, 0xFF006060, 0xFF60FFFF, 1).box(c, at(c, 0, 38), at(c, 38, 0)).u8(20).u8(40).u8(7).u8(0).data());
+    c = cell(1, 1);
+    add(ShapeWriter().base(kTagRoundStar, 0, 0, 0xFF603000, 0xFF40A0FF, 1).box(c, at(c, 0, 38), at(c, 30, 0)).u8(50).u8(60).u8(6).u8(50).data());
+    c = cell(2, 1);
+    add(ShapeWriter().base(kTagScrew, 0, 0, 0xFF303030, 0xFFC0C0C0, 1).box(c, at(c, 0, 38), at(c, 38, 0)).u8(30).u8(60).u8(9).u8(70).data());
+    c = cell(3, 1);
+    add(ShapeWriter().base(kTagText, sfSingleStroke << 8, 1, 0xFF000000, 0xFF0000C0, 1).box(at(c, 0, 12), at(c, 40, 12), at(c, 0, -18)).text("Zota").text("Arial").data());
+    c = cell(4, 1);
+    add(ShapeWriter().base(kTagText, sfNoOutline << 8, 2, 0xFF000000, 0xFF008000, 0).box(at(c, 0, 12), at(c, 30, -8), at(c, -8, -24)).text("tilt").text("Times New Roman").data());
+    c = cell(5, 1);
+    {
+        testsupport::EmfWriter emf(QRect(0, 0, 80, 60));
+        emf.createBrush(1, 0, 0x0000C0F0);
+        emf.select(1);
+        emf.box(platform::emf::EMR_ELLIPSE, 5, 5, 75, 55);
+        emf.createBrush(2, 0, 0x00800000);
+        emf.select(2);
+        emf.box(platform::emf::EMR_RECTANGLE, 30, 20, 50, 40);
+        add(ShapeWriter().base(kTagMetaPict).box(c, at(c, 40, 0), at(c, 0, 30)).bytes(emf.finish()).data());
+    }
+    QImage picture(16, 16, QImage::Format_RGB32);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            picture.setPixel(x, y, (x / 4 + y / 4) % 2 ? qRgb(x * 16, 80, 255 - y * 16) : qRgb(255, 0, 255));
+    c = cell(6, 1);
+    add(bitmap(fixture("interlaced.png"), 0, c, 36, 30));
+    c = cell(7, 1);
+    add(bitmap(testsupport::jpegWithHeader(fixture("progressive.jpg"), 60, 586), kPictureJpeg, c, 36, 27));
+    c = cell(8, 1);
+    add(bitmap(pngOf(picture), kPictureTransparent, c, 36, 36));
+    c = cell(9, 1);
+    add(ShapeWriter().u16(kTagGroup).vertex(c).u16(2)
+            .bytes(box(kTagEllipse, at(c, -10, 0), at(c, 20, 0), at(c, -10, -20), 0xFF000000, kRed, 1))
+            .bytes(box(kTagBox, at(c, 10, 10), at(c, 30, 10), at(c, 10, -10), 0xFF000000, kGreen, 1)).data());
+
+    // Path mix modes over the stripes, then picture mix modes.
+    for (int mode = 0; mode <= kMaxMixMode; ++mode) {
+        c = { 40 + mode * 80, 290 };
+        add(ShapeWriter().base(kTagBox, static_cast<uint16_t>(mode), 0, 0xFF000000, 0xFF3080F0, 1).box(c, at(c, 30, 0), at(c, 0, -30)).data());
+        c = { 40 + mode * 80, 370 };
+        add(bitmap(pngOf(picture), 0, c, 30, 30, static_cast<uint16_t>(mode)));
+    }
+    for (auto& shape : shapes) {
+        shape->SetActive(true);
+        shape->Draw(&s.view);
+    }
+
+    // The same ellipse without and with fog, and dotted.
+    TAtmospherePart fog;
+    fog.AtmColor = 0x00FFE0C0;
+    fog.AtmMode = 64;
+    fog.AtmAmount = 30;
+    for (int i = 0; i < 3; ++i) {
+        c = { 80 + i * 100, 455 };
+        const uint16_t flags = i == 2 ? (sfSingleStroke | sfNoFill) << 8 : 0;
+        auto e = read(box(kTagEllipse, c, at(c, 40, 0), at(c, 0, -30), 0xFF000080, 0xFF0000FF, i == 2 ? 1 : 3, flags));
+        if (i == 1)
+            s.view.SetAtmosphere(fog);
+        if (i == 2)
+            e->SetDotted(true);
+        e->Draw(&s.view);
+        s.view.SetAtmosphere(TAtmospherePart {});
+    }
+    s.canvas.setBrush({ false, 0x00000000 });
+    auto frame = read(bitmap(fixture("broken.png"), 0, { 400, 455 }, 30, 30));
+    frame->Draw(&s.view);
+
+    if (const char* dir = std::getenv("ZOTA_RENDER_DIR"))
+        s.image.save(QString::fromLocal8Bit(dir) + "/shapes-gallery.png");
+
+    EXPECT_EQ(s.at(cell(4, 0).x, cell(4, 0).y), 0x40E040u) << "ellipse";
+    EXPECT_EQ(s.at(cell(8, 1).x - 35, cell(8, 1).y - 35), 0xE8E4E0u) << "transparent corner";
+    EXPECT_EQ(s.at(80, 455), 0x0000FFu);
+    EXPECT_EQ(s.at(180, 455), ShadeColor(0xFF0000FF, fog, s.view.DepthDistance()) & 0xFFFFFF);
+}

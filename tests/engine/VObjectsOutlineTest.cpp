@@ -225,3 +225,23 @@ TEST(ShapeOutline, ScrewTeethClimbFromOneRadiusToTheOther)
         EXPECT_EQ(climbs, 10) << int(c.round);
     }
 }
+
+TEST(ShapeBones, VerticesFollowTheBonesOfTheirActor)
+{
+    BoneList bones;
+    tskelet actor("actor", &bones);
+    tvect* arm = actor.AddChild(std::make_unique<tvect>(&actor, 1, 90, 100, &bones));
+    // Centre at the arm's end, A 20 units to its right, B half way along it.
+    platform::MemoryStream in(ShapeWriter().base(kTagBox).vertex({ 100, 0 }, 8, 1, { { 100, 2000 }, { 50, 0 } }).data());
+    auto shape = LoadShape(&in, &actor);
+    EXPECT_EQ(shape->Owner, &bones);
+    TRect r;
+    shape->GetBounds(nullptr, r);
+    EXPECT_EQ(r, (TRect { 50, -20, 150, 20 }));
+
+    arm->Angle = 180;
+    TPoint3D end;
+    arm->CalcEnd(end);
+    shape->GetBounds(nullptr, r);
+    EXPECT_EQ(r, (TRect { -20, 50, 20, 150 }));
+}
