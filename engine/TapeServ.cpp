@@ -81,7 +81,11 @@ public:
         painter->drawPixmap(r.left() + 1, r.top() + 2, TrackKindImage(kind, checked));
         painter->setPen(selected ? option.palette.highlightedText().color() : qColor(TTapeServer::kTextColor));
         const QRect text(r.left() + 24, r.top() + 4, r.width() - 26, r.height() - 6);
-        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, index.data(Qt::DisplayRole).toString());
+        QString name = index.data(Qt::DisplayRole).toString();
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot > 0)
+            name.truncate(dot);
+        painter->drawText(text, Qt::AlignLeft | Qt::AlignVCenter, name);
         painter->restore();
     }
 
@@ -379,7 +383,9 @@ void TTapeServer::AddTrack(std::unique_ptr<TTrack> Track, const std::filesystem:
         throw ReadFailure(kReadFailedText);
     }
     ActorList->AddChild(Track->TakeActor());
-    auto* item = new QListWidgetItem(platform::fromCp1250(FileNameNoExt(Track->TrackPath)));
+    const size_t slash = Track->TrackPath.find_last_of("\\/:");
+    const std::string fileName = slash == std::string::npos ? Track->TrackPath : Track->TrackPath.substr(slash + 1);
+    auto* item = new QListWidgetItem(platform::fromCp1250(fileName));
     item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
     item->setCheckState(Qt::Checked);
     m_tracks.push_back({ std::move(Track), listedFile });

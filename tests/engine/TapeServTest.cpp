@@ -143,7 +143,7 @@ TEST(TapeServer, ShotFolderAndTapeOfOneSceneLoadAlike)
     for (Server* s : { &fromFolder, &fromTape }) {
         EXPECT_EQ(s->server.Invalid, 0);
         // Sorted as the folder listing sorts: Kocka, Les, Pes, Sloup.
-        EXPECT_EQ(s->trackNames(), (std::vector<std::string> { "Kocka", "Les", "Pes", "Sloup" }));
+        EXPECT_EQ(s->trackNames(), (std::vector<std::string> { "Kocka.trc", "Les.trc", "Pes.trc", "Sloup.trc" }));
         EXPECT_EQ(s->server.GetFrameCount(), 12);
         EXPECT_EQ(s->events(), scene.events);
         EXPECT_EQ(s->server.ActorList->CountChildren(), 4);
@@ -213,7 +213,7 @@ TEST(TapeServer, ShotFolderListing)
 
     Server s;
     s.server.LoadShot(stored(folder));
-    EXPECT_EQ(s.trackNames(), (std::vector<std::string> { "a", "B" }));
+    EXPECT_EQ(s.trackNames(), (std::vector<std::string> { "a.trc", "B.trc" }));
     EXPECT_EQ(s.server.GetFrameCount(), 5);
     EXPECT_EQ(s.events(), scene.events);
     TCameraPart camera;
@@ -250,7 +250,7 @@ TEST(TapeServer, OddShotsAndFallbacks)
         platform::writeFileAtomically(dir.file("Psi.tape"), { 'n', 'o', 't', ' ', 'a', ' ', 't', 'a', 'p', 'e', 0, 0 });
         Server s;
         s.server.LoadShot(stored(dir.file("Psi.tape")));
-        EXPECT_EQ(s.trackNames(), std::vector<std::string> { "Pes" });
+        EXPECT_EQ(s.trackNames(), std::vector<std::string> { "Pes.trc" });
         EXPECT_EQ(s.server.GetPath(), stored(dir.file("Psi")));
         EXPECT_TRUE(s.server.TapePath.empty());
         EXPECT_EQ(s.server.Invalid, 0);
@@ -260,7 +260,7 @@ TEST(TapeServer, OddShotsAndFallbacks)
         writeSceneFolder(dir.file("Dvur._Shot"), stored(dir.file("Dvur._Shot")), one);
         Server s;
         s.server.LoadShot(stored(dir.file("Dvur._Shot")));
-        EXPECT_EQ(s.trackNames(), std::vector<std::string> { "Pes" });
+        EXPECT_EQ(s.trackNames(), std::vector<std::string> { "Pes.trc" });
         EXPECT_EQ(s.server.GetPath(), stored(dir.file("Dvur._Shot")));
     }
 }
@@ -282,7 +282,7 @@ TEST(TapeServer, EachLoadReplacesTheEvents)
     EXPECT_EQ(s.framePtr.FrameCount(), 3);
     s.server.LoadShot(stored(dir.file("B_Shot")));
     EXPECT_EQ(s.framePtr.FrameCount(), 0);
-    EXPECT_EQ(s.trackNames(), std::vector<std::string> { "Pes" });
+    EXPECT_EQ(s.trackNames(), std::vector<std::string> { "Pes.trc" });
 }
 
 TEST(TapeServer, TrackMask)
@@ -568,8 +568,12 @@ TEST(TapeServer, SelectingATrack)
 
 TEST(TapeServer, FirstFrameOfEachDemoShotRenders)
 {
-    TempDir dir;
-    const DemoHomePaths demo = writeDemoHome(dir.path(), stored(dir.path()));
+    // The demo home as the programs see it: its stored paths begin
+    // "c:\zota\", which the settings map onto the home folder.
+    TempDir home;
+    const QByteArray oldHome = qgetenv("ZOTA_HOME");
+    qputenv("ZOTA_HOME", QByteArray::fromStdString(home.path().string()));
+    const DemoHomePaths demo = writeDemoHome(home.path(), "c:\\zota\\");
     ASSERT_EQ(demo.shots.size(), 3u);
     EXPECT_EQ(fs::file_size(demo.clipProject), 0u);
     for (const fs::path& shot : demo.shots) {
@@ -578,7 +582,7 @@ TEST(TapeServer, FirstFrameOfEachDemoShotRenders)
         s.display.setGeometry(0, 0, 392, 276);
         s.display.SetActive(true);
         s.display.SetAAlias(1);
-        s.server.LoadShot(stored(shot));
+        s.server.LoadShot("c:\\zota\\Projects\\Demo_Group\\Demo_Project\\" + shot.filename().string());
         EXPECT_EQ(s.server.GetTrackCount(), 3);
         EXPECT_GE(s.server.GetFrameCount(), 10);
         EXPECT_GE(s.framePtr.FrameCount(), 10);
@@ -593,4 +597,33 @@ TEST(TapeServer, FirstFrameOfEachDemoShotRenders)
         EXPECT_GT(sky.blue(), sky.green()) << sky.name().toStdString();
         EXPECT_GT(grass.green(), grass.red()) << grass.name().toStdString();
     }
+    qputenv("ZOTA_HOME", oldHome);
+}
+
+TEST(TapeServer, TrackListShowsKindAndCheckMark)
+{
+    TempDir dir;
+    const Scene scene = sampleScene();
+    const fs::path folder = dir.file("L_Shot");
+    writeSceneFolder(folder, stored(folder), scene);
+    Server s;
+    s.server.SetAPVisible(true);
+    s.server.resize(300, 460);
+    s.server.LoadShot(stored(folder));
+    s.server.BTape->item(2)->setCheckState(Qt::Unchecked);
+    s.server.SettrackIndex(3);
+    s.server.BTapeClick();
+
+    const QImage picture = s.server.grab().toImage();
+    savePicture(picture, "tapeserv_track_list");
+    // Rows of 24 pixels under the tool bar; each shows its kind's picture
+    // where a check box would be, dimmed when the track is left out.
+    const QPoint list = s.server.BTape->mapTo(&s.server, QPoint(0, 0));
+    const auto icon = [&](int row) { return picture.copy(list.x() + 2, list.y() + row * 24 + 3, 20, 20); };
+    EXPECT_NE(icon(0), icon(1));  // actor and background
+    EXPECT_NE(icon(0), icon(2));  // actor checked and unchecked
+    EXPECT_NE(icon(0), icon(3));  // actor and static
+    EXPECT_TRUE(s.server.ActorProp->isVisibleTo(&s.server));
+    s.server.SetAPVisible(false);
+    EXPECT_FALSE(s.server.ActorProp->isVisibleTo(&s.server));
 }
