@@ -88,14 +88,16 @@ QSize EmfPicture::frameSize() const
     const double h = double(m_frame.bottom()) - m_frame.top();
     if (m_deviceMillimetres.width() <= 0 || m_deviceMillimetres.height() <= 0 || m_devicePixels.width() <= 0
         || m_devicePixels.height() <= 0)
-        return QSize(Round(double(m_bounds.right()) - m_bounds.left()), Round(double(m_bounds.bottom()) - m_bounds.top()));
+        return QSize(Round(double(m_bounds.right()) - m_bounds.left()),
+            Round(double(m_bounds.bottom()) - m_bounds.top()));
     return QSize(Round(w * m_devicePixels.width() / (m_deviceMillimetres.width() * 100.0)),
         Round(h * m_devicePixels.height() / (m_deviceMillimetres.height() * 100.0)));
 }
 
 void EmfPicture::play(QPainter& painter, const QRect& dest) const
 {
-    EmfPlayer(*this, painter, dest).run();
+    if (painter.isActive())
+        EmfPlayer(*this, painter, dest).run();
 }
 
 }

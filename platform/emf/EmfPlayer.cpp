@@ -1,5 +1,6 @@
 #include "platform/emf/EmfPlayer.h"
 
+#include "platform/codepage/Cp1250.h"
 #include "platform/emf/EmfRecords.h"
 #include "platform/stream/Endian.h"
 
@@ -162,8 +163,8 @@ void EmfPlayer::play(const Record& rec, FieldReader& r)
         break;
     }
     case EMR_SETTEXTALIGN: m_state.textAlign = r.u32(); break;
-    case EMR_SETTEXTCOLOR: m_state.textColor = colorRef(r.u32()); break;
-    case EMR_SETBKCOLOR: m_state.bkColor = colorRef(r.u32()); break;
+    case EMR_SETTEXTCOLOR: m_state.textColor = toQColor(r.u32()); break;
+    case EMR_SETBKCOLOR: m_state.bkColor = toQColor(r.u32()); break;
 
     case EMR_SAVEDC:
         if (m_saved.size() < kMaxSavedStates)
@@ -256,7 +257,8 @@ QRegion EmfPlayer::deviceRegion(const QRectF& logical) const
 {
     const QTransform xf = toDevice();
     if (auto box = deviceBox(xf, logical))
-        return QRegion(QRect(QPoint(toInt(box->left()), toInt(box->top())), QSize(toInt(box->width()), toInt(box->height()))));
+        return QRegion(QRect(QPoint(toInt(box->left()), toInt(box->top())),
+            QSize(toInt(box->width()), toInt(box->height()))));
     QPolygon corners;
     for (const QPointF& p : { logical.topLeft(), logical.topRight(), logical.bottomRight(), logical.bottomLeft() }) {
         const QPointF d = deviceRounded(xf, p);
@@ -332,7 +334,7 @@ void EmfPlayer::createPen(FieldReader& r)
     pen.style = r.u32();
     pen.width = std::abs(double(r.i32()));
     r.skip(4);
-    pen.color = colorRef(r.u32());
+    pen.color = toQColor(r.u32());
     pen.cosmetic = pen.width == 0;
     // Wide pens made this way draw only solid.
     const uint32_t dash = pen.style & PS_STYLE_MASK;
@@ -352,7 +354,7 @@ void EmfPlayer::createExtPen(FieldReader& r)
     pen.style = r.u32();
     const uint32_t width = r.u32();
     const uint32_t brushStyle = r.u32();
-    pen.color = colorRef(r.u32());
+    pen.color = toQColor(r.u32());
     r.skip(4);
     const uint32_t entries = r.u32();
     pen.cosmetic = (pen.style & PS_TYPE_MASK) != PS_GEOMETRIC;
@@ -376,7 +378,7 @@ void EmfPlayer::createBrush(FieldReader& r)
     const uint32_t handle = r.u32();
     Brush brush;
     brush.style = r.u32();
-    brush.color = colorRef(r.u32());
+    brush.color = toQColor(r.u32());
     brush.hatch = r.u32();
     if (handle != 0 && handle < m_picture.m_handleCount)
         m_objects[handle] = brush;
@@ -390,22 +392,25 @@ void EmfPlayer::createFont(FieldReader& r)
 {
     const uint32_t handle = r.u32();
     Font font;
-    font.height = r.i32();
-    font.width = r.i32();
-    font.escapement = r.i32();
+    LogFont& f = font.logical;
+    f.height = r.i32();
+    f.width = r.i32();
+    f.escapement = r.i32();
     r.skip(4);
-    font.weight = r.i32();
-    font.italic = r.u8() != 0;
-    font.underline = r.u8() != 0;
-    font.strikeOut = r.u8() != 0;
+    f.weight = r.i32();
+    f.italic = r.u8() != 0;
+    f.underline = r.u8() != 0;
+    f.strikeOut = r.u8() != 0;
     r.skip(4);
     font.pitchAndFamily = r.u8();
+    QString face;
     for (int i = 0; i < 32; ++i) {
         const char16_t c = r.u16();
         if (c == 0)
             break;
-        font.face.append(QChar(c));
+        face.append(QChar(c));
     }
+    f.faceName = toCp1250(face);
     if (handle != 0 && handle < m_picture.m_handleCount)
         m_objects[handle] = font;
 }
@@ -413,7 +418,7 @@ void EmfPlayer::createFont(FieldReader& r)
 void EmfPlayer::selectObject(uint32_t handle)
 {
     if (handle & kStockObject) {
-        auto solid = [](uint32_t rgb) { return Brush { BS_SOLID, colorRef(rgb), 0 }; };
+        auto solid = [](uint32_t rgb) { return Brush { BS_SOLID, toQColor(rgb), 0 }; };
         switch (handle & ~kStockObject) {
         case WHITE_BRUSH: m_state.brush = solid(0xFFFFFF); break;
         case LTGRAY_BRUSH: m_state.brush = solid(0xC0C0C0); break;
@@ -427,15 +432,15 @@ void EmfPlayer::selectObject(uint32_t handle)
         case OEM_FIXED_FONT:
         case ANSI_FIXED_FONT:
         case SYSTEM_FIXED_FONT:
-            m_state.font = Font { 16, 0, 0, 400, false, false, false, 0x31, {} };
+            m_state.font = Font { LogFont { 16, 0, 0, 400, false, false, false, {} }, 0x31 };
             break;
         case ANSI_VAR_FONT:
         case DEFAULT_GUI_FONT:
-            m_state.font = Font { -11, 0, 0, 400, false, false, false, 0x22, {} };
+            m_state.font = Font { LogFont { -11, 0, 0, 400, false, false, false, {} }, 0x22 };
             break;
         case SYSTEM_FONT:
         case DEVICE_DEFAULT_FONT:
-            m_state.font = Font { 16, 0, 0, 700, false, false, false, 0x22, {} };
+            m_state.font = Font { LogFont { 16, 0, 0, 700, false, false, false, {} }, 0x22 };
             break;
         default: break;
         }

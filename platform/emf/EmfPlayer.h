@@ -14,8 +14,6 @@
 #include "platform/emf/EmfRecords.h"
 #include "platform/stream/Endian.h"
 
-#include <QColor>
-#include <QFont>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
@@ -35,11 +33,6 @@ namespace emf {
 // Device coordinates further out than this are pulled in: nothing there can
 // be seen, and the rasteriser stays well inside its number range.
 constexpr double kFar = 1 << 24;
-
-inline QColor colorRef(uint32_t c)
-{
-    return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
-}
 
 inline double clampFar(double v)
 {
@@ -84,22 +77,15 @@ private:
         uint32_t hatch = 0;
     };
     struct Font {
-        int32_t height = 0;
-        int32_t width = 0;
-        int32_t escapement = 0;
-        int32_t weight = 400;
-        bool italic = false;
-        bool underline = false;
-        bool strikeOut = false;
-        uint8_t pitchAndFamily = 0;
-        QString face;
+        LogFont logical;            // sizes in logical units
+        uint8_t pitchAndFamily = 0; // picks a generic face when none is named
     };
     using Object = std::variant<Pen, Brush, Font>;
 
     struct State {
         Pen pen;
         Brush brush;
-        Font font;
+        Font font { LogFont { 16, 0, 0, 700, false, false, false, {} }, 0x22 }; // the system font
         int rop2 = R2_COPYPEN;
         int polyFillMode = ALTERNATE;
         uint32_t bkMode = emf::BK_OPAQUE;
@@ -158,10 +144,10 @@ private:
     void replaceClip(const QRegion& clip);
     void blitRecord(const Record& rec, FieldReader& r);
     void stretchDibRecord(const Record& rec, FieldReader& r);
-    void drawImage(const QImage& image, const QRectF& logicalDest, uint32_t rop, int64_t sx, int64_t sy, int64_t sw, int64_t sh);
+    void drawImage(const QImage& image, const QRectF& logicalDest, uint32_t rop, int64_t sx, int64_t sy, int64_t sw,
+        int64_t sh);
     void fillLogicalRect(const QRectF& logical, const QBrush& brush, QPainter::CompositionMode mode);
     void textRecord(const Record& rec, FieldReader& r);
-    QFont qtFont(double emPixels) const;
 
     const EmfPicture& m_picture;
     QPainter& m_painter;

@@ -15,8 +15,6 @@ namespace {
 // Clip regions stay simple enough that each further clip record costs little.
 constexpr int kMaxRegionRects = 4096;
 const QRect kEverywhere(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
-// Qt refuses wider pens; one this wide covers anything it passes anyway.
-constexpr double kMaxEmfPenWidth = 30000;
 
 std::vector<QPointF> readPoints(FieldReader& r, uint32_t count, bool small)
 {
@@ -96,8 +94,8 @@ QPen EmfPlayer::qtPen(const QTransform& xf) const
         return QPen(Qt::NoPen);
     const double scale = std::sqrt(std::abs(xf.determinant()));
     double width = p.cosmetic ? 0 : p.width * scale;
-    if (!(width <= kMaxEmfPenWidth))
-        width = kMaxEmfPenWidth;
+    if (!(width <= kMaxPenWidth))
+        width = kMaxPenWidth;
     // Pens of about one pixel draw as the system's thin lines, which leave
     // out the last pixel of every line.
     const bool thin = width <= 1.5;
@@ -326,12 +324,14 @@ void EmfPlayer::boxRecord(uint32_t type, FieldReader& r)
     const QTransform xf = toDevice();
     QPainterPath figure;
     if (auto device = deviceBox(xf, box)) {
-        // Boxes leave out their right and bottom edges.
+        // Boxes leave out their right and bottom edges (and one more pixel
+        // without a pen). Qt's aliased curves reach half a pixel less far
+        // than its straight edges, hence the ellipse's half-pixel shrink.
         const QRectF b = device->adjusted(0, 0, -1, -1);
         if (b.width() < 0 || b.height() < 0)
             return;
         if (type == EMR_ELLIPSE)
-            figure.addEllipse(b);
+            figure.addEllipse(device->adjusted(0, 0, -0.5, -0.5));
         else if (type == EMR_RECTANGLE)
             figure.addRect(b);
         else

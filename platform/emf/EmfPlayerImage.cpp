@@ -133,7 +133,8 @@ void EmfPlayer::drawImage(const QImage& image, const QRectF& logicalDest, uint32
     // Only the part of the source inside the bitmap is copied, to the part of
     // the destination it stands for.
     const int64_t left = std::max<int64_t>(sx, 0), top = std::max<int64_t>(sy, 0);
-    const int64_t right = std::min<int64_t>(sx + sw, image.width()), bottom = std::min<int64_t>(sy + sh, image.height());
+    const int64_t right = std::min<int64_t>(sx + sw, image.width());
+    const int64_t bottom = std::min<int64_t>(sy + sh, image.height());
     if (left >= right || top >= bottom)
         return;
     QRectF dest = logicalDest;
@@ -155,8 +156,9 @@ void EmfPlayer::drawImage(const QImage& image, const QRectF& logicalDest, uint32
             return;
         placing = QTransform((b.x() - a.x()) / piece.width(), 0, 0, (b.y() - a.y()) / piece.height(), a.x(), a.y());
     } else {
-        placing = QTransform(dest.width() / piece.width(), 0, 0, dest.height() / piece.height(), dest.left(), dest.top())
-            * xf;
+        const QTransform pieceToDest(
+            dest.width() / piece.width(), 0, 0, dest.height() / piece.height(), dest.left(), dest.top());
+        placing = pieceToDest * xf;
     }
     if (flipX || flipY)
         piece = piece.mirrored(flipX, flipY);

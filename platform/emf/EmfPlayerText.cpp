@@ -1,6 +1,6 @@
 #include "platform/emf/EmfPlayer.h"
 
-#include "platform/emf/EmfFaceMatch.h"
+#include "platform/canvas/FontMatch.h"
 #include "platform/emf/EmfRecords.h"
 #include "platform/stream/Endian.h"
 
@@ -13,24 +13,6 @@
 namespace platform {
 
 using namespace emf;
-
-QFont EmfPlayer::qtFont(double emPixels) const
-{
-    const Font& f = m_state.font;
-    const uint8_t family = f.pitchAndFamily & 0xF0;
-    const bool fixed = (f.pitchAndFamily & 0x03) == 1 || family == 0x30;
-    const QString generic = fixed ? QStringLiteral("monospace") : family == 0x10 ? QStringLiteral("serif")
-                                                                                  : QStringLiteral("sans-serif");
-    QFont font(emf::matchFontFamily(f.face, generic));
-    font.setPixelSize(std::clamp(static_cast<int>(std::lround(emPixels)), 1, 1 << 16));
-    font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight == 0 ? 400 : f.weight, 1, 1000)));
-    font.setItalic(f.italic);
-    font.setUnderline(f.underline);
-    font.setStrikeOut(f.strikeOut);
-    font.setKerning(false);
-    font.setStyleStrategy(QFont::NoAntialias);
-    return font;
-}
 
 // Text record: bounds, graphics mode (uint32), x and y scale (float32), then
 // the text block: reference point (2 x int32), character count, string
@@ -73,7 +55,7 @@ void EmfPlayer::textRecord(const Record& rec, FieldReader& r)
     const QTransform xf = toDevice();
     // The baseline turns counter-clockwise on the screen by the escapement,
     // whichever way the page's y axis runs; the text stays upright.
-    const double angle = m_state.font.escapement / 10.0 * std::numbers::pi / 180.0;
+    const double angle = m_state.font.logical.escapement / 10.0 * std::numbers::pi / 180.0;
     const bool yDown = xf.determinant() >= 0;
     const QPointF along(std::cos(angle), yDown ? -std::sin(angle) : std::sin(angle));
     const QPointF across(-along.y(), along.x());
@@ -85,23 +67,28 @@ void EmfPlayer::textRecord(const Record& rec, FieldReader& r)
     if (!(hScale > 0 && vScale > 0 && hScale < kFar && vScale < kFar))
         return;
 
-    // Negative heights give the em; positive ones the cell (ascent plus descent).
+    // The font is matched at its size on the device: heights scale with the
+    // page's vertical scale, widths with the scale along the baseline.
     const Font& f = m_state.font;
-    double em = f.height < 0 ? -double(f.height) : f.height > 0 ? f.height : 12;
-    if (f.height > 0) {
-        const QFontMetricsF reference(qtFont(1000));
-        const double cell = reference.ascent() + reference.descent();
-        if (cell > 0)
-            em *= 1000 / cell;
-    }
-    const double emDevice = em * vScale;
-    if (emDevice < 0.5 || emDevice > kFar)
+    LogFont device = f.logical;
+    const double height = (f.logical.height == 0 ? -12.0 : double(f.logical.height)) * vScale;
+    if (std::abs(height) < 0.5)
         return;
-    const QFont font = qtFont(emDevice);
-    const QFontMetricsF metrics(font);
-    double stretch = hScale / vScale;
-    if (f.width > 0 && metrics.averageCharWidth() > 0)
-        stretch = f.width * hScale / metrics.averageCharWidth();
+    const double limit = 4.0 * kMaxFontPixels;
+    device.height = static_cast<int>(std::copysign(std::clamp(std::round(std::abs(height)), 1.0, limit), height));
+    if (f.logical.width != 0)
+        device.width = static_cast<int>(std::clamp(std::round(std::abs(f.logical.width * hScale)), 1.0, limit));
+    if (device.faceName.empty()) {
+        // An unnamed face is picked by its pitch and family.
+        const uint8_t family = f.pitchAndFamily & 0xF0;
+        if ((f.pitchAndFamily & 0x03) == 1 || family == 0x30)
+            device.faceName = "monospace";
+        else if (family == 0x10)
+            device.faceName = "serif";
+    }
+    const MatchedFont matched = matchFont(device);
+    const QFont& font = matched.font;
+    const double stretch = f.logical.width != 0 ? matched.scaleX : hScale / vScale;
 
     std::vector<double> positions; // device pixels along the baseline
     double total = 0;
@@ -111,13 +98,13 @@ void EmfPlayer::textRecord(const Record& rec, FieldReader& r)
             total = clampFar(total + a * hScale);
         }
     } else {
-        total = metrics.horizontalAdvance(text) * stretch;
+        total = QFontMetricsF(font).horizontalAdvance(text) * stretch;
     }
     const uint32_t align = m_state.textAlign;
     const uint32_t horizontal = align & TA_CENTER;
     const uint32_t vertical = align & TA_BASELINE;
     const double start = horizontal == TA_CENTER ? -total / 2 : horizontal == TA_RIGHT ? -total : 0;
-    const double baseline = vertical == TA_BASELINE ? 0 : vertical == TA_BOTTOM ? -metrics.descent() : metrics.ascent();
+    const double baseline = vertical == TA_BASELINE ? 0 : vertical == TA_BOTTOM ? -matched.descent : matched.ascent;
 
     const QPointF at = (align & TA_UPDATECP) ? m_state.position : reference;
     const QPointF o = xf.map(at);
@@ -153,7 +140,9 @@ void EmfPlayer::textRecord(const Record& rec, FieldReader& r)
         for (const Piece& piece : pieces) {
             QPainterPath glyphs;
             glyphs.addText(QPointF(0, 0), font, piece.text);
-            m_path.addPath((QTransform::fromScale(stretch, 1) * QTransform::fromTranslate(piece.x, baseline) * frame).map(glyphs));
+            const QTransform place
+                = QTransform::fromScale(stretch, 1) * QTransform::fromTranslate(piece.x, baseline) * frame;
+            m_path.addPath(place.map(glyphs));
         }
         m_figureOpen = false;
         return;
@@ -170,8 +159,8 @@ void EmfPlayer::textRecord(const Record& rec, FieldReader& r)
     m_painter.setBackgroundMode(Qt::TransparentMode);
     if (m_state.bkMode == BK_OPAQUE) {
         m_painter.setWorldTransform(frame * m_base);
-        m_painter.fillRect(QRectF(std::min(start, start + total), baseline - metrics.ascent(), std::abs(total),
-                               metrics.ascent() + metrics.descent()),
+        m_painter.fillRect(QRectF(std::min(start, start + total), baseline - matched.ascent, std::abs(total),
+                               matched.ascent + matched.descent),
             m_state.bkColor);
     }
     m_painter.setFont(font);

@@ -1,4 +1,3 @@
-#include "platform/emf/EmfFaceMatch.h"
 #include "platform/emf/EmfPicture.h"
 #include "tests/support/EmfWriter.h"
 
@@ -52,6 +51,12 @@ QRect inkBounds(const QImage& image, QRect area, QRgb background = 0xFFFFFF)
     return ink;
 }
 
+std::string describe(const QRect& r)
+{
+    return "ink at " + std::to_string(r.x()) + "," + std::to_string(r.y()) + " size " + std::to_string(r.width()) + "x"
+        + std::to_string(r.height());
+}
+
 // A solid brush in handle 1, selected, and no pen: boxes fill exactly.
 void fillWith(EmfWriter& w, uint32_t color)
 {
@@ -62,9 +67,9 @@ void fillWith(EmfWriter& w, uint32_t color)
 
 }
 
-TEST(EmfPicture, DrawsPolygonBezierRectangleAndText)
+TEST(EmfPicture, DrawsPolygonBezierRectangleTextEllipseAndLine)
 {
-    EmfWriter w;
+    EmfWriter w(QRect(0, 0, 100, 120));
     fillWith(w, rgb(255, 0, 0));
     w.poly(EMR_POLYGON, { { 10, 10 }, { 40, 10 }, { 10, 40 } });
     w.createPen(2, 0, 0, rgb(0, 0, 255));
@@ -79,7 +84,10 @@ TEST(EmfPicture, DrawsPolygonBezierRectangleAndText)
     w.words(EMR_SETBKMODE, { BK_TRANSPARENT });
     w.words(EMR_SETTEXTALIGN, { 24 }); // left, baseline
     w.textOut(55, 80, "Hi");
-    const QImage image = render(w.finish());
+    w.box(EMR_ELLIPSE, 10, 95, 50, 115);
+    w.moveTo(60, 100);
+    w.lineTo(70, 100);
+    const QImage image = render(w.finish(), QSize(100, 120));
 
     EXPECT_EQ(at(image, 15, 15), 0xFF0000u);
     EXPECT_EQ(at(image, 35, 35), 0xFFFFFFu) << "outside the triangle's hypotenuse";
@@ -106,15 +114,42 @@ TEST(EmfPicture, DrawsPolygonBezierRectangleAndText)
     EXPECT_EQ(text.bottom(), 79);
     EXPECT_NEAR(text.height(), 15, 2) << "cap height of a 20-pixel em";
     EXPECT_LT(text.right(), 80);
+
+    // The ellipse fills its box less the right and bottom edges; the line
+    // leaves out its last pixel.
+    EXPECT_EQ(at(image, 30, 105), 0x00A000u);
+    EXPECT_EQ(at(image, 11, 96), 0xFFFFFFu);
+    EXPECT_EQ(inkBounds(image, QRect(0, 90, 55, 30)), QRect(10, 95, 40, 20));
+    EXPECT_EQ(at(image, 10, 105), 0u);
+    EXPECT_EQ(at(image, 60, 100), 0u);
+    EXPECT_EQ(at(image, 69, 100), 0u);
+    EXPECT_EQ(at(image, 70, 100), 0xFFFFFFu);
 }
 
-TEST(EmfPicture, FontFacesFindTheirMetricTwins)
+TEST(EmfPicture, FaceNamesFindTheirMetricTwins)
 {
-    EXPECT_EQ(matchFontFamily("Arial"), "Liberation Sans");
-    EXPECT_EQ(matchFontFamily("Times New Roman"), "Liberation Serif");
-    EXPECT_EQ(matchFontFamily("Courier New"), "Liberation Mono");
-    EXPECT_FALSE(matchFontFamily("No Such Face 123").isEmpty());
-    EXPECT_FALSE(matchFontFamily("", "monospace").isEmpty());
+    // Ten narrow letters at a 20-pixel em: their span follows the advance
+    // of "i" in the face the name found (0.222 em in Arial's twin, 0.6 em in
+    // Courier New's; another sans face would give 0.28 em).
+    struct Case {
+        const char* face;
+        int minWidth;
+        int maxWidth;
+    };
+    const Case cases[] = { { "Arial", 39, 45 }, { "Courier New", 108, 122 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        EmfWriter w(QRect(0, 0, 200, 40));
+        w.createFont(1, -20, c.face);
+        w.select(1);
+        w.words(EMR_SETBKMODE, { BK_TRANSPARENT });
+        w.words(EMR_SETTEXTALIGN, { 24 });
+        w.textOut(10, 30, "iiiiiiiiii");
+        const QImage image = render(w.finish(), QSize(200, 40));
+        const QRect ink = inkBounds(image, image.rect());
+        EXPECT_GE(ink.width(), c.minWidth);
+        EXPECT_LE(ink.width(), c.maxWidth);
+    }
 }
 
 TEST(EmfPicture, TransformsAndMapModesPlaceShapes)
@@ -125,6 +160,7 @@ TEST(EmfPicture, TransformsAndMapModesPlaceShapes)
         QRect box; // left, top, right, bottom as given to the rectangle record
         QRect expected; // device pixels filled (a pen-less box leaves out one row and column)
         QRect dest = QRect(0, 0, 100, 100);
+        bool turned = false; // filled by its outline: the edges may differ by a pixel or two
     };
     auto ext = [](EmfWriter& w, uint32_t mode, QSize window, QSize viewport) {
         w.words(EMR_SETMAPMODE, { mode });
@@ -162,7 +198,7 @@ TEST(EmfPicture, TransformsAndMapModesPlaceShapes)
             },
             QRect(QPoint(0, 0), QPoint(10, 10)), QRect(20, 0, 19, 19) },
         { "world turned a quarter", [](EmfWriter& w) { w.setWorld(QTransform(0, 1, -1, 0, 60, 0)); },
-            QRect(QPoint(0, 0), QPoint(20, 10)), QRect(51, 1, 8, 18) },
+            QRect(QPoint(0, 0), QPoint(20, 10)), QRect(51, 1, 8, 18), QRect(0, 0, 100, 100), true },
         { "restored state drops the origin",
             [](EmfWriter& w) {
                 w.words(EMR_SAVEDC, {});
@@ -180,13 +216,12 @@ TEST(EmfPicture, TransformsAndMapModesPlaceShapes)
         fillWith(w, rgb(255, 0, 0));
         w.box(EMR_RECTANGLE, c.box.left(), c.box.top(), c.box.right(), c.box.bottom());
         const QImage image = render(w.finish(), QSize(240, 240), c.dest);
-        // The rotated case fills by its outline, so compare only its inner part.
         const QRect ink = inkBounds(image, image.rect());
-        if (c.expected.width() < 10 && c.expected.height() > 10) {
-            EXPECT_TRUE(ink.contains(c.expected)) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+        if (c.turned) {
+            EXPECT_TRUE(ink.contains(c.expected)) << describe(ink);
             EXPECT_TRUE(c.expected.adjusted(-2, -2, 2, 2).contains(ink));
         } else {
-            EXPECT_EQ(ink, c.expected) << "ink " << ink.x() << "," << ink.y() << " " << ink.width() << "x" << ink.height();
+            EXPECT_EQ(ink, c.expected) << describe(ink);
         }
     }
 }
@@ -212,7 +247,8 @@ TEST(EmfPicture, BinaryRasterOperationsFollowTheirTruthTables)
             }
             return out;
         };
-        const QRgb expected = qRgb(expect(0xF0, qRed(screen)), expect(0x0F, qGreen(screen)), expect(0x5A, qBlue(screen)));
+        const QRgb expected
+            = qRgb(expect(0xF0, qRed(screen)), expect(0x0F, qGreen(screen)), expect(0x5A, qBlue(screen)));
         EXPECT_EQ(at(image, 20, 20), expected & 0xFFFFFF);
         EXPECT_EQ(at(image, 5, 5), screen & 0xFFFFFF);
     }
@@ -241,18 +277,25 @@ TEST(EmfPicture, BitmapsDecodeEveryDepthTheRightWayUp)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bits << (c.topDown ? " top-down" : " bottom-up"));
-        EmfWriter w(QRect(0, 0, 60, 40));
+        EmfWriter w(QRect(0, 0, 110, 40));
         const auto dib = makeDib(*c.image, c.bits, c.topDown);
         w.stretchDib(QRect(0, 0, 40, 40), QRect(0, 0, 2, 2), dib);
         // One source pixel: rows of a bottom-up bitmap count from its bottom.
         w.stretchDib(QRect(50, 0, 10, 10), QRect(1, c.topDown ? 1 : 0, 1, 1), dib);
-        const QImage image = render(w.finish(), QSize(60, 40));
+        // A negative width mirrors.
+        w.stretchDib(QRect(110, 20, -40, 20), QRect(0, 0, 2, 2), dib);
+        // The same through a stretching blit, whose source rows count from the top.
+        w.stretchBlt(QRect(50, 20, 10, 10), QRect(1, 0, 1, 1), dib, kSrcCopy);
+        const QImage image = render(w.finish(), QSize(110, 40));
         EXPECT_EQ(at(image, 10, 10), c.image->pixel(0, 0) & 0xFFFFFF);
         EXPECT_EQ(at(image, 30, 10), c.image->pixel(1, 0) & 0xFFFFFF);
         EXPECT_EQ(at(image, 10, 30), c.image->pixel(0, 1) & 0xFFFFFF);
         EXPECT_EQ(at(image, 30, 30), c.image->pixel(1, 1) & 0xFFFFFF);
         EXPECT_EQ(at(image, 39, 39), c.image->pixel(1, 1) & 0xFFFFFF);
         EXPECT_EQ(at(image, 55, 5), c.image->pixel(1, 1) & 0xFFFFFF);
+        EXPECT_EQ(at(image, 75, 25), c.image->pixel(1, 0) & 0xFFFFFF) << "mirrored";
+        EXPECT_EQ(at(image, 105, 25), c.image->pixel(0, 0) & 0xFFFFFF) << "mirrored";
+        EXPECT_EQ(at(image, 55, 25), c.image->pixel(1, 0) & 0xFFFFFF);
     }
 }
 
@@ -570,6 +613,8 @@ TEST(EmfPicture, RecordsThatLieAboutTheirContentsAreSkipped)
     };
     std::vector<Case> cases;
     cases.push_back({ "no body", EMR_POLYGON, {} });
+    cases.push_back({ "unknown type", 0x00ABCDEF, polygon(3, 3) });
+    cases.push_back({ "a second header", EMR_HEADER, polygon(3, 3) });
     cases.push_back({ "point count past the record", EMR_POLYGON, polygon(1000, 3) });
     cases.push_back({ "point count that wraps", EMR_POLYGON, polygon(0x20000001, 3) });
     cases.push_back({ "16-bit point count past the record", EMR_POLYLINE16, polygon(0xFFFFFFFF, 1) });

@@ -64,7 +64,8 @@ DibBytes makeDib(const QImage& source, int bitCount, bool topDown)
             case 1:
             case 4:
             case 8: {
-                const auto index = static_cast<uint32_t>(std::find(palette.begin(), palette.end(), c) - palette.begin());
+                const auto found = std::find(palette.begin(), palette.end(), c);
+                const auto index = static_cast<uint32_t>(found - palette.begin());
                 const int bitPos = x * bitCount;
                 row[bitPos / 8] |= static_cast<uint8_t>(index << (8 - bitCount - bitPos % 8));
                 break;
@@ -294,7 +295,17 @@ void EmfWriter::stretchDib(QRect dest, QRect source, const DibBytes& dib, uint32
 
 void EmfWriter::bitBlt(QRect dest, QPoint source, const DibBytes* dib, uint32_t rop)
 {
-    constexpr uint32_t kFixed = 100;
+    blit(EMR_BITBLT, dest, QRect(source, dest.size()), dib, rop);
+}
+
+void EmfWriter::stretchBlt(QRect dest, QRect source, const DibBytes& dib, uint32_t rop)
+{
+    blit(EMR_STRETCHBLT, dest, source, &dib, rop);
+}
+
+void EmfWriter::blit(uint32_t type, QRect dest, QRect source, const DibBytes* dib, uint32_t rop)
+{
+    const uint32_t fixed = type == EMR_STRETCHBLT ? 108 : 100;
     ByteWriter w;
     rect(w, 0, 0, -1, -1);
     w.i32(dest.x());
@@ -308,15 +319,19 @@ void EmfWriter::bitBlt(QRect dest, QPoint source, const DibBytes* dib, uint32_t 
         w.f32(v);
     w.u32(0xFFFFFF);
     w.u32(DIB_RGB_COLORS);
-    w.u32(dib ? kFixed : 0);
+    w.u32(dib ? fixed : 0);
     w.u32(dib ? static_cast<uint32_t>(dib->info.size()) : 0);
-    w.u32(dib ? static_cast<uint32_t>(kFixed + dib->info.size()) : 0);
+    w.u32(dib ? static_cast<uint32_t>(fixed + dib->info.size()) : 0);
     w.u32(dib ? static_cast<uint32_t>(dib->bits.size()) : 0);
+    if (type == EMR_STRETCHBLT) {
+        w.i32(source.width());
+        w.i32(source.height());
+    }
     if (dib) {
         w.bytes(dib->info.data(), dib->info.size());
         w.bytes(dib->bits.data(), dib->bits.size());
     }
-    record(EMR_BITBLT, w);
+    record(type, w);
 }
 
 void EmfWriter::noteHandle(uint32_t handle)

@@ -63,12 +63,14 @@ public:
     void stretchDib(QRect dest, QRect source, const DibBytes& dib, uint32_t rop = 0x00CC0020);
     // BitBlt without a bitmap when dib is null.
     void bitBlt(QRect dest, QPoint source, const DibBytes* dib, uint32_t rop);
+    void stretchBlt(QRect dest, QRect source, const DibBytes& dib, uint32_t rop);
 
     // The picture: header, the records and an end record.
     std::vector<uint8_t> finish() const;
 
 private:
     void noteHandle(uint32_t handle);
+    void blit(uint32_t type, QRect dest, QRect source, const DibBytes* dib, uint32_t rop);
 
     QRect m_frame;
     std::vector<uint8_t> m_records;
