@@ -6,6 +6,8 @@
 #include "engine/zotatimer.h"
 #include "platform/paths/PathMapper.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QPainter>
 
@@ -86,21 +88,59 @@ auto TZoClipXPlayer::locked(F&& f) const
 
 void TZoClipXPlayer::deliver(std::vector<Event> events) const
 {
-    if (events.empty())
-        return;
-    auto* self = const_cast<TZoClipXPlayer*>(this);
     if (!onMainThread()) {
-        // Queued to the player itself: Qt drops the call when the player is
-        // gone by then.
-        QMetaObject::invokeMethod(self, [self, events = std::move(events)] { self->deliver(events); }, Qt::QueuedConnection);
+        postToMain(std::move(events));
         return;
     }
-    const QPointer<TZoClipXPlayer> alive(self);
+    const QPointer<TZoClipXPlayer> alive(const_cast<TZoClipXPlayer*>(this));
     for (const Event& e : events) {
         if (!alive)
             return;
         e();
     }
+}
+
+// The worker's events and its wish to show a frame wait under the lock; one
+// posted event without data wakes the main thread to take them. It is made
+// under the lock, so that the main thread, which takes the lock first, sees
+// it whole.
+void TZoClipXPlayer::postToMain(std::vector<Event> events) const
+{
+    QEvent* wake = nullptr;
+    {
+        std::lock_guard lock(m_lock);
+        m_posted.insert(m_posted.end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+        if ((!m_posted.empty() || m_showRequested) && !m_wakePosted) {
+            m_wakePosted = true;
+            wake = new QEvent(workerNews());
+        }
+    }
+    // Qt drops the event when the player is gone by then.
+    if (wake)
+        QCoreApplication::postEvent(const_cast<TZoClipXPlayer*>(this), wake);
+}
+
+QEvent::Type TZoClipXPlayer::workerNews()
+{
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+void TZoClipXPlayer::customEvent(QEvent* e)
+{
+    // The lock comes first: the event is the worker's until then.
+    std::vector<Event> news;
+    const bool show = locked([&] {
+        if (e->type() != workerNews())
+            return false;
+        news = std::move(m_posted);
+        m_posted.clear();
+        m_wakePosted = false;
+        return std::exchange(m_showRequested, false);
+    });
+    if (show)
+        update();
+    deliver(std::move(news));
 }
 
 // ---- life and threads
@@ -475,19 +515,10 @@ void TZoClipXPlayer::showTitle(const std::string& text)
 
 void TZoClipXPlayer::requestUpdate()
 {
-    if (onMainThread()) {
+    if (onMainThread())
         update();
-        return;
-    }
-    if (m_updatePosted.exchange(true))
-        return;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            m_updatePosted = false;
-            update();
-        },
-        Qt::QueuedConnection);
+    else
+        m_showRequested = true;
 }
 
 void TZoClipXPlayer::showFrame()

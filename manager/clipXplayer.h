@@ -47,6 +47,7 @@
 #include "engine/ZotaCMDS.h"
 #include "manager/ZOTACounter.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QTimer>
 
@@ -173,6 +174,7 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void customEvent(QEvent* e) override;
 
 private:
     enum class TStep { None, ReadHeader, LoadSections, Frame };
@@ -184,6 +186,8 @@ private:
     template <typename F>
     auto locked(F&& f) const;
     void deliver(std::vector<Event> events) const;
+    void postToMain(std::vector<Event> events) const;
+    static QEvent::Type workerNews();
     void raise(Event e) { m_events.push_back(std::move(e)); }
     bool onMainThread() const { return std::this_thread::get_id() == m_mainThread; }
 
@@ -220,6 +224,8 @@ private:
     void makeActive();
     // Composes the frame (off screen on the worker) and has it shown.
     void showFrame();
+    // The widget repaints: at once on the main thread, after the next
+    // hand-over from the worker.
     void requestUpdate();
 
     // Set once; the worker reads them.
@@ -232,7 +238,10 @@ private:
     bool m_workerAlive = false;
     bool m_pauseRequested = false;
     mutable std::vector<Event> m_events;
-    std::atomic<bool> m_updatePosted { false };
+    // Handed from the worker to the main thread.
+    mutable std::vector<Event> m_posted;
+    mutable bool m_wakePosted = false;
+    bool m_showRequested = false;
 
     engine::TZoTimer* m_timer = nullptr;
     QPointer<QTimer> m_stimer;

@@ -174,6 +174,7 @@ protected:
     {
         prepare(player);
         log.attach(player);
+        player.OnPaintFrame = [this](TZoClipXPlayer*) { ++painted; };
         player.SetStream(&stream);
         player.SetCassetteFull(true);
         player.Pause();
@@ -204,6 +205,7 @@ protected:
     platform::MemoryStream stream { film.bytes };
     TZoClipXPlayer player;
     Log log;
+    int painted = 0;
 };
 
 // Pixels that differ from the top-left corner's colour, the background.
@@ -249,7 +251,9 @@ TEST_F(RenderRig, EachWholeFrameShowsItsStateAndTheStepsBetweenInterpolate)
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.position);
+        const int before = painted;
         ASSERT_TRUE(renderTo(s.position));
+        EXPECT_EQ(painted, before + 1) << "OnPaintFrame once per frame drawn";
         EXPECT_EQ(actorX(player, s.position < 61 ? 0 : 1), s.heroX);
         EXPECT_EQ(player.Camera, s.camera);
         EXPECT_EQ(player.Titl(), s.title);
@@ -408,6 +412,8 @@ TEST_F(TimerRig, AfterThreeMissedFramesEveryRecordIsReadAndThePassageStartsBefor
     CassetteBuilder b;
     b.AddClip({ { hero.get(), tkActor } }, frames);
     platform::MemoryStream s(b.Bytes());
+    std::vector<std::pair<int32_t, int32_t>> rates;
+    player->OnFrmps = [&](TZoClipXPlayer*, int32_t ticks, int32_t steps) { rates.emplace_back(ticks, steps); };
     play(&s);
     tick();
     tick();
@@ -427,6 +433,10 @@ TEST_F(TimerRig, AfterThreeMissedFramesEveryRecordIsReadAndThePassageStartsBefor
     InterpolateCamera({ 100, 0, 500, 300, 0, 0 }, { 400, 0, 500, 300, 0, 0 }, 12, 20, expected);
     EXPECT_EQ(player->Camera, expected);
     EXPECT_TRUE(log.take().empty());
+
+    // The step rate comes once a second of clock, from the first step on.
+    tick(400);
+    EXPECT_EQ(rates, (std::vector<std::pair<int32_t, int32_t>> { { 2, 1 }, { 112, 4 } }));
 }
 
 TEST_F(TimerRig, WithoutLoopTheCassetteFinishesOnceAndStopsAtItsStart)
@@ -771,6 +781,28 @@ TEST_F(WorkerRig, APausedWorkerTakesNoStepUntilResumed)
 
     player->Resume();
     EXPECT_TRUE(runUntil([&] { return log.count("finish") > 0; }));
+}
+
+TEST_F(WorkerRig, AGivenTimerEndsTheWorkerAndTakingItAwayStartsOneAgain)
+{
+    auto player = newPlayer();
+    QTimer steps;
+    steps.setInterval(5);
+    player->SetSTimer(&steps);
+    steps.start();
+    platform::MemoryStream s(film.bytes);
+    player->SetStream(&s);
+    player->SetCassetteFull(true);
+    player->SetPlaying(true);
+    ASSERT_TRUE(runUntil([&] { return log.count("finish") > 0; }));
+    EXPECT_FALSE(composedOffTheMainThread()) << "no worker while the timer steps";
+
+    player->SetSTimer(nullptr);
+    steps.stop();
+    player->Restart();
+    player->SetPlaying(true);
+    ASSERT_TRUE(runUntil([&] { return log.count("finish") > 1; }));
+    EXPECT_TRUE(composedOffTheMainThread());
 }
 
 TEST_F(WorkerRig, ResizingAntiAliasingRestartingAndClosingWhileTheWorkerSteps)
