@@ -229,12 +229,16 @@ TEST(Compiler, FilmOfThreeClipsReadsBackFrameByFrame)
     writeSceneFolder(forestShot, forestShot.string(), forest);
     platform::writeFileAtomically(forestShot / "Door.wav", door);
 
-    // A dance in a tape under a camera that never changes; the girl turns
-    // round on frame 2, where the music starts.
+    // A dance in a tape under a camera that never changes; the music starts
+    // on frame 2.
     Scene dance;
     dance.tracks.push_back(walkingTrack("Jana", 8, -400, -300, 300, 90));
-    dance.tracks[0].slides[2].state = 0x21;
     dance.tracks.push_back(walkingTrack("Petr", 8, 400, 300, 300));
+    // A ball with one slide only: no frame of the clip moves it, so what the
+    // compile does to the editor's actors would stay on it.
+    dance.tracks.push_back(walkingTrack("Mic", 1, 100, 100, 200));
+    dance.tracks[2].slides[0].phase = 1;
+    dance.tracks[2].slides[0].state = 0x21;
     dance.cameraCount = 7;
     dance.camera.assign(8, key(0, 260));
     dance.events.assign(8, "");
@@ -248,7 +252,7 @@ TEST(Compiler, FilmOfThreeClipsReadsBackFrameByFrame)
         writer.clips.FileName = (project / "Film.zpj").string();
         writer.add(forestShot, 0, 4, "XX");
         writer.add(forestShot, 2, 10, "XX");
-        writer.add(danceShot, 2, 7, "X0");
+        writer.add(danceShot, 2, 7, "X0X");
         writer.clips.SaveToFile();
     }
     Editor e;
@@ -278,17 +282,17 @@ TEST(Compiler, FilmOfThreeClipsReadsBackFrameByFrame)
     EXPECT_EQ(c.clips[2].objects[0], std::make_pair('M', song));
 
     // Actors: cat and meadow in the first clip, none new in the second cut
-    // of the same shot, the girl alone in the third.
+    // of the same shot, the girl and the ball in the third.
     EXPECT_EQ(c.clips[0].actors.size(), 2u);
     EXPECT_EQ(c.clips[1].actors.size(), 0u);
-    EXPECT_EQ(c.clips[2].actors.size(), 1u);
+    EXPECT_EQ(c.clips[2].actors.size(), 2u);
     for (const ClipRead& clip : c.clips)
         for (const auto& actor : clip.actors)
             EXPECT_EQ(actor->Flags, kActorVisible);
     const std::vector<TTrackMapEntry> forestMap { { 0, tkActor }, { 1, tkBkground } };
     EXPECT_EQ(c.clips[0].map, forestMap);
     EXPECT_EQ(c.clips[1].map, forestMap);
-    EXPECT_EQ(c.clips[2].map, (std::vector<TTrackMapEntry> { { 2, tkActor } }));
+    EXPECT_EQ(c.clips[2].map, (std::vector<TTrackMapEntry> { { 2, tkActor }, { 3, tkActor } }));
 
     // Clip starts.
     const uint32_t frameCounts[] = { 4, 8, 5 };
@@ -352,14 +356,14 @@ TEST(Compiler, FilmOfThreeClipsReadsBackFrameByFrame)
     EXPECT_TRUE(e.logged("Size of cassette file: " + QString::number(fs::file_size(cassette) / 1000.0, 'f', 2) + " kB: 0-- [0]"));
     EXPECT_EQ(e.compiler.Status().Frames, 17);
     EXPECT_EQ(e.compiler.Status().Objects, 3);
-    EXPECT_EQ(e.compiler.Status().Actors, 3);
-    EXPECT_EQ(e.compiler.Status().ActorUses, 5);
+    EXPECT_EQ(e.compiler.Status().Actors, 4);
+    EXPECT_EQ(e.compiler.Status().ActorUses, 6);
 
-    // The editor's own actors were not touched: the girl keeps the phase and
-    // the turn of the clip's first frame.
-    tactor* girl = e.tape.GetTrack(0)->Actor();
-    EXPECT_EQ(girl->Phase, 1);
-    EXPECT_EQ(girl->Flags, 0x21);
+    // The editor's own actors were not touched: the ball keeps the phase and
+    // the turn of its slide.
+    tactor* ball = e.tape.GetTrack(2)->Actor();
+    EXPECT_EQ(ball->Phase, 1);
+    EXPECT_EQ(ball->Flags, 0x21);
 }
 
 TEST(Compiler, EdgeCases)
@@ -556,6 +560,19 @@ TEST(Compiler, FailedCompileLeavesTheOldCassetteWhole)
         EXPECT_TRUE(e.loggedStart(c.error)) << e.log.join(u'\n').toStdString();
         EXPECT_TRUE(e.logged("Compile failed, the cassette was left as it was: " + QString::fromStdString(cassette.string())));
     }
+
+    // A target that cannot be replaced: the whole cassette is written, and
+    // thrown away when the rename fails.
+    fs::remove(cassette);
+    fs::create_directories(cassette);
+    platform::writeFileAtomically(cassette / "keep", old);
+    Editor e;
+    e.add(shot, 0, 39, "X");
+    EXPECT_FALSE(e.compile(cassette));
+    EXPECT_EQ(platform::readWholeFile(cassette / "keep"), old);
+    EXPECT_EQ(filesIn(folder), 1u) << "no temporary file left";
+    EXPECT_EQ(e.compiler.Status().Frames, 39);
+    EXPECT_TRUE(e.loggedStart("ERROR - Cannot replace file " + QString::fromStdString(cassette.string()))) << e.log.join(u'\n').toStdString();
 }
 
 TEST(Compiler, NothingToCompileIsLogged)
