@@ -1,6 +1,10 @@
 #include "engine/CamTrack.h"
 
+#include "engine/ZoFiles.h"
+#include "platform/paths/PathMapper.h"
+
 #include <cstring>
+#include <filesystem>
 
 namespace engine {
 
@@ -153,14 +157,19 @@ void TCamTrack::LoadFromStream(platform::Stream& stream)
     }
 }
 
-void TCamTrack::LoadFromFile(const std::filesystem::path& file)
+void TCamTrack::LoadFromFile(const std::string& fileName)
 {
-    if (!file.empty())
-        m_fileName = file;
-    std::error_code ec;
-    if (m_fileName.empty() || !std::filesystem::is_regular_file(m_fileName, ec))
+    if (!fileName.empty())
+        m_fileName = fileName;
+    m_fileName = JoinPath(m_fileName, {});
+    if (m_fileName.empty())
         return;
-    platform::FileStream stream(m_fileName, platform::FileMode::OpenRead);
+    const QString local = platform::localPath(m_fileName);
+    std::error_code ec;
+    const std::filesystem::path file(local.toStdString());
+    if (local.isEmpty() || !std::filesystem::is_regular_file(file, ec))
+        return;
+    platform::FileStream stream(file, platform::FileMode::OpenRead);
     LoadFromStream(stream);
 }
 

@@ -4,7 +4,6 @@
 
 #include "engine/VectCnst.h"
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -53,9 +52,11 @@ public:
     // A count outside 0..3000 leaves the stream after the count and only the
     // default record; a short stream is not an error.
     void LoadFromStream(platform::Stream& stream);
-    // Loads the file when it exists; a missing file changes nothing.
-    void LoadFromFile(const std::filesystem::path& file);
-    const std::filesystem::path& FileName() const { return m_fileName; }
+    // fileName is a stored path (Windows form, Windows-1250), remembered
+    // when not empty and cleaned; the remembered file is loaded when it
+    // exists, found ignoring letter case. A missing file changes nothing.
+    void LoadFromFile(const std::string& fileName);
+    const std::string& FileName() const { return m_fileName; }
 
     TCameraPart FromCamera {};
     TCameraPart ToCamera {};
@@ -65,7 +66,7 @@ public:
 private:
     int32_t m_index = 0;
     std::vector<TCamData> m_records;
-    std::filesystem::path m_fileName;
+    std::string m_fileName;
 };
 
 void InterpolateCamera(const TCameraPart& from, const TCameraPart& to, int32_t step, int32_t steps, TCameraPart& out);

@@ -571,8 +571,13 @@ QRegion Canvas::pathToRegion()
 
 void Canvas::stretchBlt(const QRect& dest, const QImage& src, const QRect& srcRect, uint32_t rop)
 {
-    if (rop != SRCCOPY && rop != SRCAND && rop != SRCPAINT && rop != SRCINVERT)
+    switch (rop) {
+    case SRCCOPY: case SRCPAINT: case SRCAND: case SRCINVERT: case MERGECOPY: case MERGEPAINT:
+    case NOTSRCCOPY: case DSTINVERT: case PATPAINT: case PATCOPY: case PATINVERT:
+        break;
+    default:
         return;
+    }
     if (!m->image || m->image->isNull() || src.isNull())
         return;
 
@@ -620,6 +625,8 @@ void Canvas::stretchBlt(const QRect& dest, const QImage& src, const QRect& srcRe
     };
 
     const QImage source = src.convertToFormat(QImage::Format_RGB32);
+    const QColor brushColour = toQColor(m->dc.brush.color);
+    const uint32_t pattern = qRgb(brushColour.red(), brushColour.green(), brushColour.blue());
     for (const QRect& r : area) {
         std::vector<int> columns(r.width());
         for (int x = r.left(); x <= r.right(); ++x)
@@ -640,7 +647,14 @@ void Canvas::stretchBlt(const QRect& dest, const QImage& src, const QRect& srcRe
                 case SRCCOPY: d = s; break;
                 case SRCAND: d = s & d; break;
                 case SRCPAINT: d = s | d; break;
-                default: d = s ^ d; break;
+                case SRCINVERT: d = s ^ d; break;
+                case MERGECOPY: d = pattern & s; break;
+                case MERGEPAINT: d = ~s | d; break;
+                case NOTSRCCOPY: d = ~s; break;
+                case DSTINVERT: d = ~d; break;
+                case PATPAINT: d = pattern | ~s | d; break;
+                case PATCOPY: d = pattern; break;
+                default: d = pattern ^ d; break;
                 }
                 d |= 0xFF000000u;
             }

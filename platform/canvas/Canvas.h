@@ -82,12 +82,20 @@ enum TextAlign : unsigned {
     TA_BASELINE = 24,
 };
 
-// Raster operations for picture copies.
+// Raster operations for picture copies: S the source, D the destination,
+// P the brush colour.
 enum BlitRop : uint32_t {
-    SRCCOPY = 0x00CC0020,
-    SRCPAINT = 0x00EE0086,
-    SRCAND = 0x008800C6,
-    SRCINVERT = 0x00660046,
+    SRCCOPY = 0x00CC0020,    // S
+    SRCPAINT = 0x00EE0086,   // S | D
+    SRCAND = 0x008800C6,     // S & D
+    SRCINVERT = 0x00660046,  // S ^ D
+    MERGECOPY = 0x00C000CA,  // P & S
+    MERGEPAINT = 0x00BB0226, // ~S | D
+    NOTSRCCOPY = 0x00330008, // ~S
+    DSTINVERT = 0x00550009,  // ~D
+    PATPAINT = 0x00FB0A09,   // P | ~S | D
+    PATCOPY = 0x00F00021,    // P
+    PATINVERT = 0x005A0049,  // P ^ D
 };
 
 // An unknown style draws solid; a negative width counts as its size.
@@ -204,7 +212,8 @@ public:
 
     // Copies src's rectangle into dest, stretched (nearest pixel; opposite
     // signs of the two widths or heights mirror), with a picture raster
-    // operation. Source pixels outside src leave the destination as it is.
+    // operation (an unknown one draws nothing). Source pixels outside src
+    // leave the destination as it is.
     void stretchBlt(const QRect& dest, const QImage& src, const QRect& srcRect, uint32_t rop);
 
 private:

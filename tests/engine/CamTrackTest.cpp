@@ -1,5 +1,6 @@
 #include "engine/CamTrack.h"
 #include "tests/support/CameraFixture.h"
+#include "tests/support/MappedDrive.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -160,9 +161,20 @@ TEST(CamTrack, MissingFileChangesNothing)
 {
     testsupport::TempDir dir;
     TCamTrack t = loaded(1, { key(3), key(4) });
-    t.LoadFromFile(dir.file("CAM.TCA"));
+    t.LoadFromFile(dir.file("CAM.TCA").string());
     EXPECT_EQ(t.High(), 1);
     platform::writeFileAtomically(dir.file("CAM.TCA"), testsupport::cameraFileBytes(2, { key(7), key(8), key(9) }));
-    t.LoadFromFile(dir.file("CAM.TCA"));
+    t.LoadFromFile({});  // the name given last
+    EXPECT_EQ(t.High(), 2);
+}
+
+TEST(CamTrack, StoredPathIsCleanedAndFoundIgnoringCase)
+{
+    testsupport::MappedDrive drive;
+    std::filesystem::create_directories(drive.root() / "Les_Shot");
+    platform::writeFileAtomically(drive.root() / "Les_Shot" / "CAM.TCA", testsupport::cameraFileBytes(2, { key(7), key(8), key(9) }));
+    TCamTrack t;
+    t.LoadFromFile("D:\\\\les_shot\\cam.tca");
+    EXPECT_EQ(t.FileName(), "D:\\les_shot\\cam.tca");
     EXPECT_EQ(t.High(), 2);
 }

@@ -534,11 +534,18 @@ TEST(Canvas, StretchBltOperations)
     source.setPixel(1, 1, toQColor(0x0F0F0F).rgb());
     constexpr ColorRef kGround = 0x3C3C3C;
 
+    // The pattern operations take the brush colour.
+    constexpr ColorRef kBrush = 0x0F00C3;
     struct Case { uint32_t rop; ColorRef topLeft; };
-    const Case cases[] = { { SRCCOPY, 0x0000F0 }, { SRCAND, 0x000030 }, { SRCPAINT, 0x3C3CFC }, { SRCINVERT, 0x3C3CCC } };
+    const Case cases[] = {
+        { SRCCOPY, 0x0000F0 }, { SRCAND, 0x000030 }, { SRCPAINT, 0x3C3CFC }, { SRCINVERT, 0x3C3CCC },
+        { MERGECOPY, 0x0000C0 }, { MERGEPAINT, 0xFFFF3F }, { NOTSRCCOPY, 0xFFFF0F }, { DSTINVERT, 0xC3C3C3 },
+        { PATPAINT, 0xFFFFFF }, { PATCOPY, 0x0F00C3 }, { PATINVERT, 0x333CFF },
+    };
     for (const Case& c : cases) {
         QImage image = blank(10, 10, kGround);
         Canvas canvas(&image);
+        canvas.setBrush({ false, kBrush });
         canvas.stretchBlt(QRect(2, 2, 4, 4), source, QRect(0, 0, 2, 2), c.rop);
         for (QPoint p : { QPoint(2, 2), QPoint(3, 3) })
             EXPECT_EQ(at(image, p.x(), p.y()), c.topLeft) << std::hex << c.rop;
