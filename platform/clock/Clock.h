@@ -3,6 +3,7 @@
 // high-resolution counter), behind one process-wide instance that tests can
 // replace with a clock they move by hand.
 
+#include <atomic>
 #include <cstdint>
 
 namespace platform {
@@ -24,17 +25,18 @@ const Clock& clock();
 // Installs a clock (not owned; nullptr restores the steady clock).
 void setClock(const Clock* clock);
 
-// A clock that only moves when told to.
+// A clock that only moves when told to; worker threads (a MIDI stream's
+// scheduler) may read it while a test moves it.
 class ManualClock : public Clock {
 public:
-    uint32_t milliseconds() const override { return static_cast<uint32_t>(m_micros / 1000); }
-    int64_t counter() const override { return m_micros; }
+    uint32_t milliseconds() const override { return static_cast<uint32_t>(m_micros.load() / 1000); }
+    int64_t counter() const override { return m_micros.load(); }
     int64_t counterFrequency() const override { return 1000000; }
     void advanceMs(int64_t ms) { m_micros += ms * 1000; }
     void advanceUs(int64_t us) { m_micros += us; }
 
 private:
-    int64_t m_micros = 0;
+    std::atomic<int64_t> m_micros { 0 };
 };
 
 }
