@@ -561,15 +561,16 @@ void MidiCallback(MidiHeader* Header)
 {
     TMidiPlayer& p = *static_cast<TMidiPlayer*>(Header->user);
     Guard lock(p.Lock);
-    if ((p.PlayerFlags & MPF_PLAYING) && p.Stream) {
-        if (p.PlayerFlags & MPF_END_OF_SONG)
-            p.PlayerFlags &= ~MPF_PLAYING;
-        else if (MidiFillBuffer(p, *Header) && p.Stream->out(*Header))
-            return;
-    }
+    if ((p.PlayerFlags & MPF_PLAYING) && p.Stream && !(p.PlayerFlags & MPF_END_OF_SONG)
+        && MidiFillBuffer(p, *Header) && p.Stream->out(*Header))
+        return;
     p.FreeBuffers.push_back(Header);
     if (p.BuffersOut > 0)  // not so while a closing stream hands back buffers already reclaimed
         --p.BuffersOut;
+    // The song has ended only when its last buffer has played, not when the
+    // first of two buffers comes back while the other still sounds.
+    if ((p.PlayerFlags & MPF_END_OF_SONG) && p.BuffersOut == 0)
+        p.PlayerFlags &= ~MPF_PLAYING;
     p.BufferReturned.notify_all();
 }
 
