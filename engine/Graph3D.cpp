@@ -426,7 +426,7 @@ void TDisplay::UpdateBkg()
         ActorList->DrawBackground(this);
     } else if (!m_metaBkg.Empty() && canvas.image() && !canvas.image()->isNull()) {
         QPainter painter(canvas.image());
-        m_metaBkg.Play(painter, QRect(0, 0, m_metaBkg.Width, m_metaBkg.Height));
+        m_metaBkg.Picture->play(painter, QRect(0, 0, m_metaBkg.Width, m_metaBkg.Height));
     }
     Dirty = false;
 }

@@ -15,6 +15,7 @@
 #include "engine/Types.h"
 #include "engine/bmbump.h"
 #include "platform/canvas/Canvas.h"
+#include "platform/emf/EmfPicture.h"
 
 #include <QImage>
 #include <QLabel>
@@ -33,15 +34,15 @@ namespace engine {
 
 class TDisplay;
 
-// The background picture shown when no actor list is set. Play draws the
-// picture stretched over a rectangle of a painter's surface; Width and Height
-// are the size it is drawn at. Without a player the picture is empty.
+// The background picture shown when no actor list is set: an enhanced
+// metafile (immutable, so copies share it) and the size it is drawn at, from
+// the top-left corner. Without a picture it is empty.
 struct TMetafile {
-    std::function<void(QPainter& painter, const QRect& dest)> Play;
+    std::shared_ptr<const platform::EmfPicture> Picture;
     int32_t Width = 0;
     int32_t Height = 0;
 
-    bool Empty() const { return !Play; }
+    bool Empty() const { return !Picture; }
 };
 
 // Overlay hook: the control's own canvas and the rectangle (0, 0, Width, Height).

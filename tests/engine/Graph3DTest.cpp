@@ -1,6 +1,7 @@
 #include "engine/Graph3D.h"
 #include "engine/bmbump.h"
 #include "platform/codepage/Cp1250.h"
+#include "tests/support/EmfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -309,17 +310,24 @@ TEST(Display, WithoutActorListShowsTheBackgroundPictureOrTheFill)
     Rig rig(40, 30, 1);
     EXPECT_EQ(at(rig.compose(), 20, 15), kWhite);
 
-    QRect played;
+    // A 10 x 10 picture whose left half is blue, drawn over the whole render
+    // size: the left half of the frame turns blue.
+    testsupport::EmfWriter emf(QRect(0, 0, 10, 10));
+    emf.createBrush(1, 0, 0x00FF0000);
+    emf.select(1);
+    emf.createPen(2, platform::PS_NULL, 0, 0);
+    emf.select(2);
+    emf.box(platform::emf::EMR_RECTANGLE, 0, 0, 6, 11);
     TMetafile picture;
-    picture.Play = [&](QPainter& painter, const QRect& dest) {
-        played = dest;
-        painter.fillRect(dest, Qt::blue);
-    };
+    picture.Picture = std::make_shared<platform::EmfPicture>(emf.finish());
     rig.display.SetMetaBkg(picture);
     rig.display.resize(50, 30);  // a rebuild gives the picture the render size
     const QImage& out = rig.compose();
-    EXPECT_EQ(played, QRect(0, 0, 100, 60));
-    EXPECT_EQ(at(out, 25, 15), 0x00FF0000u);
+    EXPECT_EQ(rig.display.MetaBkg().Width, 100);
+    EXPECT_EQ(rig.display.MetaBkg().Height, 60);
+    EXPECT_EQ(at(out, 5, 15), 0x00FF0000u);
+    EXPECT_EQ(at(out, 20, 2), 0x00FF0000u);
+    EXPECT_EQ(at(out, 45, 15), kWhite);
 }
 
 TEST(Display, SizesOutsideTheLimitsKeepThePreviousPictures)
