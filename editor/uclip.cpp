@@ -45,6 +45,25 @@ std::filesystem::path localFile(const std::string& stored)
     return local.isEmpty() ? std::filesystem::path() : std::filesystem::path(QFile::encodeName(local).toStdString());
 }
 
+// The camera in effect at a frame: the last camera key at or before it. A
+// frame between keys holds no camera of its own.
+TCameraPart cameraAt(TCamTrack& cams, int32_t frame)
+{
+    const int32_t index = cams.Index();
+    TCameraPart camera = DefaultCamera;
+    for (int32_t k = std::min(frame, cams.High()); k >= 0; --k) {
+        cams.SetIndex(k);
+        TCameraPart c;
+        cams.GetCamera(c);
+        if (IsCameraKey(c)) {
+            camera = c;
+            break;
+        }
+    }
+    cams.SetIndex(index);
+    return camera;
+}
+
 // A clip's item: the shot path as its text, the clip as its object.
 class ClipItem : public QListWidgetItem {
 public:
@@ -301,9 +320,9 @@ void tcliplist::RenderThumbnail(int32_t Index, int32_t Width, TDisplay* Display,
 
     clip->Thumbnail = QImage(Width, Height, QImage::Format_RGB32);
     clip->Thumbnail.fill(Qt::black);
-    TCameraPart camera;
-    m_tape->GetCamera(camera);
-    Display->SetCamera(camera);
+    Display->SetCamera(cameraAt(*m_tape->CamTrack, clip->StartFrame));
+    // The cached background belongs to whatever shot was drawn before.
+    Display->Dirty = true;
     Display->resize(Width, Height);
     Display->RenderTo(TRect { 0, 0, Width, Height }, &clip->Thumbnail);
 }
