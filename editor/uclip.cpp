@@ -45,25 +45,6 @@ std::filesystem::path localFile(const std::string& stored)
     return local.isEmpty() ? std::filesystem::path() : std::filesystem::path(QFile::encodeName(local).toStdString());
 }
 
-// The camera in effect at a frame: the last camera key at or before it. A
-// frame between keys holds no camera of its own.
-TCameraPart cameraAt(TCamTrack& cams, int32_t frame)
-{
-    const int32_t index = cams.Index();
-    TCameraPart camera = DefaultCamera;
-    for (int32_t k = std::min(frame, cams.High()); k >= 0; --k) {
-        cams.SetIndex(k);
-        TCameraPart c;
-        cams.GetCamera(c);
-        if (IsCameraKey(c)) {
-            camera = c;
-            break;
-        }
-    }
-    cams.SetIndex(index);
-    return camera;
-}
-
 // A clip's item: the shot path as its text, the clip as its object.
 class ClipItem : public QListWidgetItem {
 public:
@@ -164,6 +145,23 @@ int32_t TClip::GetLength() const
 {
     // Frames read from a file may lie anywhere in the 32-bit range.
     return static_cast<int32_t>(static_cast<uint32_t>(StopFrame) - static_cast<uint32_t>(StartFrame));
+}
+
+TCameraPart LastCameraKey(TCamTrack& Cameras, int32_t Frame)
+{
+    const int32_t index = Cameras.Index();
+    TCameraPart camera = DefaultCamera;
+    for (int32_t k = std::min(Frame, Cameras.High()); k >= 0; --k) {
+        Cameras.SetIndex(k);
+        TCameraPart c;
+        Cameras.GetCamera(c);
+        if (IsCameraKey(c)) {
+            camera = c;
+            break;
+        }
+    }
+    Cameras.SetIndex(index);
+    return camera;
 }
 
 std::string StoredShotPath(const QString& Path)
@@ -320,7 +318,7 @@ void tcliplist::RenderThumbnail(int32_t Index, int32_t Width, TDisplay* Display,
 
     clip->Thumbnail = QImage(Width, Height, QImage::Format_RGB32);
     clip->Thumbnail.fill(Qt::black);
-    Display->SetCamera(cameraAt(*m_tape->CamTrack, clip->StartFrame));
+    Display->SetCamera(LastCameraKey(*m_tape->CamTrack, clip->StartFrame));
     // The cached background belongs to whatever shot was drawn before.
     Display->Dirty = true;
     Display->resize(Width, Height);
