@@ -11,8 +11,8 @@
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
 
-#include <QFile>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -27,6 +27,8 @@ using namespace engine;
 namespace {
 
 constexpr size_t kPathFieldSize = 1 + kMaxShotPath;
+static_assert(kClipRecordSize == 2 * kPathFieldSize + 8 + std::tuple_size_v<TTrackMask>);
+static_assert(kClipListHeaderSize == 8 + kClipListReservedSize + 4);
 
 // Colour words: low byte red.
 constexpr platform::ColorRef kSilver = 0x00C0C0C0;
@@ -126,7 +128,7 @@ std::unique_ptr<TClip> TClip::CreateFromStream(platform::Stream* Stream)
     in.skip(kMaxShotPath + kPathFieldSize);
     clip->StartFrame = in.i32();
     clip->StopFrame = in.i32();
-    std::copy_n(record + 2 * kPathFieldSize + 8, clip->TrackMask.size(), clip->TrackMask.begin());
+    in.bytes(clip->TrackMask.data(), clip->TrackMask.size());
     return clip;
 }
 
