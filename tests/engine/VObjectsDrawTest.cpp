@@ -572,3 +572,59 @@ TEST_F(ShapeDraw, GalleryOfEveryKind)
     EXPECT_EQ(s.at(80, 455), 0x0000FFu);
     EXPECT_EQ(s.at(180, 455), ShadeColor(0xFF0000FF, fog, s.view.DepthDistance()) & 0xFFFFFF);
 }
+
+TEST_F(ShapeDraw, MirroringMovesTheVerticesThroughTheirEditPoints)
+{
+    enginetest::HandleView view;
+    struct Case { int16_t tag; bool horizontal; TPoint c, a, b; };
+    const Case cases[] = {
+        { kTagBox, true, { 10, 0 }, { 0, 0 }, { 10, 10 } },
+        { kTagBox, false, { 0, 10 }, { 10, 10 }, { 0, 0 } },
+        { kTagEllipse, true, { 10, 0 }, { 0, 0 }, { 10, 10 } },
+    };
+    for (const auto& c : cases) {
+        auto shape = read(box(c.tag, { 0, 0 }, { 10, 0 }, { 0, 10 }, kRed, kRed));
+        shape->MirrorX(5);  // without edit points nothing changes
+        TPoint p;
+        shape->Vertex->GetPos(p);
+        EXPECT_EQ(p, (TPoint { 0, 0 }));
+        shape->CreateHandles(&view, 0);
+        EXPECT_EQ(shape->HandlesShown, 1);
+        EXPECT_EQ(view.list.ShapeHandleA, shape->Vertex->Handle);
+        EXPECT_EQ(view.list.ShapeHandleB, shape->Vertex->Controls[0]->Handle);
+        if (c.horizontal)
+            shape->MirrorX(5);
+        else
+            shape->MirrorY(5);
+        const auto pos = [](tvPoint* v) {
+            TPoint q;
+            v->GetPos(q);
+            return q;
+        };
+        EXPECT_EQ(pos(shape->Vertex.get()), c.c) << c.tag;
+        EXPECT_EQ(pos(shape->Vertex->Controls[0].get()), c.a) << c.tag;
+        EXPECT_EQ(pos(shape->Vertex->Controls[1].get()), c.b) << c.tag;
+        shape->RemoveHandles();
+        EXPECT_EQ(shape->HandlesShown, 0);
+        EXPECT_EQ(view.list.Count(), 0);
+    }
+}
+
+TEST_F(ShapeDraw, PictureEditPointsKeepThePictureUpright)
+{
+    enginetest::HandleView view;
+    auto shape = read(bitmap(fixture("interlaced.png"), 0, { 0, 0 }, 12, 10));
+    shape->CreateHandles(&view, 0);
+    tmpoint* centre = shape->Vertex->Handle;
+    centre->MoveTo(false, 30, 20, centre->Z);
+    tmpoint* a = shape->Vertex->Controls[0]->Handle;
+    tmpoint* b = shape->Vertex->Controls[1]->Handle;
+    EXPECT_EQ(a->MinY, 20);
+    EXPECT_EQ(a->MaxY, 20);
+    EXPECT_EQ(b->MinX, 30);
+    EXPECT_EQ(b->MaxX, 30);
+    // A stays on the horizontal through the centre however it is dragged.
+    a->MoveTo(false, 70, 55, a->Z);
+    EXPECT_EQ(a->Y, 20);
+    shape->RemoveHandles();
+}
