@@ -1,0 +1,148 @@
+// Frames written per second when the demo film is exported to a 24-bit AVI
+// at 320 x 200 and 640 x 480 (10 frames a second, smoothing "Rychlé", no
+// motion blur), and where the time goes: render_share is the player stepping
+// and composing the frames and the mixing, framefile_share the frames
+// appended to the temporary frame file as BMP images, writer_share the AVI
+// writer turning that file into the video. The three add up to the whole
+// export; fps counts video frames over it.
+//
+// The demo film: the demo home folder's three shots, each whole, compiled
+// into a cassette as the film editor compiles it.
+
+#include "editor/uclip.h"
+#include "editor/zocomplCompile.h"
+#include "engine/FramePointer.h"
+#include "engine/TapeServ.h"
+#include "manager/AviWriter.h"
+#include "manager/avicFrames.h"
+#include "manager/clipXplayer.h"
+#include "tests/support/DemoHome.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+class PlayerFrames : public manager::AviFramePlayer {
+public:
+    explicit PlayerFrames(manager::TZoClipXPlayer& player) : m_player(player) { }
+    bool RenderAt(int32_t& Position) override { return m_player.RenderAt(Position); }
+    void Pause() override { m_player.Pause(); }
+    const QImage& Compose(int32_t Width, int32_t Height) override
+    {
+        m_player.RenderTo({ 0, 0, Width, Height }, nullptr);
+        return *m_player.OutBitmap();
+    }
+
+private:
+    manager::TZoClipXPlayer& m_player;
+};
+
+// Writes the demo home into home and compiles its film; returns the cassette.
+std::filesystem::path compileDemoFilm(const std::filesystem::path& home)
+{
+    qputenv("ZOTA_HOME", QByteArray::fromStdString(home.string()));
+    testsupport::writeDemoHome(home, "c:\\zota\\");
+    engine::TFramePtr framePtr;
+    engine::TTapeServer tape;
+    tape.SetFramePtr(&framePtr);
+    tcliplist clips;
+    clips.Settape(&tape);
+    const std::string project = "c:\\zota\\Projects\\Demo_Group\\Demo_Project\\";
+    for (const char* shot : { "Prochazka_Shot", "Tanec.tape", "Ulice.tape" }) {
+        auto clip = CreateClip(project + shot);
+        tape.LoadShot(clip->ShotPath);
+        clip->StopFrame = tape.GetFrameCount() - 1;
+        clip->TrackMask.fill('X');
+        clips.AddClip(std::move(clip));
+    }
+    TCassetteCompiler compiler;
+    compiler.Tape = &tape;
+    compiler.Clips = &clips;
+    compiler.CassetteFile = project + "Demo.zot";
+    if (!compiler.Compile())
+        return {};
+    return home / "Projects" / "Demo_Group" / "Demo_Project" / "Demo.zot";
+}
+
+void BM_ExportCassette(benchmark::State& state)
+{
+    const int32_t width = static_cast<int32_t>(state.range(0)), height = static_cast<int32_t>(state.range(1));
+    testsupport::TempDir dir;
+    const auto cassette = compileDemoFilm(dir.file("home"));
+    if (cassette.empty()) {
+        state.SkipWithError("the demo film did not compile");
+        return;
+    }
+    manager::TZoClipXPlayer player;
+    player.setFixedSize(width, height);
+    player.SetAAlias(1);
+    player.SetActive(true);
+    double render = 0, frameFile = 0, writer = 0;
+    int64_t frames = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        player.OpenFile(cassette.string());
+        player.Restart();
+        player.Pause();
+        player.ReadHeader();
+        manager::AviFrameFile file(dir.file("avi.tmp"));
+        PlayerFrames source(player);
+        manager::AviFrameRender run(source, { width, height, 10, 0, 2 });
+        run.Begin();
+        double appending = 0;
+        for (;;) {
+            const manager::AviFrameRender::Pass pass = run.Step();
+            if (pass == manager::AviFrameRender::Pass::FrameDone) {
+                const Clock::time_point t = Clock::now();
+                file.Append(run.Frame());
+                appending += since(t);
+            } else if (pass == manager::AviFrameRender::Pass::Ended) {
+                break;
+            }
+        }
+        render += since(start) - appending;
+        frameFile += appending;
+
+        const Clock::time_point t = Clock::now();
+        manager::TAviWriter avi;
+        avi.SetWidth(width);
+        avi.SetHeight(height);
+        avi.SetFrameTime(100);
+        avi.PixelFormat = manager::TPixelFormat::pf24bit;
+        avi.SetFileName(QString::fromStdString(dir.file("Demo.avi").string()));
+        avi.FrameSource = &file.Stream();
+        avi.SaveAvi();
+        writer += since(t);
+        frames += run.FramesDone();
+    }
+    const double total = render + frameFile + writer;
+    state.counters["fps"] = static_cast<double>(frames) / total;
+    state.counters["render_share"] = render / total;
+    state.counters["framefile_share"] = frameFile / total;
+    state.counters["writer_share"] = writer / total;
+    state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
+}
+
+}
+
+BENCHMARK(BM_ExportCassette)->Args({ 320, 200 })->Args({ 640, 480 })->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
