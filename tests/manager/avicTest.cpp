@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <map>
+
 using manager::TAviConv;
 using manager::TCSize;
 using manager::TZoClipXPlayer;
@@ -432,6 +434,36 @@ TEST(AviExport, SlowRatesKeepTheWholeFilm)
         const auto fast = videos[5].begin() + std::ptrdiff_t(k / 2 * 5 * frameBytes);
         EXPECT_TRUE(std::equal(slow, slow + std::ptrdiff_t(frameBytes), fast)) << "frame " << k;
     }
+}
+
+TEST(AviExport, MotionBlurRendersQualitySubFramesPerVideoFrame)
+{
+    testsupport::TempDir dir;
+    const auto cassette = dir.file("Walk.zot");
+    testsupport::writeFilmCassette(cassette, { 16 });
+    Window window;
+    TAviConv& form = window.form;
+    form.cbsize->setCurrentText("64x48");
+    form.cbsizeChange();
+    int renders = 0;
+    form.cplayer->OnPaintFrame = [&renders](TZoClipXPlayer*) { ++renders; };
+    std::map<int, std::pair<int, int>> byDepth;
+    for (int depth : { 0, 20 }) {
+        form.spdepth->setValue(depth);
+        form.Spq->setValue(4);
+        renders = 0;
+        exportCassette(form, cassette);
+        EXPECT_TRUE(window.errors.isEmpty()) << window.errors.join("; ").toStdString();
+        byDepth[depth] = { form.FramesDone(), renders };
+    }
+    // Without blur every render is a frame; with depth 20 and quality 4 the
+    // first frame takes one render and every later one four.
+    const auto [plainFrames, plainRenders] = byDepth[0];
+    const auto [blurFrames, blurRenders] = byDepth[20];
+    EXPECT_EQ(plainRenders, plainFrames);
+    EXPECT_NEAR(blurFrames, plainFrames, 1);
+    EXPECT_GE(blurRenders, 1 + 4 * (blurFrames - 1));
+    EXPECT_LE(blurRenders, 4 * blurFrames);
 }
 
 TEST(AviExport, DamagedCassetteEndsTheExportCleanly)
