@@ -10,7 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace manager {
 
@@ -41,7 +44,20 @@ std::filesystem::path AviFrameFile::SettingPath()
 AviFrameFile::AviFrameFile(const std::filesystem::path& path)
 {
     makeFolders(path.parent_path());
-    m_file = std::make_unique<platform::FileStream>(path, platform::FileMode::CreatePrivate);
+    // Locked before it is emptied, so that another export's frames stay whole.
+    m_lock = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (m_lock < 0)
+        throw platform::IoError("Cannot create file '" + path.string() + "': " + std::strerror(errno));
+    if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
+        ::close(m_lock);
+        throw platform::IoError("The frame file '" + path.string() + "' is in use by another export");
+    }
+    try {
+        m_file = std::make_unique<platform::FileStream>(path, platform::FileMode::CreatePrivate);
+    } catch (...) {
+        ::close(m_lock);
+        throw;
+    }
 }
 
 AviFrameFile::~AviFrameFile()
@@ -91,6 +107,11 @@ void AviFrameFile::Empty()
         return;
     std::unique_ptr<platform::FileStream> file = std::move(m_file);
     m_image = {};
+    struct Unlock {
+        int fd;
+        ~Unlock() { ::close(fd); }
+    } unlock { m_lock };
+    m_lock = -1;
     file->SetSize(0);
 }
 

@@ -20,7 +20,9 @@ namespace manager {
 // The file that holds the rendered frames until the writer turns them into
 // a video: one complete 24-bit BMP image (bottom-up rows, no colour table)
 // per video frame, nothing between them. The file is private to the user
-// and never reached through a link; it is left behind empty.
+// and never reached through a link; it is left behind empty. One export at
+// a time uses it: a second program exporting meanwhile is refused, so that
+// neither video takes in the other's frames.
 class AviFrameFile {
 public:
     // The setting AviFrameFile, by default avi.tmp in the user's cache
@@ -28,7 +30,8 @@ public:
     static std::filesystem::path SettingPath();
 
     // Creates the file empty (an existing one is emptied), with its folder
-    // when that is missing. Throws platform::IoError.
+    // when that is missing. Throws platform::IoError, also while another
+    // export holds the file.
     explicit AviFrameFile(const std::filesystem::path& path);
     // Empties the file; errors are dropped here.
     ~AviFrameFile();
@@ -44,6 +47,7 @@ public:
 
 private:
     std::unique_ptr<platform::FileStream> m_file;
+    int m_lock = -1;  // holds the file's lock while the file is in use
     std::vector<uint8_t> m_image;
 };
 

@@ -127,6 +127,21 @@ TEST(AviFrameFile, HoldsOneWholeBmpPerFrameAndIsLeftEmptyAndPrivate)
     EXPECT_EQ(std::filesystem::file_size(path), 0u);
 }
 
+TEST(AviFrameFile, OneExportAtATime)
+{
+    testsupport::TempDir dir;
+    const auto path = dir.file("avi.tmp");
+    {
+        AviFrameFile first(path);
+        first.Append(gradient(4, 4, 0));
+        const auto size = std::filesystem::file_size(path);
+        EXPECT_THROW(AviFrameFile second(path), platform::IoError);
+        EXPECT_EQ(std::filesystem::file_size(path), size);  // the first export's frames stay
+    }
+    AviFrameFile again(path);
+    again.Append(gradient(4, 4, 0));
+}
+
 TEST(AviFrameFile, TheWriterReadsItsFrames)
 {
     if (!testsupport::haveFfmpeg())

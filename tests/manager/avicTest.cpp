@@ -15,7 +15,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
-#include <QSettings>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QSpinBox>
@@ -45,7 +44,35 @@ void answerSizeDialog(TCSize& dialog, int width, int height, bool ok)
 }
 
 // The window as the tests use it: messages are kept instead of shown.
+// Sets a variable of the environment while it lives.
+class EnvironmentOverride {
+public:
+    EnvironmentOverride(const char* name, const std::filesystem::path& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, QByteArray::fromStdString(value.string()));
+    }
+    ~EnvironmentOverride()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+// The window as the tests use it: messages are kept instead of shown, and
+// the settings and the frame file are its own, apart from tests that run
+// beside it.
 struct Window {
+    testsupport::TempDir own;
+    EnvironmentOverride config { "XDG_CONFIG_HOME", own.file("config") };
+    EnvironmentOverride cache { "XDG_CACHE_HOME", own.file("cache") };
     TCSize sizeDialog;
     TAviConv form { sizeDialog };
     QStringList errors;
@@ -538,16 +565,11 @@ TEST(AviExport, FrameFileThatCannotBeMadeEndsTheExportCleanly)
     const auto cassette = dir.file("Walk.zot");
     testsupport::writeFilmCassette(cassette, { 10 });
     platform::writeFileAtomically(dir.file("notafolder"), { 1 });
-    const QVariant before = platform::Settings::value("AviFrameFile");
-    platform::Settings::setValue("AviFrameFile", QString::fromStdString(dir.file("notafolder/avi.tmp").string()));
     Window window;
     TAviConv& form = window.form;
     QStringList& errors = window.errors;
+    platform::Settings::setValue("AviFrameFile", QString::fromStdString(dir.file("notafolder/avi.tmp").string()));
     exportCassette(form, cassette);
-    if (before.isValid())
-        platform::Settings::setValue("AviFrameFile", before);
-    else
-        QSettings(platform::Settings::configFilePath(), QSettings::IniFormat).remove("AviFrameFile");
     EXPECT_FALSE(form.Rendering());
     EXPECT_TRUE(form.Panel1->isEnabled());
     EXPECT_EQ(form.Label6->text(), "Hotovo");
