@@ -1,0 +1,36 @@
+#pragma once
+// The demo home folder: a small but complete tree to try the programs on and
+// to feed tests and benchmarks. Under Projects/ one group with one project
+// holding an empty clip project and three shots: a shot folder and two tapes
+// with walking actors, motors, a moving camera, titles, a wave event and a
+// MIDI event. The wave and the MIDI file lie in Media/.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+struct DemoHomePaths {
+    std::filesystem::path projects;
+    std::filesystem::path group;
+    std::filesystem::path project;
+    std::filesystem::path clipProject;          // empty
+    std::vector<std::filesystem::path> shots;   // the folder shot first
+    std::filesystem::path wave;
+    std::filesystem::path midi;
+};
+
+// storedHome is the stored path (Windows form, Windows-1250) by which the
+// shots' stored paths name home: "c:\zota\" when home is the programs' home
+// folder, or home's own local path. Existing files are overwritten.
+DemoHomePaths writeDemoHome(const std::filesystem::path& home, const std::string& storedHome);
+
+// A short sine tone as a RIFF WAVE file: 16-bit mono PCM.
+std::vector<uint8_t> toneWave(double seconds, double hertz, uint32_t rate = 22050);
+// A Standard MIDI File of one track: a tempo, a program change and a few
+// notes.
+std::vector<uint8_t> tinyMidi();
+
+}
