@@ -1,6 +1,7 @@
-// Frames per second of the display composing a generated scene (ten figures
-// of a dozen outline shapes each in front of a background of eight large
-// shapes) at 392 x 276 and 640 x 480 with anti-aliasing 0, 1 and 2, each frame
+// Frames per second of the display composing a scene of ten figures in front
+// of a background: either real actors (walkers of the test fixtures in their
+// third phase, with a large walker on a background track; actors = 1) or a
+// generated stand-in of a dozen outline shapes per figure (actors = 0) at 392 x 276 and 640 x 480 with anti-aliasing 0, 1 and 2, each frame
 // copied into a window-sized picture as a paint copies it; and, beside it,
 // the same figures drawn straight into a QImage of the render size with no
 // display around them. The display's own cost is the ratio of the two
@@ -17,6 +18,7 @@
 // off-screen pictures take.
 
 #include "engine/Graph3D.h"
+#include "tests/support/ActorFixture.h"
 #include "tests/support/SceneFixture.h"
 
 #include <QApplication>
@@ -58,6 +60,13 @@ double megabytes(const QImage* image)
     return image ? static_cast<double>(image->sizeInBytes()) / (1024.0 * 1024.0) : 0;
 }
 
+std::unique_ptr<engine::tgobject> makeScene(bool actors)
+{
+    if (actors)
+        return testsupport::makeWalkerCrowd(kFigures);
+    return std::make_unique<testsupport::GeneratedScene>(kFigures);
+}
+
 engine::TCameraPart cameraAt(int64_t frame, bool moving)
 {
     engine::TCameraPart camera = engine::DefaultCamera;
@@ -82,7 +91,7 @@ public:
         m_view.Scale = std::max(1, 30000 / m_view.CentreX);
     }
 
-    void frame(testsupport::GeneratedScene& scene, int64_t n, bool moving)
+    void frame(engine::tgobject& scene, int64_t n, bool moving)
     {
         m_view.SetCamera(cameraAt(n, moving));
         m_view.zoom = static_cast<int32_t>(m_view.Camera.Zoom) * m_view.Camera.Zoom / 4 + 100;
@@ -108,7 +117,8 @@ void BM_Display(benchmark::State& state)
     const bool moving = state.range(3) != 0;
     resetPeakMemory();
 
-    testsupport::GeneratedScene scene(kFigures);
+    const auto scenePtr = makeScene(state.range(4) != 0);
+    engine::tgobject& scene = *scenePtr;
     engine::TDisplay display;
     display.VirtualDisplay = true;
     display.resize(w, h);
@@ -157,7 +167,8 @@ void BM_BareDraw(benchmark::State& state)
     const int aalias = static_cast<int>(state.range(2));
     const bool moving = state.range(3) != 0;
     resetPeakMemory();
-    testsupport::GeneratedScene scene(kFigures);
+    const auto scenePtr = makeScene(state.range(4) != 0);
+    engine::tgobject& scene = *scenePtr;
     BareDrawing bare(w * (aalias + 1), h * (aalias + 1));
     int64_t n = 0;
     for (auto _ : state)
@@ -168,11 +179,12 @@ void BM_BareDraw(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({ "w", "h", "aa", "moving" });
-    for (int moving : { 0, 1 })
-        for (auto [w, h] : { std::pair { 392, 276 }, std::pair { 640, 480 } })
-            for (int aa : { 0, 1, 2 })
-                b->Args({ w, h, aa, moving });
+    b->ArgNames({ "w", "h", "aa", "moving", "actors" });
+    for (int actors : { 1, 0 })
+        for (int moving : { 0, 1 })
+            for (auto [w, h] : { std::pair { 392, 276 }, std::pair { 640, 480 } })
+                for (int aa : { 0, 1, 2 })
+                    b->Args({ w, h, aa, moving, actors });
 }
 
 BENCHMARK(BM_Display)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -256,7 +256,7 @@ void TClipBlockReader::load()
     readSlides(dropped);
     uint32_t frames = 0;
     while (m_block->Remaining() > 0) {
-        readFrame(dropped, none, false, false);
+        ReadFrame(dropped, none, false, false);
         ++frames;
     }
     // The clip start keeps only the low 16 bits of the count.
@@ -329,15 +329,6 @@ void TClipBlockReader::readSlides(std::span<tSlide* const> Slides)
     }
 }
 
-TFrameRecord TClipBlockReader::readFrame(std::span<tSlide* const> Slides, const TZoObjList& Objects, bool PlaySound, bool PlayMusic)
-{
-    const uint8_t flags = ReadU8(m_block);
-    TFrameRecord record = readParts(m_block, flags, Objects, PlaySound, PlayMusic);
-    if (flags & ffSlides)
-        readSlides(Slides);
-    return record;
-}
-
 std::string TClipBlockReader::ReadStartEvent(const TZoObjList& Objects, bool PlaySound, bool PlayMusic)
 {
     std::string text;
@@ -351,7 +342,11 @@ bool TClipBlockReader::AtEnd() { return m_block->Remaining() <= 0; }
 
 TFrameRecord TClipBlockReader::ReadFrame(std::span<tSlide* const> Slides, const TZoObjList& Objects, bool PlaySound, bool PlayMusic)
 {
-    return readFrame(Slides, Objects, PlaySound, PlayMusic);
+    const uint8_t flags = ReadU8(m_block);
+    TFrameRecord record = readParts(m_block, flags, Objects, PlaySound, PlayMusic);
+    if (flags & ffSlides)
+        readSlides(Slides);
+    return record;
 }
 
 // ---- numbering

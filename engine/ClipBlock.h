@@ -100,9 +100,10 @@ struct TTrackSlide {
 };
 
 // Writes one clip block, section by section, at the stream's position.
-// Calls out of block order, counts that do not match and values a field
-// cannot hold raise std::logic_error (std::length_error for counts) before
-// anything of that section is written; stream failures raise IoError.
+// Calls out of block order, counts that do not match, counts a field cannot
+// hold (std::length_error) and an event the reader would misread, a lone
+// text or object command (std::invalid_argument), raise std::logic_error
+// before anything of that section is written; stream failures raise IoError.
 class TClipBlockWriter {
 public:
     explicit TClipBlockWriter(Stream* Out);
@@ -122,7 +123,7 @@ public:
     void WriteInitialSlides(std::span<const tSlide* const> Slides);
     // The next frame's record; returns its flags. The event, with its
     // leading blanks removed, is written when it is a text command or "*",
-    // or an object command with an ObjectIndex of 0 or more. The camera is
+    // or names a media object (an ObjectIndex of 0 or more). The camera is
     // written when it is a key that differs from the last camera written,
     // the atmosphere when it differs from the last one written. A background
     // track's slide part is always 0.
@@ -131,7 +132,6 @@ public:
 private:
     enum class Next { Objects, Object, Actors, TrackMap, ClipStart, InitialSlides, Frames };
     void expect(Next section) const;
-    void writeEvent(const std::string& Event, int32_t ObjectIndex);
     void writeSlide(const TTrackSlide& slide);
 
     Stream* m_out;
@@ -172,8 +172,8 @@ public:
     // The start event, played as ReadFrameEvent plays it; returns its text.
     // Objects is the player's whole list, this block's objects included.
     std::string ReadStartEvent(const TZoObjList& Objects, bool PlaySound, bool PlayMusic);
-    // One slot per track-map entry: each change record is read into its
-    // slide (nullptr: read and dropped).
+    // One slot per track-map entry (else std::logic_error): each change
+    // record is read into its slide (nullptr: read and dropped).
     void ReadInitialSlides(std::span<tSlide* const> Slides);
     // Whether every frame record has been read.
     bool AtEnd();
@@ -188,7 +188,6 @@ private:
     void readTrackMap();
     void readClipStart();
     void readSlides(std::span<tSlide* const> Slides);
-    TFrameRecord readFrame(std::span<tSlide* const> Slides, const TZoObjList& Objects, bool PlaySound, bool PlayMusic);
 
     Stream* m_block;
     // Where the change records of tracks without a slide go.

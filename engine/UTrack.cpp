@@ -371,21 +371,10 @@ void TTrack::Interpolate(int32_t FromFrame, int32_t ToFrame)
         return;
     const std::unique_ptr<tSlide> b = last->Clone();
 
-    const std::vector<uint8_t>& from = a->Pose->bytes();
-    const std::vector<uint8_t>& to = b->Pose->bytes();
-    auto toByte = [&to](size_t i) -> int32_t { return i < to.size() ? to[i] : 0; };
-    std::vector<uint8_t> pairs(from.size() / 2 * 2);
     for (int32_t f = FromFrame; f <= ToFrame; ++f) {
         const int32_t s = f - FromFrame;
         const TPoint3D p = LerpPoint3D(a->Position, b->Position, s, span);
-        for (size_t i = 0; i < pairs.size(); i += 2) {
-            pairs[i] = static_cast<uint8_t>(LerpInt(from[i], toByte(i), s, span));
-            // Angle bytes are tweened in units of three degrees.
-            const double angle = LerpAngle(s, span, from[i + 1] * 3.0, toByte(i + 1) * 3.0);
-            pairs[i + 1] = static_cast<uint8_t>(platform::Round(angle) / 3);
-        }
-        w->Pose->SetPosition(0);
-        w->Pose->WriteBuffer(pairs.data(), static_cast<int64_t>(pairs.size()));
+        w->TweenPose(*a, *b, s, span);
         SetFrame(f);
         w->LoadPose(m_actor, -1);
         m_actor->SetDepth(p.Z);

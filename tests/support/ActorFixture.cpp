@@ -130,4 +130,22 @@ std::unique_ptr<tactor> makeWalker(int phases)
     return actor;
 }
 
+std::unique_ptr<engine::TActList> makeWalkerCrowd(int walkers)
+{
+    auto list = std::make_unique<engine::TActList>();
+    for (int i = 0; i <= walkers; ++i) {
+        auto walker = makeWalker(3);
+        walker->SelectPhase(2);
+        const bool background = i == walkers;
+        walker->TrackKind = background ? engine::tkBkground : engine::tkActor;
+        walker->Size = background ? 150 : 50;
+        const int32_t depth = background ? 400 : 20 + 15 * i;
+        engine::TPoint3D end;
+        walker->SetDepth(depth);
+        walker->MoveStart(background ? 0 : -900 + 200 * i, 0, end, depth);
+        list->AddChild(std::move(walker));
+    }
+    return list;
+}
+
 }

@@ -3,6 +3,7 @@
 // followed by the actor's own record, and a small jointed figure to put in
 // them.
 
+#include "engine/ActList.h"
 #include "engine/Actors.h"
 
 #include <cstdint>
@@ -25,5 +26,9 @@ enum WalkerBone : int16_t { wbActor, wbSpine, wbHead, wbLeftArm, wbRightArm, wbL
 // from phase 2 on. Lengths are multiples of 20 and angles of 6, so keys and
 // pose bytes hold the poses exactly. Phase 0 is selected.
 std::unique_ptr<engine::tactor> makeWalker(int phases = 3);
+
+// An actor list of walkers in their last phase spread across the ground at
+// different depths, and one large walker on a background track behind them.
+std::unique_ptr<engine::TActList> makeWalkerCrowd(int walkers);
 
 }
