@@ -562,6 +562,7 @@ void TTapeServer::SettrackIndex(int32_t Value)
 
 void TTapeServer::GoToFrame(int32_t Frame)
 {
+    m_lastEventFrame = -1;
     CurrentFrame = Frame;
     if (IsEmpty()) {
         CurrentFrame = -1;

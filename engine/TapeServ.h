@@ -25,6 +25,7 @@
 #include "engine/CamTrack.h"
 #include "engine/FramePointer.h"
 #include "engine/Graph3D.h"
+#include "platform/sound/SoundDevice.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -131,6 +132,20 @@ public:
     // The camera track at CurrentFrame.
     void GetCamera(TCameraPart& Camera) const;
     void GetAtmosphere(TAtmospherePart& Atm) const;
+    // Jumps through the frames between From and To without drawing: up from
+    // From, or from 20 frames before To when going back; nothing when they
+    // lie less than 2 apart.
+    void SeekFrame(int32_t From, int32_t To);
+    // One playback step: SubStep -1 jumps to the frame's composed state, 0
+    // starts the frame, 1..19 lie inside it. The actors take their slides,
+    // the frame's event runs once when the frame starts, the camera moves
+    // between keys and the display repaints. CurrentFrame stays and no event
+    // fires.
+    void PlayStep(int32_t Frame, int32_t SubStep);
+    // Runs one frame event: "#" shows a title, "*" clears it, "W" plays the
+    // wave file it names (after "###": "S" synchronously, then "L" looped),
+    // "w" stops the sound; other commands do nothing.
+    void PlayFrameEvent(const std::string& Text);
 
     // Handlers of the frame's controls.
     void BTapeClick();
@@ -151,6 +166,9 @@ public:
     TActionEvent UserAction;
     // The question DeleteTrack asks; a message box unless replaced.
     TConfirmFunc Confirm;
+    // The system's sound call the frame events use (a wave image in memory;
+    // nullptr stops the sound); tests put a recorder in its place.
+    std::function<bool(const uint8_t* image, size_t size, unsigned flags)> SoundCall = platform::sndPlaySound;
 
     std::unique_ptr<TActList> ActorList;
     tactor* SelectedActor = nullptr;  // not owned
@@ -197,6 +215,8 @@ private:
     QPointer<TDisplay> m_display;
     QPointer<QListWidget> m_listbox;
     bool m_apVisible = false;
+    // The frame whose event play steps ran last; -1 after a jump.
+    int32_t m_lastEventFrame = -1;
 };
 
 }

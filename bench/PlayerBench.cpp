@@ -1,0 +1,92 @@
+// Plays the demo home's walk shot in a player frame for ten seconds on the
+// real clock, looping, with its display at 392 x 276 and anti-aliasing 1:
+// the sub-steps played per second (asked for: 100), the timer calls and the
+// composed frames per second, and the share of one core the process used.
+
+#include "engine/FramePointer.h"
+#include "engine/Graph3D.h"
+#include "engine/TapeServ.h"
+#include "engine/ZoPlayer.h"
+#include "platform/app/Activation.h"
+#include "platform/sound/SoundDevice.h"
+#include "tests/support/DemoHome.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+void BM_PlayDemoShot(benchmark::State& state)
+{
+    QTemporaryDir home;
+    const std::filesystem::path homePath(home.path().toStdString());
+    const testsupport::DemoHomePaths demo = testsupport::writeDemoHome(homePath, homePath.string());
+    platform::setApplicationActive(true);
+    const int runMs = 10000;
+
+    for (auto _ : state) {
+        engine::TFramePtr framePtr;
+        engine::TDisplay display;
+        display.resize(392, 276);
+        display.SetActive(true);
+        display.SetAAlias(1);
+        display.show();
+        engine::TTapeServer server;
+        server.SetFramePtr(&framePtr);
+        server.SetDisplay(&display);
+        engine::TZOTAPlayer player;
+        player.resize(392, 52);
+        player.show();
+        player.SetTape(&server);
+        player.Display = &display;
+        player.Loop = true;
+        player.LoadTape(demo.shots.front().string());
+
+        int64_t steps = 0;
+        int64_t calls = 0;
+        int64_t frames = 0;
+        const engine::TDXTimerEvent play = player.Timer.OnTimer;
+        player.Timer.OnTimer = [&](engine::TZOTATimer* sender, int32_t lag) {
+            steps += lag;
+            ++calls;
+            play(sender, lag);
+        };
+        display.Onpaint = [&](engine::TDisplay*, engine::TRect&, QImage*) { ++frames; };
+
+        QElapsedTimer wall;
+        wall.start();
+        const std::clock_t cpu0 = std::clock();
+        player.SetPlaying(true);
+        QTimer::singleShot(runMs, Qt::PreciseTimer, QCoreApplication::instance(), [] { QCoreApplication::exit(); });
+        QCoreApplication::exec();
+        const double seconds = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+        const double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
+        player.SetPlaying(false);
+
+        state.counters["steps_per_s"] = static_cast<double>(steps) / seconds;
+        state.counters["calls_per_s"] = static_cast<double>(calls) / seconds;
+        state.counters["frames_per_s"] = static_cast<double>(frames) / seconds;
+        state.counters["core_share_pct"] = 100.0 * cpu / seconds;
+    }
+    platform::shutdownSound();
+}
+BENCHMARK(BM_PlayDemoShot)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
