@@ -4,8 +4,10 @@
 #include "engine/Actors.h"
 #include "engine/FramePointer.h"
 #include "engine/Graph3D.h"
+#include "engine/Sound.h"
 #include "engine/UActProp.h"
 #include "engine/UTrack.h"
+#include "platform/sound/Wave.h"
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
 #include "tests/support/ActorFixture.h"
@@ -576,6 +578,17 @@ TEST(TapeServer, FirstFrameOfEachDemoShotRenders)
     const DemoHomePaths demo = writeDemoHome(home.path(), "c:\\zota\\");
     ASSERT_EQ(demo.shots.size(), 3u);
     EXPECT_EQ(fs::file_size(demo.clipProject), 0u);
+    // The media the events name are a real wave and a real MIDI file.
+    const std::vector<uint8_t> wave = platform::readWholeFile(demo.wave);
+    const platform::WaveData tone = platform::parseWave(wave.data(), wave.size());
+    EXPECT_EQ(tone.format.sampleRate, 22050u);
+    EXPECT_GT(tone.size, 20000u);
+    const std::vector<uint8_t> midi = platform::readWholeFile(demo.midi);
+    auto player = MidiCreatePlayer(2, 8192);
+    player->Image = midi.data();
+    player->ImageSize = static_cast<uint32_t>(midi.size());
+    EXPECT_EQ(MidiLoad(*player), MIDI_OK);
+    EXPECT_EQ(player->NumTracks, 1);
     for (const fs::path& shot : demo.shots) {
         SCOPED_TRACE(shot.filename().string());
         Server s;

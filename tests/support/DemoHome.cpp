@@ -7,7 +7,9 @@
 #include "platform/stream/Stream.h"
 #include "tests/support/ActorFixture.h"
 #include "tests/support/ShotScene.h"
+#include "tests/support/SoundFixtures.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -122,61 +124,28 @@ void writeFile(const fs::path& path, const std::vector<uint8_t>& bytes)
 
 std::vector<uint8_t> toneWave(double seconds, double hertz, uint32_t rate)
 {
-    const auto samples = static_cast<uint32_t>(seconds * rate);
-    platform::ByteWriter out;
-    out.bytes("RIFF", 4);
-    out.u32(36 + samples * 2);
-    out.bytes("WAVE", 4);
-    out.bytes("fmt ", 4);
-    out.u32(16);
-    out.u16(1);  // PCM
-    out.u16(1);  // mono
-    out.u32(rate);
-    out.u32(rate * 2);
-    out.u16(2);
-    out.u16(16);
-    out.bytes("data", 4);
-    out.u32(samples * 2);
-    for (uint32_t i = 0; i < samples; ++i) {
+    const auto count = static_cast<uint32_t>(seconds * rate);
+    platform::ByteWriter samples;
+    for (uint32_t i = 0; i < count; ++i) {
         // Short fades at both ends keep the tone free of clicks.
-        const double fade = std::min({ 1.0, i / (0.01 * rate), (samples - i) / (0.01 * rate) });
+        const double fade = std::min({ 1.0, i / (0.01 * rate), (count - i) / (0.01 * rate) });
         const double v = std::sin(2 * std::numbers::pi * hertz * i / rate) * 0.4 * fade;
-        out.i16(static_cast<int16_t>(std::lround(v * 32767)));
+        samples.i16(static_cast<int16_t>(std::lround(v * 32767)));
     }
-    return out.data();
+    return waveFile(1, rate, 16, samples.data());
 }
 
 std::vector<uint8_t> tinyMidi()
 {
-    platform::ByteWriter track;
-    const auto event = [&track](uint8_t delta, std::initializer_list<uint8_t> bytes) {
-        track.u8(delta);
-        for (uint8_t b : bytes)
-            track.u8(b);
-    };
-    event(0, { 0xFF, 0x51, 0x03, 0x07, 0xA1, 0x20 });  // 500000 us a quarter
-    event(0, { 0xC0, 0x00 });                          // piano
+    SmfTrack track;
+    track.tempo(0, 500000);
+    track.event(0, { 0xC0, 0x00 });  // piano
     for (uint8_t note : { 60, 64, 67, 72 }) {
-        event(0, { 0x90, note, 0x60 });
-        event(0x60, { 0x80, note, 0x40 });
+        track.event(0, { 0x90, note, 0x60 });
+        track.event(96, { 0x80, note, 0x40 });
     }
-    event(0, { 0xFF, 0x2F, 0x00 });
-
-    // Standard MIDI Files are big-endian.
-    platform::ByteWriter file;
-    const auto be = [&file](uint32_t value, int bytes) {
-        for (int shift = 8 * (bytes - 1); shift >= 0; shift -= 8)
-            file.u8(static_cast<uint8_t>(value >> shift));
-    };
-    file.bytes("MThd", 4);
-    be(6, 4);
-    be(0, 2);   // format 0: one track
-    be(1, 2);
-    be(96, 2);  // ticks a quarter
-    file.bytes("MTrk", 4);
-    be(static_cast<uint32_t>(track.size()), 4);
-    file.bytes(track.data().data(), track.size());
-    return file.data();
+    track.end();
+    return smfFile(0, 96, { track });
 }
 
 DemoHomePaths writeDemoHome(const fs::path& home, const std::string& storedHome)
