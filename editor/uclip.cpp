@@ -12,7 +12,9 @@
 #include "platform/stream/Stream.h"
 
 #include <QFile>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
@@ -353,11 +355,22 @@ void tcliplist::SetItemHeight(int32_t Value)
     doItemsLayout();
 }
 
+void tcliplist::clickByUser()
+{
+    // A shot that cannot be loaded is the user's to hear of; nothing may
+    // leave an event handler.
+    try {
+        Click();
+    } catch (const std::exception& e) {
+        QMessageBox::critical(window(), QApplication::applicationName(), QString::fromUtf8(e.what()));
+    }
+}
+
 void tcliplist::mousePressEvent(QMouseEvent* event)
 {
     QListWidget::mousePressEvent(event);
     if (itemAt(event->position().toPoint()))
-        Click();
+        clickByUser();
 }
 
 void tcliplist::keyPressEvent(QKeyEvent* event)
@@ -365,7 +378,7 @@ void tcliplist::keyPressEvent(QKeyEvent* event)
     const int32_t before = GetClipIndex();
     QListWidget::keyPressEvent(event);
     if (GetClipIndex() != before)
-        Click();
+        clickByUser();
 }
 
 // ------------------------------------------------------------------- file

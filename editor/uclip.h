@@ -163,6 +163,7 @@ protected:
 
 private:
     void changed();
+    void clickByUser();
     std::vector<uint8_t> fileBytes() const;
 
     QPointer<engine::TTapeServer> m_tape;

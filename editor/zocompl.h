@@ -1,0 +1,64 @@
+#pragma once
+// The compiler dialog: the film's title, the cassette's path and figures, a
+// progress gauge and the log of a compile (zocomplCompile.h does the work).
+// The film editor sets CassetteFile, Tape and Clips and shows the dialog
+// modally; "Compile" starts a compile about 400 ms later, when the dialog
+// has been painted. While a compile runs a second one cannot start and the
+// clip list takes no keys or clicks. Main thread only; the clip list and the
+// tape server are the editor's.
+
+#include "editor/zocomplCompile.h"
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QProgressBar;
+class QTimer;
+class QToolButton;
+
+namespace engine {
+class TTimeEdit;
+}
+
+class TCompiler : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TCompiler(QWidget* parent = nullptr);
+    ~TCompiler() override;
+
+    // Runs one compile now; false when it failed or one is running.
+    bool Compile();
+
+    void btOkClick();
+    void Timer1Timer();
+    void SpeedButton1Click();
+
+    std::string CassetteFile;
+    engine::TTapeServer* Tape = nullptr;
+    tcliplist* Clips = nullptr;
+
+    QLineEdit* Edit1 = nullptr;
+    QLabel* capt = nullptr;
+    QLabel* LSize = nullptr;
+    engine::TTimeEdit* frms = nullptr;
+    QLabel* LObjects = nullptr;
+    QLabel* LActors = nullptr;
+    QLabel* LErrors = nullptr;
+    QLabel* LClip = nullptr;
+    QProgressBar* Gauge1 = nullptr;
+    QPlainTextEdit* mAddr = nullptr;
+    QToolButton* btOk = nullptr;
+    QToolButton* SpeedButton1 = nullptr;
+    QTimer* Timer1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void showStatus(const TCompileStatus& Status);
+
+    TCassetteCompiler m_compiler;
+};

@@ -1,0 +1,466 @@
+#include "editor/zocomplCompile.h"
+
+#include "editor/uclip.h"
+#include "engine/Actors.h"
+#include "engine/FramePointer.h"
+#include "engine/TapeServ.h"
+#include "engine/USlide.h"
+#include "engine/UTrack.h"
+#include "engine/ZoFiles.h"
+#include "engine/compStrm.h"
+#include "platform/codepage/Cp1250.h"
+#include "platform/paths/PathMapper.h"
+#include "platform/settings/Settings.h"
+#include "platform/stream/Stream.h"
+
+#include <QFile>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+bool isTextCommand(char c) { return c != '\0' && std::strchr("!#$%?@", c); }
+
+QString text(const std::string& cp1250) { return platform::fromCp1250(cp1250); }
+
+// Kilobytes of 1000 bytes with two decimals, as the log and the dialog show sizes.
+QString kiloBytes(int64_t size) { return QString::number(double(size) / 1000.0, 'f', 2); }
+
+fs::path localFile(const std::string& stored)
+{
+    const QString local = platform::localPath(stored);
+    return local.isEmpty() ? fs::path() : fs::path(QFile::encodeName(local).toStdString());
+}
+
+// The folder relative media names are found in: a shot folder itself, or
+// the folder that holds a tape.
+std::string shotFolder(const std::string& shotPath)
+{
+    const std::string cleaned = JoinPath(shotPath, {});
+    return FileKindOfName(cleaned) == fkShot ? cleaned : ReplaceFileName(cleaned, {});
+}
+
+bool isAbsolute(const std::string& name)
+{
+    return (name.size() >= 2 && name[1] == ':') || (!name.empty() && (name[0] == '\\' || name[0] == '/'));
+}
+
+// The local file that a media name of an event stands for: the name as the
+// event writes it (the upper-cased form only tells objects apart), a
+// relative name taken in the shot's folder, every part found ignoring case.
+fs::path mediaFile(const std::string& name, const std::string& shotPath)
+{
+    if (name.empty())
+        return {};
+    return localFile(isAbsolute(name) ? name : JoinPath(shotFolder(shotPath), "\\" + name));
+}
+
+std::string trimmedEvent(std::string event)
+{
+    const size_t first = event.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    event.erase(event.find_last_not_of(' ') + 1);
+    event.erase(0, first);
+    // A command letter alone says nothing; only "*" stands by itself.
+    if (event.size() == 1 && event != "*")
+        event.clear();
+    return event;
+}
+
+std::string setting(const char* key, const char* fallback)
+{
+    return platform::toCp1250(platform::Settings::value(QString::fromLatin1(key), QString::fromUtf8(fallback)).toString());
+}
+
+}
+
+std::string CompilerAuthorName() { return setting("CompilerAuthor", "Vabo software Production"); }
+std::string CompilerAuthorAddress() { return setting("CompilerAddress", "Praha"); }
+std::string CompilerInfoText() { return setting("CompilerInfo", "0"); }
+
+// ------------------------------------------------------------ the output
+
+// The cassette being written: a new file beside the old cassette that
+// replaces it on Commit and is removed otherwise.
+class TCassetteCompiler::Output {
+public:
+    explicit Output(const fs::path& target)
+        : m_target(target)
+    {
+        static int serial = 0;
+        const fs::path folder = target.parent_path();
+        for (int attempt = 0;; ++attempt) {
+            m_temp = folder / (target.filename().string() + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp");
+            std::error_code ec;
+            if (fs::exists(fs::symlink_status(m_temp, ec)) && attempt < 16)
+                continue;
+            m_stream = std::make_unique<platform::FileStream>(m_temp, platform::FileMode::CreateNew);
+            break;
+        }
+        // Made private by its creation; a cassette is for other programs too.
+        std::error_code ec;
+        fs::permissions(m_temp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
+    }
+
+    ~Output()
+    {
+        if (m_committed)
+            return;
+        m_stream.reset();
+        std::error_code ec;
+        fs::remove(m_temp, ec);
+    }
+
+    platform::FileStream& stream() { return *m_stream; }
+
+    void Commit()
+    {
+        m_stream.reset();
+        if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
+            throw platform::IoError("Cannot replace file " + m_target.string() + ": " + std::strerror(errno));
+        m_committed = true;
+    }
+
+private:
+    fs::path m_target;
+    fs::path m_temp;
+    std::unique_ptr<platform::FileStream> m_stream;
+    bool m_committed = false;
+};
+
+// ----------------------------------------------------------- the compile
+
+TCassetteCompiler::TCassetteCompiler()
+    : m_block(std::make_unique<platform::MemoryStream>())
+{
+}
+
+TCassetteCompiler::~TCassetteCompiler() = default;
+
+void TCassetteCompiler::LogLine(const QString& Line)
+{
+    if (OnLog)
+        OnLog(Line);
+}
+
+QString TCassetteCompiler::LogText(const QString& Text, int64_t A, int64_t B)
+{
+    return Text + QStringLiteral(": ") + QString::number(A) + QStringLiteral("-- [") + QString::number(B) + QStringLiteral("]");
+}
+
+void TCassetteCompiler::Log(const QString& Text, int64_t A, int64_t B)
+{
+    LogLine(LogText(Text, A, B));
+}
+
+void TCassetteCompiler::Error(const QString& Line)
+{
+    ++m_status.Errors;
+    LogLine(Line);
+    ShowStatus();
+}
+
+void TCassetteCompiler::ShowStatus()
+{
+    m_status.Objects = m_numbering.ObjectCount();
+    m_status.Actors = m_numbering.ActorCount();
+    m_status.FileSize = m_out ? m_out->stream().Size() : m_status.FileSize;
+    if (OnStatus)
+        OnStatus(m_status);
+}
+
+void TCassetteCompiler::ShowProgress(int64_t A, int64_t B, int64_t C)
+{
+    if (B >= C)
+        C = B + 2;
+    if (A < B)
+        A = B;
+    m_status.GaugeMax = static_cast<int32_t>(std::min<int64_t>(C - B, INT32_MAX));
+    m_status.GaugePos = static_cast<int32_t>(std::min<int64_t>(std::min(A, C) - B, INT32_MAX));
+    ShowStatus();
+}
+
+bool TCassetteCompiler::Compile()
+{
+    if (m_running)
+        return false;
+    struct Running {
+        bool& flag;
+        explicit Running(bool& f) : flag(f) { flag = true; }
+        ~Running() { flag = false; }
+    } running(m_running);
+
+    m_status = {};
+    ShowStatus();
+    try {
+        if (!StartCassette())
+            return false;
+        SelectClip(0);
+        for (int32_t i = 0; i < Clips->ClipCount(); ++i)
+            CompileClip(i);
+        FinishCassette();
+        ShowStatus();
+        return true;
+    } catch (const std::exception& e) {
+        m_out.reset();
+        m_block->Clear();
+        Error(QStringLiteral("ERROR - ") + QString::fromUtf8(e.what()));
+        LogLine(QStringLiteral("Compile failed, the cassette was left as it was:") + m_capt);
+        return false;
+    }
+}
+
+bool TCassetteCompiler::StartCassette()
+{
+    m_numbering.Clear();
+    m_status.ActorUses = 0;
+    m_capt.clear();
+    if (!Clips) {
+        Error(QStringLiteral("ERROR - No clip list to compile"));
+        return false;
+    }
+    if (!Tape) {
+        Error(QStringLiteral("ERROR - No tape server to compile with"));
+        return false;
+    }
+    if (!Tape->FramePtr()) {
+        Error(QStringLiteral("ERROR - The tape server has no time line to read frame events from"));
+        return false;
+    }
+    CassetteFile = JoinPath(CassetteFile, {});
+    m_capt = QStringLiteral(" ") + text(CassetteFile);
+    if (CassetteFile.empty()) {
+        Error(QStringLiteral("ERROR - No cassette file name"));
+        return false;
+    }
+    const fs::path local = localFile(CassetteFile);
+    if (local.empty()) {
+        Error(QStringLiteral("ERROR - No local folder for the cassette file") + m_capt);
+        return false;
+    }
+    m_out = std::make_unique<Output>(local);
+    LogLine(QStringLiteral("Cassette file: ") + QFile::decodeName(local.c_str()));
+    m_block->Clear();
+
+    const std::string author = CompilerAuthorName();
+    const std::string address = CompilerAuthorAddress();
+    Header.SetTitle(Title);
+    Header.SetAuthor(author + " " + address);
+    Header.SetInfo(CompilerInfoText());
+    Header.ClipCount = static_cast<uint32_t>(Clips->ClipCount());
+    Header.TotalLength = static_cast<uint32_t>(Clips->GetTotalLength());
+    LogLine(QStringLiteral("Movie: ") + text(Header.GetTitle()));
+    LogLine(QStringLiteral("Author: ") + text(author));
+    LogLine(QStringLiteral("Addres: ") + text(address));
+
+    Header.SaveToStream(*m_block);
+    Log(QStringLiteral("Init compiler "), 0, 0);
+    CompressBlock(m_block.get(), &m_out->stream());
+    ShowStatus();
+    return true;
+}
+
+void TCassetteCompiler::SelectClip(int32_t Index)
+{
+    const TClip* clip = Clips->GetClip(Index);
+    if (!clip)
+        return;
+    try {
+        Clips->SetClipIndex(Index);
+    } catch (const std::exception& e) {
+        throw std::runtime_error("Cannot load shot " + text(clip->ShotPath).toStdString() + ": " + e.what());
+    }
+}
+
+void TCassetteCompiler::CompileClip(int32_t Index)
+{
+    SelectClip(Index);
+    const TClip* clip = Clips->GetClip(Index);
+    m_status.Clip = Index + 1;
+    m_status.ClipCount = Clips->ClipCount();
+
+    m_block->Clear();
+    const QString shot = text(clip->ShotPath) + QStringLiteral("/");
+    Log(QStringLiteral("Compile clip: ") + shot, m_out->stream().Position(), 0);
+    ShowProgress(clip->StartFrame, clip->StartFrame, clip->StopFrame);
+    WriteClipBlock(*clip);
+    Log(QStringLiteral("Done clip: ") + shot, m_out->stream().Position(), m_block->Size());
+    CompressBlock(m_block.get(), &m_out->stream());
+    ShowProgress(100, 0, 100);
+}
+
+std::string TCassetteCompiler::FrameEvent(int32_t Frame) const
+{
+    return trimmedEvent(Tape->FramePtr()->GetFrameEvent(Frame));
+}
+
+int32_t TCassetteCompiler::CheckEvent(const std::string& Event, int32_t Frame)
+{
+    if (Event.empty())
+        return -1;
+    const int32_t object = m_numbering.FindObject(Event);
+    if (object < 0 && !isTextCommand(Event[0]) && Event[0] != '*') {
+        Error(LogText(QStringLiteral("ERROR - Invalid object ") + text(Event), 0, Frame));
+    } else if (isTextCommand(Event[0]) && Event.size() - 1 > kMaxEventText) {
+        Error(LogText(QStringLiteral("ERROR - Event text longer than %1 characters, cut: ").arg(kMaxEventText) + text(Event.substr(0, 40)) + QStringLiteral("..."),
+                      0, Frame));
+    }
+    return object;
+}
+
+void TCassetteCompiler::WriteClipBlock(const TClip& Clip)
+{
+    const int32_t s = Clip.StartFrame;
+    const int32_t e = Clip.StopFrame;
+    // A cut that ends before it starts has no frame after the first.
+    const uint32_t frames = e > s ? static_cast<uint32_t>(int64_t { e } - s) : 0;
+
+    // The events of the cut from its first frame on, trimmed as they are
+    // written, so that collecting and writing see the same texts. Frames past
+    // the time line have none.
+    std::vector<std::string> events;
+    const auto last = static_cast<int32_t>(std::min<int64_t>(e, int64_t { Tape->FramePtr()->FrameCount() } - 1));
+    for (int32_t f = std::max(s, 0); f <= last; ++f) {
+        std::string event = FrameEvent(f);
+        if (!event.empty())
+            events.push_back(std::move(event));
+    }
+    m_numbering.BeginClip();
+    m_numbering.CollectObjects(events, [&](const std::string& name) {
+        std::error_code ec;
+        const fs::path file = mediaFile(name, Clip.ShotPath);
+        return !file.empty() && fs::is_regular_file(file, ec);
+    });
+
+    TClipBlockWriter writer(m_block.get());
+    WriteObjects(writer, Clip.ShotPath);
+    const std::vector<TTrackMapEntry> map = BuildTrackMap(Clip);
+    WriteActors(writer);
+    writer.WriteTrackMap(map);
+
+    Tape->GoToFrame(s);
+    Tape->CamTrack->SetIndex(s);
+    TFrameState start;
+    Tape->CamTrack->GetCamera(start.Camera);
+    Tape->CamTrack->GetAtmosphere(start.Atmosphere);
+    start.Event = FrameEvent(s);
+    start.ObjectIndex = CheckEvent(start.Event, s);
+    writer.WriteClipStart(frames, start);
+    WriteInitialSlides(writer, s);
+
+    std::vector<TTrackSlide> slides(m_tracks.size());
+    for (int64_t f = int64_t { s } + 1; f <= e; ++f) {
+        const auto frame = static_cast<int32_t>(f);
+        ShowProgress(frame, s, e);
+        TFrameState state;
+        state.Event = FrameEvent(frame);
+        state.ObjectIndex = CheckEvent(state.Event, frame);
+        Tape->CamTrack->SetIndex(frame);
+        Tape->CamTrack->GetCamera(state.Camera);
+        Tape->CamTrack->GetAtmosphere(state.Atmosphere);
+        for (size_t t = 0; t < m_tracks.size(); ++t) {
+            const tSlide* slide = m_tracks[t]->GetSlide(frame);
+            slides[t] = { slide, slide ? slide->DeltaFlags(m_tracks[t]->GetSlide(frame - 1)) : uint8_t(0) };
+        }
+        writer.WriteFrame(state, slides);
+        ++m_status.Frames;
+        ShowStatus();
+        if (m_block->Size() > static_cast<int64_t>(kMaxBlockSize))
+            throw std::length_error("Clip too long for one cassette block: " + text(Clip.ShotPath).toStdString());
+    }
+}
+
+void TCassetteCompiler::WriteObjects(TClipBlockWriter& Writer, const std::string& ShotPath)
+{
+    const std::vector<int32_t>& objects = m_numbering.NewObjects();
+    Writer.WriteObjectCount(objects.size());
+    for (int32_t number : objects) {
+        const TCassetteNumbering::Object& object = m_numbering.ObjectAt(number);
+        const fs::path file = mediaFile(object.FileName, ShotPath);
+        const std::vector<uint8_t> data = platform::readWholeFile(file);
+        if (data.size() > kMaxBlockSize)
+            throw std::length_error("Media file too large for a cassette: " + file.string());
+        Log(QStringLiteral("Write object: ") + text(object.FileName) + QStringLiteral("/  ") + kiloBytes(int64_t(data.size())) + QStringLiteral(" kB"),
+            m_block->Position(), m_block->Size());
+        LogLine(QStringLiteral("  from ") + QFile::decodeName(file.c_str()));
+        Writer.WriteObject(object.Kind, data.data(), static_cast<uint32_t>(data.size()));
+    }
+}
+
+std::vector<TTrackMapEntry> TCassetteCompiler::BuildTrackMap(const TClip& Clip)
+{
+    // A track without an actor has nothing to show: it is left out of the
+    // map, the first slides and the frames alike.
+    m_tracks.clear();
+    std::vector<TTrackMapEntry> map;
+    const int32_t count = std::min(Tape->GetTrackCount(), kMaxShotTracks);
+    for (int32_t i = 0; i < count; ++i) {
+        TTrack* track = Tape->GetTrack(i);
+        if (Clip.TrackMask[size_t(i)] != 'X' || !track || !track->Actor())
+            continue;
+        const int32_t actor = m_numbering.AddActor(track->Actor());
+        ++m_status.ActorUses;
+        m_tracks.push_back(track);
+        map.push_back({ static_cast<uint8_t>(actor), static_cast<uint8_t>(track->TrackKind) });
+    }
+    if (map.size() > kMaxClipTracks)
+        throw std::length_error("More than " + std::to_string(kMaxClipTracks) + " tracks in one clip");
+    ShowStatus();
+    return map;
+}
+
+void TCassetteCompiler::WriteActors(TClipBlockWriter& Writer)
+{
+    // The writer stores each actor in phase 0 and visible: copies take that,
+    // the shot's actors stay as the editor shows them.
+    if (m_numbering.NewActors().size() > kMaxClipActors)
+        throw std::length_error("More than " + std::to_string(kMaxClipActors) + " new actors in one clip");
+    std::vector<std::unique_ptr<tactor>> copies;
+    std::vector<tactor*> actors;
+    for (tactor* actor : m_numbering.NewActors()) {
+        copies.push_back(actor->Clone());
+        actors.push_back(copies.back().get());
+    }
+    Writer.WriteActors(actors);
+}
+
+void TCassetteCompiler::WriteInitialSlides(TClipBlockWriter& Writer, int32_t Frame)
+{
+    std::vector<std::unique_ptr<tSlide>> captured;
+    std::vector<const tSlide*> slides;
+    for (TTrack* track : m_tracks) {
+        track->SetFrame(Frame);
+        tSlide* slide = track->GetComposedSlide();
+        if (!slide) {
+            track->SetFrame(std::max(track->GetSlideCount() - 1, 0));
+            slide = track->GetComposedSlide();
+        }
+        if (!slide) {
+            captured.push_back(std::make_unique<tSlide>(track->Actor()->Start));
+            captured.back()->Capture(track->Actor());
+            slide = captured.back().get();
+        }
+        slides.push_back(slide);
+    }
+    Writer.WriteInitialSlides(slides);
+}
+
+void TCassetteCompiler::FinishCassette()
+{
+    const int64_t size = m_out->stream().Size();
+    Log(QStringLiteral("Done compile: ") + m_capt + QStringLiteral(" "), size, m_block->Size());
+    Log(QStringLiteral("Size of cassette file: ") + kiloBytes(size) + QStringLiteral(" kB"), 0, 0);
+    m_out->Commit();
+    m_status.FileSize = size;
+    m_out.reset();
+    m_block->Clear();
+}

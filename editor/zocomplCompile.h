@@ -1,0 +1,127 @@
+#pragma once
+// The compile of a film: the clip list of a clip project becomes a cassette,
+// block 0 the cassette header, then one clip block per clip (engine/ClipBlock.h).
+// Each clip is selected in the clip list, which loads its shot into the tape
+// server; the compile then reads the clip's frames from there: events from
+// the time line, camera and atmosphere from the camera track, slides from
+// the tracks. Media files that events name are copied into the cassette.
+//
+// The cassette is written to a temporary file beside it and renamed over the
+// old one only when every block has been written: a failed compile leaves
+// the old cassette whole. Every failure is logged ("ERROR - ...") and
+// counted.
+//
+// The compile runs without a window; the dialog (zocompl.h) shows the log
+// and the figures through the two hooks. Main thread only. The clip list and
+// the tape server are the caller's; the compile selects clips and moves the
+// tape server, but copies the actors it stores.
+
+#include "engine/CHeader.h"
+#include "engine/ClipBlock.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+class TTapeServer;
+class TTrack;
+}
+
+namespace platform {
+class FileStream;
+class MemoryStream;
+}
+
+class TClip;
+class tcliplist;
+
+// What the dialog shows while a compile runs.
+struct TCompileStatus {
+    int32_t Clip = 0;  // 1-based number of the clip being compiled
+    int32_t ClipCount = 0;
+    int32_t GaugeMax = 0;  // progress within the clip
+    int32_t GaugePos = 0;
+    int64_t FileSize = 0;  // cassette bytes written so far
+    int32_t Frames = 0;  // frames compiled in this compile
+    int32_t Objects = 0;
+    int32_t Actors = 0;
+    int32_t ActorUses = 0;  // tracks that used an actor
+    int32_t Errors = 0;
+};
+
+// The header texts that nothing in the program edits; each is a setting.
+std::string CompilerAuthorName();
+std::string CompilerAuthorAddress();
+std::string CompilerInfoText();
+
+class TCassetteCompiler {
+public:
+    TCassetteCompiler();
+    ~TCassetteCompiler();
+    TCassetteCompiler(const TCassetteCompiler&) = delete;
+    TCassetteCompiler& operator=(const TCassetteCompiler&) = delete;
+
+    // Compiles the clip list into CassetteFile; true when the cassette was
+    // written. A compile started while one runs does nothing and gives false.
+    bool Compile();
+    bool Running() const { return m_running; }
+    const TCompileStatus& Status() const { return m_status; }
+
+    // The cassette, a stored path; cleaned when the compile starts.
+    std::string CassetteFile;
+    engine::TTapeServer* Tape = nullptr;
+    tcliplist* Clips = nullptr;
+    // The film's title (Windows-1250).
+    std::string Title = "Corvanta movie";
+    engine::TCassetteHeader Header;
+
+    // One line of the log.
+    std::function<void(const QString& Line)> OnLog;
+    // After each step and each frame; the dialog shows the figures and lets
+    // pending events run.
+    std::function<void(const TCompileStatus& Status)> OnStatus;
+
+private:
+    class Output;
+
+    bool StartCassette();
+    // Selects a clip, which loads its shot; a shot that cannot be loaded
+    // fails the compile.
+    void SelectClip(int32_t Index);
+    void CompileClip(int32_t Index);
+    void WriteClipBlock(const TClip& Clip);
+    void FinishCassette();
+
+    void WriteObjects(engine::TClipBlockWriter& Writer, const std::string& ShotPath);
+    std::vector<engine::TTrackMapEntry> BuildTrackMap(const TClip& Clip);
+    void WriteActors(engine::TClipBlockWriter& Writer);
+    void WriteInitialSlides(engine::TClipBlockWriter& Writer, int32_t Frame);
+    // The event of a frame as the cassette takes it, blanks trimmed.
+    std::string FrameEvent(int32_t Frame) const;
+    // The number of the media object an event written at Frame names, or
+    // -1. An object event without its object and a text too long for its
+    // record are logged and counted.
+    int32_t CheckEvent(const std::string& Event, int32_t Frame);
+
+    static QString LogText(const QString& Text, int64_t A, int64_t B);
+    void Log(const QString& Text, int64_t A, int64_t B);
+    void LogLine(const QString& Line);
+    void Error(const QString& Line);
+    void ShowProgress(int64_t A, int64_t B, int64_t C);
+    void ShowStatus();
+
+    bool m_running = false;
+    TCompileStatus m_status;
+    engine::TCassetteNumbering m_numbering;
+    std::unique_ptr<Output> m_out;
+    std::unique_ptr<platform::MemoryStream> m_block;
+    // The tracks of the clip being compiled, in track-map order.
+    std::vector<engine::TTrack*> m_tracks;
+    QString m_capt;
+};
