@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -53,6 +54,15 @@ protected:
     {
         Guarded(window(), [&] { tcliplist::keyPressEvent(event); });
     }
+};
+
+// The line that shows where dropped shots go.
+class DropLine : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kYellow); }
 };
 
 QFont arialBold(int pixels)
@@ -308,14 +318,8 @@ void Treelsmith::buildLayout()
     DragImage = new QLabel(clips->viewport());
     DragImage->setAttribute(Qt::WA_TransparentForMouseEvents);
     DragImage->hide();
-    DropMark = new QWidget(clips->viewport());
+    DropMark = new DropLine(clips->viewport());
     DropMark->setAttribute(Qt::WA_TransparentForMouseEvents);
-    DropMark->setAutoFillBackground(true);
-    {
-        QPalette pal = DropMark->palette();
-        pal.setColor(QPalette::Window, kYellow);
-        DropMark->setPalette(pal);
-    }
     DropMark->hide();
 
     {
