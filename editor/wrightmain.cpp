@@ -338,7 +338,7 @@ bool Treelsmith::eventFilter(QObject* watched, QEvent* e)
 
     if (auto* jog = qobject_cast<TSkinButton*>(watched)) {
         if (e->type() == QEvent::MouseButtonPress && jog->isEnabled())
-            JogMouseDown(jog);
+            Guarded(this, [&] { JogMouseDown(jog); });
         else if (e->type() == QEvent::MouseButtonRelease)
             JogMouseUp();
     }

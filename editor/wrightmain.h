@@ -15,14 +15,13 @@
 //
 // Owns its controls through Qt; the clip list owns the clips. Main thread only.
 
-#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
-class QImage;
 class QKeyEvent;
 class QLabel;
 class QMenu;
@@ -225,5 +224,4 @@ private:
     bool m_makingThumbnails = false;
     bool m_hooked = false;
     QStringList m_dropFiles;
-    QPointer<QWidget> m_lastDragTarget;
 };

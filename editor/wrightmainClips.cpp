@@ -397,8 +397,9 @@ void Treelsmith::FramePtrPlay(int32_t Bt, int32_t Pos, int32_t Start, int32_t St
     player->SetPosition(player->Start());
     player->Loop = true;
     FramePtr->Silent = player->IsPlaying();
+    // A compile selects clips as it goes; the controls stay off until it ends.
     for (QWidget* w : { tbclips, tb2, static_cast<QWidget*>(clips), static_cast<QWidget*>(FramePtr->Frames) })
-        w->setEnabled(!Play);
+        w->setEnabled(!Play && !m_compiling);
     if (Bt == 1) {
         player->SetPlaying(Play);
         if (!Play)

@@ -380,7 +380,7 @@ void Treelsmith::bindEvents()
     player->OnFinish = [this](QObject*, bool& Handled) { playerFinish(Handled); };
 
     FramePtr->OnClip = [this](TFramePtr*, int32_t Start, int32_t Stop) { Guarded(this, [&] { FramePtrClip(Start, Stop); }); };
-    FramePtr->FrmOndown = [this](QObject*) { FramePtrFrmOndown(); };
+    FramePtr->FrmOndown = [this](QObject*) { Guarded(this, [this] { FramePtrFrmOndown(); }); };
     FramePtr->OnPlay = [this](TFramePtr*, int32_t Bt, int32_t Pos, int32_t Start, int32_t Stop, bool Play) {
         Guarded(this, [&] { FramePtrPlay(Bt, Pos, Start, Stop, Play); });
     };
@@ -428,7 +428,7 @@ void Treelsmith::bindEvents()
     for (TSkinButton* jog : { ToolButton3, ToolButton5, ToolButton6, ToolButton9 })
         jog->installEventFilter(this);
     connect(Timer1, &QTimer::timeout, this, &Treelsmith::Timer1Timer);
-    connect(Timer2, &QTimer::timeout, this, &Treelsmith::Timer2Timer);
+    connect(Timer2, &QTimer::timeout, this, [this] { Guarded(this, [this] { Timer2Timer(); }); });
     pnc->installEventFilter(this);
 }
 

@@ -153,11 +153,18 @@ TEST_F(Film, NoKeyChangesAClipDuringACompile)
     form->clips->SetClipIndex(1);
     form->FramePtr->SetPosition(6);
     QString typed;
+    bool compiled = false;
     bool listEnabled = true;
+    int32_t selectedByCompile = -2;
+    int32_t selectedAfterKeys = -2;
     whileModal<TCompiler>([&](TCompiler& compiler) {
+        // The compile selects every clip in turn.
+        compiled = compiler.Compile();
         listEnabled = form->clips->isEnabled();
+        selectedByCompile = form->clips->GetClipIndex();
         for (Qt::Key k : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Up, Qt::Key_Down, Qt::Key_End })
             key(form->clips, k, k == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        selectedAfterKeys = form->clips->GetClipIndex();
         compiler.Edit1->setText(QStringLiteral("Film"));
         compiler.Edit1->setCursorPosition(4);
         key(compiler.Edit1, Qt::Key_Space, QStringLiteral(" "));
@@ -166,14 +173,17 @@ TEST_F(Film, NoKeyChangesAClipDuringACompile)
     });
     form->ToolButton20Click();
 
+    EXPECT_TRUE(compiled);
+    EXPECT_TRUE(fs::exists(demo.project / "Film.zot"));
     EXPECT_FALSE(listEnabled);
+    EXPECT_EQ(selectedAfterKeys, selectedByCompile);
     EXPECT_EQ(typed, QStringLiteral("Film "));
-    EXPECT_EQ(form->clips->GetClipIndex(), 1);
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(form->clips->GetClip(i)->StartFrame, 0);
         EXPECT_EQ(form->clips->GetClip(i)->StopFrame, 15);
     }
     EXPECT_TRUE(form->clips->isEnabled());
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 // ---------------------------------------------------------- clip commands
