@@ -75,6 +75,21 @@ engine::TCameraPart cameraAt(int64_t frame, bool moving)
     return camera;
 }
 
+// The arguments sizes() gives each run.
+struct RunArgs {
+    int w;
+    int h;
+    int aalias;
+    bool moving;
+    bool actors;
+};
+
+RunArgs argsOf(const benchmark::State& state)
+{
+    return { static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
+             state.range(3) != 0, state.range(4) != 0 };
+}
+
 // The scene drawn straight into a picture through a plain projection view set
 // up as a display of that render size sets itself up.
 class BareDrawing {
@@ -111,13 +126,10 @@ private:
 
 void BM_Display(benchmark::State& state)
 {
-    const int w = static_cast<int>(state.range(0));
-    const int h = static_cast<int>(state.range(1));
-    const int aalias = static_cast<int>(state.range(2));
-    const bool moving = state.range(3) != 0;
+    const auto [w, h, aalias, moving, actors] = argsOf(state);
     resetPeakMemory();
 
-    const auto scenePtr = makeScene(state.range(4) != 0);
+    const auto scenePtr = makeScene(actors);
     engine::tgobject& scene = *scenePtr;
     engine::TDisplay display;
     display.VirtualDisplay = true;
@@ -162,12 +174,9 @@ void BM_Display(benchmark::State& state)
 
 void BM_BareDraw(benchmark::State& state)
 {
-    const int w = static_cast<int>(state.range(0));
-    const int h = static_cast<int>(state.range(1));
-    const int aalias = static_cast<int>(state.range(2));
-    const bool moving = state.range(3) != 0;
+    const auto [w, h, aalias, moving, actors] = argsOf(state);
     resetPeakMemory();
-    const auto scenePtr = makeScene(state.range(4) != 0);
+    const auto scenePtr = makeScene(actors);
     engine::tgobject& scene = *scenePtr;
     BareDrawing bare(w * (aalias + 1), h * (aalias + 1));
     int64_t n = 0;

@@ -11,8 +11,8 @@
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
 
-#include <QFile>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -27,6 +27,8 @@ using namespace engine;
 namespace {
 
 constexpr size_t kPathFieldSize = 1 + kMaxShotPath;
+static_assert(kClipRecordSize == 2 * kPathFieldSize + 8 + std::tuple_size_v<TTrackMask>);
+static_assert(kClipListHeaderSize == 8 + kClipListReservedSize + 4);
 
 // Colour words: low byte red.
 constexpr platform::ColorRef kSilver = 0x00C0C0C0;
@@ -126,7 +128,7 @@ std::unique_ptr<TClip> TClip::CreateFromStream(platform::Stream* Stream)
     in.skip(kMaxShotPath + kPathFieldSize);
     clip->StartFrame = in.i32();
     clip->StopFrame = in.i32();
-    std::copy_n(record + 2 * kPathFieldSize + 8, clip->TrackMask.size(), clip->TrackMask.begin());
+    in.bytes(clip->TrackMask.data(), clip->TrackMask.size());
     return clip;
 }
 
@@ -145,6 +147,23 @@ int32_t TClip::GetLength() const
 {
     // Frames read from a file may lie anywhere in the 32-bit range.
     return static_cast<int32_t>(static_cast<uint32_t>(StopFrame) - static_cast<uint32_t>(StartFrame));
+}
+
+TCameraPart LastCameraKey(TCamTrack& Cameras, int32_t Frame)
+{
+    const int32_t index = Cameras.Index();
+    TCameraPart camera = DefaultCamera;
+    for (int32_t k = std::min(Frame, Cameras.High()); k >= 0; --k) {
+        Cameras.SetIndex(k);
+        TCameraPart c;
+        Cameras.GetCamera(c);
+        if (IsCameraKey(c)) {
+            camera = c;
+            break;
+        }
+    }
+    Cameras.SetIndex(index);
+    return camera;
 }
 
 std::string StoredShotPath(const QString& Path)
@@ -301,9 +320,9 @@ void tcliplist::RenderThumbnail(int32_t Index, int32_t Width, TDisplay* Display,
 
     clip->Thumbnail = QImage(Width, Height, QImage::Format_RGB32);
     clip->Thumbnail.fill(Qt::black);
-    TCameraPart camera;
-    m_tape->GetCamera(camera);
-    Display->SetCamera(camera);
+    Display->SetCamera(LastCameraKey(*m_tape->CamTrack, clip->StartFrame));
+    // The cached background belongs to whatever shot was drawn before.
+    Display->Dirty = true;
     Display->resize(Width, Height);
     Display->RenderTo(TRect { 0, 0, Width, Height }, &clip->Thumbnail);
 }

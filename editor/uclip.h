@@ -81,6 +81,11 @@ public:
 
 std::unique_ptr<TClip> CreateClip(const std::string& Path);
 
+// The camera in effect at a frame of a shot: its last camera key at or
+// before the frame (the default camera when there is none). A frame between
+// keys holds no camera of its own. The track's index is kept.
+engine::TCameraPart LastCameraKey(engine::TCamTrack& Cameras, int32_t Frame);
+
 // The stored form of a shot path given as text (a dropped or chosen file).
 // A path the clip project file cannot hold, because Windows-1250 has no code
 // for one of its characters or because it is longer than kMaxShotPath, is

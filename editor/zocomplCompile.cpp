@@ -350,7 +350,9 @@ void TCassetteCompiler::WriteClipBlock(const TClip& Clip)
     Tape->GoToFrame(s);
     Tape->CamTrack->SetIndex(s);
     TFrameState start;
-    Tape->CamTrack->GetCamera(start.Camera);
+    // A clip that starts between camera keys starts under the last key
+    // before it, not under a record that holds no camera.
+    start.Camera = LastCameraKey(*Tape->CamTrack, s);
     Tape->CamTrack->GetAtmosphere(start.Atmosphere);
     start.Event = FrameEvent(s);
     start.ObjectIndex = CheckEvent(start.Event, s);

@@ -139,7 +139,8 @@ void TTapeServer::PlayFrameEvent(const std::string& Text)
         // cannot play is not.
         std::vector<uint8_t> image;
         try {
-            image = platform::readWholeFile(std::filesystem::path(QFile::encodeName(platform::localPath(rest)).toStdString()));
+            const QByteArray local = QFile::encodeName(platform::localPath(rest));
+            image = platform::readWholeFile(std::filesystem::path(local.toStdString()));
         } catch (const platform::IoError&) {
             break;
         }

@@ -242,6 +242,13 @@ protected:
     void initNew(tvect* bone);
     // Writes the base fields and the vertex.
     void saveBox(Stream* stream);
+    // Pen style, raster operation and the screen points of C, A and B; false,
+    // with no outline and an empty region, while the vertex lacks a control.
+    bool beginBoxDraw(tp3d* display, TPoint& c, TPoint& a, TPoint& b);
+    // For the picture shapes: pen style, and Bounds set to the upright
+    // rectangle; the canvas, or null with an empty region when the vertex
+    // lacks a control or nothing draws.
+    platform::Canvas* beginPictureDraw(tp3d* display);
     // World bounds over A, K0, K1, A' and, unless half, K2 and K3.
     void boxBounds(bool half, TRect& r);
     void mirrorHandles(int32_t axis, bool horizontal);

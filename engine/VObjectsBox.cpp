@@ -67,15 +67,22 @@ void TVBox::SaveToStream(Stream* stream)
     saveBox(stream);
 }
 
-void TVBox::Draw(tp3d* display)
+bool TVBox::beginBoxDraw(tp3d* display, TPoint& c, TPoint& a, TPoint& b)
 {
     beginPathDraw();
-    TPoint c, a, b;
     if (!boxScreenPoints(display, c, a, b)) {
         OutlineCount = 0;
         ShapeRegion = QRegion();
-        return;
+        return false;
     }
+    return true;
+}
+
+void TVBox::Draw(tp3d* display)
+{
+    TPoint c, a, b;
+    if (!beginBoxDraw(display, c, a, b))
+        return;
     const auto k = BoxCorners(c, a, b);
     Outline.assign({ k[0], k[1], k[2], k[3], k[0] });
     OutlineCount = 5;
@@ -169,13 +176,9 @@ std::unique_ptr<TVEllipse> TVEllipse::CreateNew(tskelet* actor, tvect* bone)
 
 void TVEllipse::Draw(tp3d* display)
 {
-    ShapeRegion = QRegion();
-    beginPathDraw();
     TPoint c, a, b;
-    if (!boxScreenPoints(display, c, a, b)) {
-        OutlineCount = 0;
+    if (!beginBoxDraw(display, c, a, b))
         return;
-    }
     EllipseOutline(c, a, b, EllipseTension(Flags2), false, Outline);
     OutlineCount = 13;
     DrawFlags = ShapeFlags | sfBezier;
@@ -199,13 +202,9 @@ std::unique_ptr<TVhalfEllipse> TVhalfEllipse::CreateNew(tskelet* actor, tvect* b
 
 void TVhalfEllipse::Draw(tp3d* display)
 {
-    ShapeRegion = QRegion();
-    beginPathDraw();
     TPoint c, a, b;
-    if (!boxScreenPoints(display, c, a, b)) {
-        OutlineCount = 0;
+    if (!beginBoxDraw(display, c, a, b))
         return;
-    }
     EllipseOutline(c, a, b, EllipseTension(Flags2), true, Outline);
     OutlineCount = 7;
     DrawFlags = ShapeFlags | sfBezier;
@@ -224,13 +223,9 @@ TVTriangle::TVTriangle(tskelet* actor)
 
 void TVTriangle::Draw(tp3d* display)
 {
-    beginPathDraw();
     TPoint c, a, b;
-    if (!boxScreenPoints(display, c, a, b)) {
-        OutlineCount = 0;
-        ShapeRegion = QRegion();
+    if (!beginBoxDraw(display, c, a, b))
         return;
-    }
     Outline.assign({ a, b, MirrorPoint(c, a), a });
     OutlineCount = 4;
     DrawFlags = ShapeFlags & ~sfBezier;
@@ -284,13 +279,9 @@ void TVCustomStar::SaveToStream(Stream* stream)
 
 void TVCustomStar::drawStar(tp3d* display, StarKind kind, bool bezier)
 {
-    beginPathDraw();
     TPoint c, a, b;
-    if (!boxScreenPoints(display, c, a, b)) {
-        OutlineCount = 0;
-        ShapeRegion = QRegion();
+    if (!beginBoxDraw(display, c, a, b))
         return;
-    }
     DrawFlags = bezier ? (ShapeFlags | sfBezier) : (ShapeFlags & ~sfBezier);
     OutlineCount = StarOutline(kind, c, a, b, { StarDepth, StarSweep, StarRays, StarRound }, Outline);
     drawOutlinePath(display);

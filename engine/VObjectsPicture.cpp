@@ -122,16 +122,24 @@ void TVMetaPict::SaveToStream(Stream* stream)
         stream->WriteBuffer(MetafileBytes.data(), static_cast<int64_t>(MetafileBytes.size()));
 }
 
-void TVMetaPict::Draw(tp3d* display)
+platform::Canvas* TVBox::beginPictureDraw(tp3d* display)
 {
     PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
     TPoint c, a, b;
     if (!boxScreenPoints(display, c, a, b) || !display->Canvas) {
         ShapeRegion = QRegion();
-        return;
+        return nullptr;
     }
-    platform::Canvas& canvas = *display->Canvas;
     Bounds = pictureRect(c, a, b);
+    return display->Canvas;
+}
+
+void TVMetaPict::Draw(tp3d* display)
+{
+    platform::Canvas* target = beginPictureDraw(display);
+    if (!target)
+        return;
+    platform::Canvas& canvas = *target;
     BoundsWidth = Bounds.Right - Bounds.Left;
     BoundsHeight = Bounds.Bottom - Bounds.Top;
     if (OutlineXor || !Metafile) {
@@ -243,14 +251,10 @@ void TVBitmap::SetTransparent(bool value)
 
 void TVBitmap::Draw(tp3d* display)
 {
-    PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
-    TPoint c, a, b;
-    if (!boxScreenPoints(display, c, a, b) || !display->Canvas) {
-        ShapeRegion = QRegion();
+    platform::Canvas* target = beginPictureDraw(display);
+    if (!target)
         return;
-    }
-    platform::Canvas& canvas = *display->Canvas;
-    Bounds = pictureRect(c, a, b);
+    platform::Canvas& canvas = *target;
     if (OutlineXor || Picture.isNull()) {
         FrameRect(canvas, Bounds);
         return;

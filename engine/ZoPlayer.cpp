@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <initializer_list>
 #include <limits>
 
 namespace engine {
@@ -219,11 +220,8 @@ TZOTAPlayer::TZOTAPlayer(QWidget* parent)
     ToEnd->hide();
     BtLoop = makeButton(TB, Glyph::Loop, QStringLiteral("Přehrávání ve smyčce"), true);
     BtPlay = makeButton(TB, Glyph::Play, QStringLiteral("Přehrávání START/STOP"), true);
-    for (QWidget* w : { static_cast<QWidget*>(ToStart), static_cast<QWidget*>(RewndBack),
-                        static_cast<QWidget*>(framePanel), static_cast<QWidget*>(lengthPanel),
-                        static_cast<QWidget*>(ratePanel), static_cast<QWidget*>(RewndF),
-                        static_cast<QWidget*>(ToEnd), static_cast<QWidget*>(BtLoop),
-                        static_cast<QWidget*>(BtPlay) })
+    for (QWidget* w : std::initializer_list<QWidget*> { ToStart, RewndBack, framePanel, lengthPanel, ratePanel,
+                                                        RewndF, ToEnd, BtLoop, BtPlay })
         buttons->addWidget(w);
 
     connect(ToStart, &QToolButton::clicked, this, [this] { ToStartClick(); });

@@ -50,6 +50,9 @@ std::vector<int16_t> convertWave(const WaveData& wave, const AudioSpec& spec)
     return out;
 }
 
+// How long a synchronous play waits for a device that takes no samples at all.
+constexpr std::chrono::seconds kStalledDevice { 5 };
+
 int16_t saturate(int32_t v) { return static_cast<int16_t>(std::clamp(v, -32768, 32767)); }
 
 }
@@ -191,11 +194,14 @@ bool SoundDevice::play(const uint8_t* image, size_t size, unsigned flags)
     start();
     if (!async) {
         lock.lock();
-        // The device consumes the voice in real time; the limit only guards
-        // against a device that stalls.
-        const auto frames = m_voice.size() / static_cast<size_t>(m_spec.channels);
-        const auto limit = std::chrono::milliseconds(2000 + frames * 1000 / static_cast<size_t>(m_spec.rate));
-        m_voiceEnded.wait_for(lock, limit, [&] { return !m_voiceActive || m_voiceNumber != number; });
+        // A device may consume the voice slower than real time (a busy
+        // machine, a file driver), so the wait lasts as long as it moves on;
+        // it gives up only on a device that has stalled.
+        const auto over = [&] { return !m_voiceActive || m_voiceNumber != number; };
+        for (size_t at = m_voicePos; !m_voiceEnded.wait_for(lock, kStalledDevice, over); at = m_voicePos) {
+            if (m_voicePos == at)
+                break;
+        }
     }
     return true;
 }

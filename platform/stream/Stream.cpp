@@ -16,6 +16,24 @@ namespace {
     throw IoError(what + " '" + path.string() + "': " + std::strerror(errno));
 }
 
+// Moves up to count bytes through transfer (a read or a write of the
+// descriptor), going on after interrupted calls; stops at end of file or an
+// error. Returns the bytes moved.
+template <typename Byte, typename Transfer>
+int64_t transferAll(Byte* data, int64_t count, Transfer transfer)
+{
+    int64_t total = 0;
+    while (total < count) {
+        ssize_t n = transfer(data + total, static_cast<size_t>(count - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        total += n;
+    }
+    return total;
+}
+
 }
 
 void Stream::WriteBuffer(const void* buffer, int64_t count)
@@ -126,32 +144,12 @@ FileStream::~FileStream()
 
 int64_t FileStream::Read(void* buffer, int64_t count)
 {
-    int64_t total = 0;
-    auto* out = static_cast<uint8_t*>(buffer);
-    while (total < count) {
-        ssize_t n = ::read(m_fd, out + total, static_cast<size_t>(count - total));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        total += n;
-    }
-    return total;
+    return transferAll(static_cast<uint8_t*>(buffer), count, [this](uint8_t* at, size_t n) { return ::read(m_fd, at, n); });
 }
 
 int64_t FileStream::Write(const void* buffer, int64_t count)
 {
-    int64_t total = 0;
-    auto* in = static_cast<const uint8_t*>(buffer);
-    while (total < count) {
-        ssize_t n = ::write(m_fd, in + total, static_cast<size_t>(count - total));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        total += n;
-    }
-    return total;
+    return transferAll(static_cast<const uint8_t*>(buffer), count, [this](const uint8_t* at, size_t n) { return ::write(m_fd, at, n); });
 }
 
 int64_t FileStream::Seek(int64_t offset, SeekOrigin origin)

@@ -304,6 +304,7 @@ TEST(Compiler, FilmOfThreeClipsReadsBackFrameByFrame)
         EXPECT_EQ(c.clips[i].startEvent, startEvents[i]);
     }
     EXPECT_EQ(c.clips[0].start.Camera, TCameraPart({ -300, -150, 500, 300, 0, 0 }));
+    EXPECT_EQ(c.clips[1].start.Camera, TCameraPart({ -300, -150, 500, 300, 0, 0 })) << "frame 2 lies between keys";
     EXPECT_EQ(c.clips[2].start.Camera, TCameraPart({ 0, -150, 500, 260, 0, 0 }));
 
     // Frame by frame: the cat walks, the meadow keeps its first position.

@@ -337,6 +337,7 @@ TEST(TapeServerStep, FrameEventsRunOnceAtTheirFrames)
     rig.sounds.clear();
     rig.server.PlayFrameEvent("W" + media.file("chybi.wav").string());
     rig.server.PlayFrameEvent("W");
+    rig.server.PlayFrameEvent("W" + media.path().string());
     EXPECT_TRUE(rig.sounds.empty());
 }
 

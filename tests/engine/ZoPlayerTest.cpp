@@ -175,6 +175,19 @@ TEST_F(PlayerTest, LagAndRewindingAdvanceTheTick)
     EXPECT_EQ(rig.tick(), 0);
     QTest::mouseRelease(rig.player.RewndBack, Qt::LeftButton);
     EXPECT_FALSE(platform::hasIdleHandler());
+
+    // A direct call plays the step and shows its frame, nothing more.
+    rig.setPos.clear();
+    PlayerLastFrame = 0;
+    rig.server.PlayStep(30, -1);
+    rig.display.Tick = 30 * 20 + 4;
+    rig.player.TimerTimer(nullptr, 3);
+    EXPECT_EQ(rig.tick(), 30 * 20 + 7);
+    EXPECT_EQ(rig.cx(), jumpCX(30)) << "sub-step 7 inside frame 30";
+    EXPECT_EQ(rig.shownFrame(), QStringLiteral("0:06.0"));
+    EXPECT_EQ(PlayerLastFrame, 0);
+    EXPECT_TRUE(rig.setPos.empty());
+    EXPECT_EQ(rig.player.Position(), 0);
 }
 
 TEST_F(PlayerTest, ANewFrameStartsAtItsFirstSubStep)

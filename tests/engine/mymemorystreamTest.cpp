@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <random>
 #include <thread>
 #include <vector>
@@ -49,7 +51,13 @@ TEST(LockableStream, ReaderTakesEachBlockOfAGrowingStreamOnceItIsWhole)
         payloads.push_back(std::move(p));
     }
 
+    // The reader tries again only once the stream has grown, so the two take
+    // turns at the lock however slow the machine is.
     TMymemoryStream stream;
+    std::mutex progress;
+    std::condition_variable grew;
+    size_t chunks = 0;
+    bool finished = false;
     std::thread download([&] {
         const auto& bytes = file.bytes();
         for (size_t at = 0; at < bytes.size(); at += 37) {
@@ -57,14 +65,25 @@ TEST(LockableStream, ReaderTakesEachBlockOfAGrowingStreamOnceItIsWhole)
             stream.SetPosition(stream.Size());
             stream.WriteBuffer(bytes.data() + at, static_cast<int64_t>(std::min<size_t>(37, bytes.size() - at)));
             stream.Unlock();
-            std::this_thread::yield();
+            std::lock_guard<std::mutex> lock(progress);
+            ++chunks;
+            grew.notify_all();
         }
+        std::lock_guard<std::mutex> lock(progress);
+        finished = true;
+        grew.notify_all();
     });
 
     std::vector<std::vector<uint8_t>> got;
     int64_t readPosition = 0;
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (got.size() < payloads.size() && std::chrono::steady_clock::now() < deadline) {
+    while (got.size() < payloads.size()) {
+        size_t chunksBefore = 0;
+        bool wasFinished = false;
+        {
+            std::lock_guard<std::mutex> lock(progress);
+            chunksBefore = chunks;
+            wasFinished = finished;
+        }
         platform::MemoryStream block;
         stream.Lock();
         stream.SetPosition(readPosition);
@@ -77,6 +96,17 @@ TEST(LockableStream, ReaderTakesEachBlockOfAGrowingStreamOnceItIsWhole)
         if (r.status == BlockStatus::Ok) {
             got.push_back(block.bytes());
             readPosition = r.position;
+            continue;
+        }
+        if (wasFinished) {
+            ADD_FAILURE() << "block at " << readPosition << " never whole";
+            break;
+        }
+        // The limit only guards against a download that hangs.
+        std::unique_lock<std::mutex> lock(progress);
+        if (!grew.wait_for(lock, 60s, [&] { return chunks != chunksBefore || finished; })) {
+            ADD_FAILURE() << "the download stopped";
+            break;
         }
     }
     download.join();

@@ -24,12 +24,13 @@ namespace {
 // Puts SDL on another audio driver for one test; no other device may be open.
 class AudioDriver {
 public:
-    explicit AudioDriver(const char* driver)
+    // The disk driver waits delayMs after writing each buffer.
+    explicit AudioDriver(const char* driver, int delayMs = 1)
     {
         platform::shutdownSound();
         setenv("SDL_AUDIODRIVER", driver, 1);
         setenv("SDL_DISKAUDIOFILE", output().c_str(), 1);
-        setenv("SDL_DISKAUDIODELAY", "1", 1);
+        setenv("SDL_DISKAUDIODELAY", std::to_string(delayMs).c_str(), 1);
     }
     ~AudioDriver()
     {
@@ -97,6 +98,28 @@ TEST(SoundDevice, RealWaveReachesTheDiskDriverUnchanged)
     EXPECT_EQ(std::memcmp(out.data() + start, expected, n), 0);
     EXPECT_TRUE(allZero(out.data(), start));
     EXPECT_TRUE(allZero(out.data() + start + n, out.size() - start - n));
+}
+
+TEST(SoundDevice, SynchronousPlayWaitsForADeviceSlowerThanRealTime)
+{
+    // Six buffers of 512 frames, 64 ms each in real time, that the device
+    // takes 600 ms apiece to write: a busy machine can slow a device as much.
+    std::vector<uint8_t> tone(6 * 512 * 2);
+    for (size_t i = 0; i < tone.size() / 2; ++i)
+        platform::putI16(tone.data() + 2 * i, static_cast<int16_t>(i + 1));
+    const std::vector<uint8_t> image = testsupport::waveFile(1, 8000, 16, tone);
+
+    AudioDriver disk("disk", 600);
+    {
+        SoundDevice device(AudioSpec { 8000, 1 });
+        ASSERT_TRUE(device.isOpen()) << device.error();
+        ASSERT_TRUE(device.play(image.data(), image.size(), SND_SYNC));
+        EXPECT_FALSE(device.isPlaying()) << "returned before the sound was over";
+    }
+    const std::vector<uint8_t> out = disk.written();
+    const size_t start = startOf(out, tone.data(), tone.size());
+    ASSERT_GE(out.size(), start + tone.size());
+    EXPECT_EQ(std::memcmp(out.data() + start, tone.data(), tone.size()), 0);
 }
 
 TEST(SoundDevice, ConvertsToTheDeviceFormat)

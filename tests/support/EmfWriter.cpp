@@ -19,6 +19,20 @@ void rect(ByteWriter& w, int left, int top, int right, int bottom)
     w.i32(bottom);
 }
 
+// Points as 16-bit pairs (the records of the small form) or 32-bit pairs.
+void putPoints(ByteWriter& w, const std::vector<QPoint>& figure, bool small)
+{
+    for (const QPoint& p : figure) {
+        if (small) {
+            w.i16(static_cast<int16_t>(p.x()));
+            w.i16(static_cast<int16_t>(p.y()));
+        } else {
+            w.i32(p.x());
+            w.i32(p.y());
+        }
+    }
+}
+
 }
 
 DibBytes makeDib(const QImage& source, int bitCount, bool topDown)
@@ -115,15 +129,7 @@ void EmfWriter::poly(uint32_t type, const std::vector<QPoint>& points)
     ByteWriter w;
     rect(w, 0, 0, 0, 0);
     w.u32(static_cast<uint32_t>(points.size()));
-    for (const QPoint& p : points) {
-        if (small) {
-            w.i16(static_cast<int16_t>(p.x()));
-            w.i16(static_cast<int16_t>(p.y()));
-        } else {
-            w.i32(p.x());
-            w.i32(p.y());
-        }
-    }
+    putPoints(w, points, small);
     record(type, w);
 }
 
@@ -140,15 +146,7 @@ void EmfWriter::polyPoly(uint32_t type, const std::vector<std::vector<QPoint>>& 
     for (const auto& f : figures)
         w.u32(static_cast<uint32_t>(f.size()));
     for (const auto& f : figures)
-        for (const QPoint& p : f) {
-            if (small) {
-                w.i16(static_cast<int16_t>(p.x()));
-                w.i16(static_cast<int16_t>(p.y()));
-            } else {
-                w.i32(p.x());
-                w.i32(p.y());
-            }
-        }
+        putPoints(w, f, small);
     record(type, w);
 }
 

@@ -5,6 +5,14 @@
 
 namespace testsupport {
 
+namespace {
+
+// Only guards against a program that hangs; a test that runs two of them
+// (the largest video's) still ends well inside the per-test timeout.
+constexpr int kProgramLimitMs = 240000;
+
+}
+
 bool haveFfmpeg()
 {
     return !QStandardPaths::findExecutable("ffmpeg").isEmpty() && !QStandardPaths::findExecutable("ffprobe").isEmpty();
@@ -14,7 +22,7 @@ std::optional<std::string> runProgram(const QString& program, const QStringList&
 {
     QProcess p;
     p.start(program, args);
-    if (!p.waitForStarted() || !p.waitForFinished(600000))
+    if (!p.waitForStarted() || !p.waitForFinished(kProgramLimitMs))
         return std::nullopt;
     if (errors)
         *errors = p.readAllStandardError().toStdString();
@@ -41,7 +49,7 @@ std::optional<std::vector<uint8_t>> decodeVideoRgb24(const std::filesystem::path
     QProcess p;
     p.start("ffmpeg", { "-v", "error", "-xerror", "-i", QString::fromStdString(file.string()), "-map", "0:v", "-f", "rawvideo",
                           "-pix_fmt", "rgb24", "-" });
-    if (!p.waitForStarted() || !p.waitForFinished(600000) || p.exitCode() != 0)
+    if (!p.waitForStarted() || !p.waitForFinished(kProgramLimitMs) || p.exitCode() != 0)
         return std::nullopt;
     QByteArray data = p.readAllStandardOutput();
     return std::vector<uint8_t>(data.begin(), data.end());

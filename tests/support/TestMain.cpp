@@ -11,11 +11,12 @@ int main(int argc, char** argv)
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // Always a folder of this process's own: test programs run side by side,
+    // and tests that change settings must reach neither another test nor the
+    // settings of the user who runs them.
     QTemporaryDir scratch;
-    if (!std::getenv("ZOTA_HOME"))
-        setenv("ZOTA_HOME", (scratch.path() + "/home").toLocal8Bit().constData(), 1);
-    if (!std::getenv("XDG_CONFIG_HOME"))
-        setenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toLocal8Bit().constData(), 1);
+    setenv("ZOTA_HOME", (scratch.path() + "/home").toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch.path() + "/config").toLocal8Bit().constData(), 1);
     QApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
