@@ -64,6 +64,26 @@ bool isTextField(const QWidget* w)
         && isTextField(w->parentWidget());
 }
 
+// The application's key hook: it sees every key press of the program before
+// the control it is meant for.
+class KeyboardHook : public QObject {
+public:
+    explicit KeyboardHook(Treelsmith* form)
+        : QObject(form)
+        , m_form(form)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        return event->type() == QEvent::KeyPress && m_form->AppMessage(watched, static_cast<QKeyEvent*>(event));
+    }
+
+private:
+    Treelsmith* m_form;
+};
+
 }
 
 // ------------------------------------------------------------------- keys
@@ -189,6 +209,7 @@ Treelsmith::Treelsmith(const QString& ProjectPath, QWidget* parent)
 {
     buildLayout();
     bindEvents();
+    m_keyHook = new KeyboardHook(this);
 
     // FormCreate.
     Aboutbox = new TAboutbox(this);
@@ -217,7 +238,7 @@ Treelsmith::~Treelsmith()
 {
     // FormDestroy.
     if (m_hooked)
-        qApp->removeEventFilter(this);
+        qApp->removeEventFilter(m_keyHook);
     tape->Clear();
 }
 
@@ -238,7 +259,7 @@ void Treelsmith::showEvent(QShowEvent* event)
     // thumbnail timer.
     if (m_hooked)
         return;
-    qApp->installEventFilter(this);
+    qApp->installEventFilter(m_keyHook);
     m_hooked = true;
     Display->SetActive(true);
     pncResize();
@@ -255,7 +276,7 @@ void Treelsmith::closeEvent(QCloseEvent* event)
     tape->Clear();
     saveClips();
     if (m_hooked) {
-        qApp->removeEventFilter(this);
+        qApp->removeEventFilter(m_keyHook);
         m_hooked = false;
     }
     event->accept();
@@ -273,16 +294,8 @@ bool Treelsmith::event(QEvent* e)
 
 bool Treelsmith::eventFilter(QObject* watched, QEvent* e)
 {
-    switch (e->type()) {
-    case QEvent::KeyPress:
-        return AppMessage(watched, static_cast<QKeyEvent*>(e));
-    case QEvent::Resize:
-        if (watched == pnc)
-            pncResize();
-        break;
-    default:
-        break;
-    }
+    if (watched == pnc && e->type() == QEvent::Resize)
+        pncResize();
 
     if (watched == clips->viewport()) {
         switch (e->type()) {
@@ -336,7 +349,7 @@ bool Treelsmith::eventFilter(QObject* watched, QEvent* e)
         return false;
     }
 
-    if (auto* jog = qobject_cast<TSkinButton*>(watched)) {
+    if (auto* jog = qobject_cast<TSkinButton*>(watched); jog && jog->Tag != 0) {
         if (e->type() == QEvent::MouseButtonPress && jog->isEnabled())
             Guarded(this, [&] { JogMouseDown(jog); });
         else if (e->type() == QEvent::MouseButtonRelease)

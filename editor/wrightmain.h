@@ -76,7 +76,8 @@ public:
 
     void LoadClipList(const std::string& Path);
 
-    // The keyboard control; true when the key was handled here.
+    // The keyboard control, run for every key press of the program; true
+    // when the key was handled here.
     bool AppMessage(QObject* Receiver, QKeyEvent* Event);
 
     // Commands (the top of a user action: they report their own errors).
@@ -222,6 +223,7 @@ private:
     bool m_modified = false;
     bool m_compiling = false;
     bool m_makingThumbnails = false;
+    QObject* m_keyHook = nullptr;
     bool m_hooked = false;
     QStringList m_dropFiles;
 };

@@ -543,7 +543,7 @@ TEST_F(Film, HeldJogButtonStepsAtOnceThenAfterHalfASecondThenEveryTenth)
 {
     openFilm("a");
     form->FramePtr->SetPosition(0);
-    form->JogMouseDown(form->ToolButton9);
+    mouse(form->ToolButton9, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
     EXPECT_EQ(form->FramePtr->Position(), 5);
     EXPECT_EQ(form->Timer2->interval(), 500);
     form->Timer2Timer();
@@ -552,7 +552,7 @@ TEST_F(Film, HeldJogButtonStepsAtOnceThenAfterHalfASecondThenEveryTenth)
     form->Timer2Timer();
     form->Timer2Timer();
     EXPECT_EQ(form->FramePtr->Position(), 15);
-    form->JogMouseUp();
+    mouse(form->ToolButton9, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
     EXPECT_FALSE(form->Timer2->isActive());
     EXPECT_EQ(form->JogStep, 0);
 }
