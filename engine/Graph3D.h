@@ -129,7 +129,7 @@ public:
     void MoveTo(int32_t X, int32_t Y);
     void LineTo(int32_t X, int32_t Y, TColor Color);
     // One tick of the title timer.
-    void TitleTick();
+    virtual void TitleTick();
     // Fires OnDrawCtrl with the control's canvas.
     virtual void DrawCtrl();
 
