@@ -21,6 +21,8 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QTimer>
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -137,13 +139,4 @@ BENCHMARK(BM_PlayTenSeconds)
 
 }
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }

@@ -22,6 +22,8 @@
 #include "tests/support/SceneFixture.h"
 
 #include <QApplication>
+#include "bench/BenchMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -201,12 +203,4 @@ BENCHMARK(BM_BareDraw)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime
 
 }
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }

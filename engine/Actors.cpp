@@ -12,7 +12,7 @@ namespace engine {
 
 bool NoHandles = true;
 bool GhostEnabled = false;
-bool CloneInProgress = false;
+thread_local bool CloneInProgress = false;
 
 namespace {
 

@@ -55,7 +55,7 @@ extern bool NoHandles;
 // While set, CreateHandles at level 0 or 11 also makes the onion-skin ghost.
 extern bool GhostEnabled;
 // Set while an actor is being cloned.
-extern bool CloneInProgress;
+extern thread_local bool CloneInProgress;
 
 // The angle byte of a pose record: the rounded angle raised by 360 when
 // negative and lowered by 360 when above 359 (once each), then divided by

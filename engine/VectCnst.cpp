@@ -9,7 +9,7 @@
 
 namespace engine {
 
-int32_t ReadError = 0;
+thread_local int32_t ReadError = 0;
 
 bool ReadChecked(Stream* stream, void* buf, int64_t count)
 {

@@ -24,7 +24,8 @@ public:
 
 // 0 no error, -1 a read from a missing stream, -2 a short read. Only
 // ReadChecked sets it non-zero; shot readers reset it before they start.
-extern int32_t ReadError;
+// Per thread: the AVI export's player reads cassettes on its own thread.
+extern thread_local int32_t ReadError;
 
 inline constexpr const char* kReadFailedText = "Chyba při načítání souboru.";
 

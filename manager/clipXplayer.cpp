@@ -31,7 +31,6 @@ constexpr uint32_t kCounterDivisor = 10;
 constexpr auto kIdleRest = std::chrono::milliseconds(20);
 constexpr auto kThreadSleep = std::chrono::milliseconds(TZoClipXPlayer::ThreadSleep + 1);
 
-
 }
 
 // The player's lock, taken once per thread: a public operation that another

@@ -29,7 +29,8 @@
 // are repeated here under the lock (SetActive, SetAAlias, SetTitl,
 // RenderTo): call them on the player, not through a TDisplay pointer. Set
 // the other display properties (colour, font, draw mode, background
-// picture, Onpaint) before a cassette plays or while the player is paused.
+// picture, Onpaint) before a cassette plays or while the player is paused;
+// Onpaint runs on the thread that composes, the worker too.
 //
 // Errors: a cassette that can never be read (a damaged block, a header or
 // block cut short in a complete cassette, a record that does not read)
@@ -38,8 +39,8 @@
 //
 // Ownership: a stream given to SetStream is not owned and must live until
 // the player is given another one or nullptr; the stream OpenFile reads is
-// the player's. Timer and STimer are not owned; either may be destroyed
-// before the player.
+// the player's. Timer and STimer are not owned: STimer may go first, Timer
+// must stay while the player uses it (destroying the player leaves it be).
 
 #include "engine/CHeader.h"
 #include "engine/ClipBlock.h"

@@ -1,0 +1,27 @@
+// Snipwright, the film editor: started with the path of one clip project.
+
+#include "editor/UserAction.h"
+#include "editor/wrightmain.h"
+#include "engine/ZotaCMDS.h"
+#include "platform/sound/SoundDevice.h"
+
+#include <QApplication>
+
+#include <exception>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    int result = 1;
+    try {
+        const QStringList arguments = QApplication::arguments();
+        Treelsmith form(arguments.value(1));
+        form.show();
+        result = QApplication::exec();
+    } catch (const std::exception& e) {
+        ShowErrorMessage(nullptr, QString::fromUtf8(e.what()));
+    }
+    engine::StopMusic();
+    platform::shutdownSound();
+    return result;
+}

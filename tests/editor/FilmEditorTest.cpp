@@ -1,0 +1,560 @@
+#include "editor/SkinButton.h"
+#include "editor/ushotDlg.h"
+#include "editor/zocompl.h"
+#include "engine/FramePointer.h"
+#include "engine/TapeServ.h"
+#include "engine/ZoPlayer.h"
+#include "tests/editor/FilmEditorFixture.h"
+#include "tests/support/EventLoop.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMimeData>
+#include <QPushButton>
+#include <QUrl>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+using Film = FilmEditorTest;
+
+const std::vector<uint8_t> kTrackMaskOfNewClips = [] {
+    std::vector<uint8_t> mask(256, 'X');
+    mask.back() = 0;
+    return mask;
+}();
+
+std::vector<uint8_t> maskOf(const TClip* clip)
+{
+    return { clip->TrackMask.begin(), clip->TrackMask.end() };
+}
+
+QPoint itemCentre(const tcliplist* list, int32_t index)
+{
+    return list->visualItemRect(list->item(index)).center();
+}
+
+QMimeData* fileList(const QStringList& files)
+{
+    auto* data = new QMimeData;
+    QList<QUrl> urls;
+    for (const QString& file : files)
+        urls << QUrl::fromLocalFile(file);
+    data->setUrls(urls);
+    return data;
+}
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(Film, KeysMoveTheSelectionAndLoadTheClip)
+{
+    struct Case {
+        const char* what;
+        int32_t from;
+        Qt::Key key;
+        int32_t to;
+    };
+    const Case cases[] = {
+        { "Tab on the last clip wraps to the first", 2, Qt::Key_Tab, 0 },
+        { "Tab moves on", 0, Qt::Key_Tab, 1 },
+        { "Tab without a selection takes the first", -1, Qt::Key_Tab, 0 },
+        { "Up on the first clip stays there", 0, Qt::Key_Up, 0 },
+        { "Up moves back", 2, Qt::Key_Up, 1 },
+        { "Down on the last clip stays there", 2, Qt::Key_Down, 2 },
+        { "Down moves on", 0, Qt::Key_Down, 1 },
+    };
+    openFilm("abc");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->clips->setCurrentRow(c.from);
+        form->tape->Clear();
+        key(form->clips, c.key);
+        EXPECT_EQ(form->clips->GetClipIndex(), c.to);
+        // Selecting loads the clip's shot, also when the index stays.
+        EXPECT_EQ(form->tape->TapePath, form->clips->SelectedClip()->ShotPath);
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Film, SpaceAndEnterSetTheCutAndTheArrowsMoveAFrame)
+{
+    openFilm("ab");
+    form->FramePtr->SetPosition(4);
+    key(form->clips, Qt::Key_Space, QStringLiteral(" "));
+    form->FramePtr->SetPosition(9);
+    key(form->clips, Qt::Key_Return, QStringLiteral("\r"));
+    key(form->clips, Qt::Key_Right);
+    EXPECT_EQ(form->FramePtr->Position(), 10);
+    key(form->clips, Qt::Key_Left);
+    key(form->clips, Qt::Key_Left);
+    EXPECT_EQ(form->FramePtr->Position(), 8);
+
+    const TClip* a = form->clips->GetClip(0);
+    EXPECT_EQ(a->StartFrame, 4);
+    EXPECT_EQ(a->StopFrame, 9);
+    EXPECT_EQ(form->clips->GetClip(1)->StartFrame, 0);
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("00:01.0"));
+    // The cut is in the file at once.
+    tcliplist saved;
+    saved.LoadFromFile(platform::toCp1250(local(projectFile())));
+    EXPECT_EQ(saved.GetClip(0)->StartFrame, 4);
+    EXPECT_EQ(saved.GetClip(0)->StopFrame, 9);
+}
+
+TEST_F(Film, KeysActOnlyInTheMainWindowAndNeverInATextField)
+{
+    openFilm("a");
+    auto* field = new QLineEdit(form.get());
+    TshotDlg chooser(form.get());
+    chooser.show();
+    form->FramePtr->SetPosition(5);
+
+    struct Case {
+        const char* what;
+        QWidget* receiver;
+        bool handled;
+    };
+    const Case cases[] = {
+        { "a text field of the main window", field, false },
+        { "the shot chooser's name field", chooser.Edit1, false },
+        { "the shot chooser's shot list", chooser.LbShots, false },
+        { "the main window's clip list", form->clips, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->clips->GetClip(0)->StartFrame = 0;
+        QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        EXPECT_EQ(form->AppMessage(c.receiver, &space), c.handled);
+        EXPECT_EQ(form->clips->GetClip(0)->StartFrame, c.handled ? 5 : 0);
+    }
+
+    // Through the application: the blanks reach the name fields.
+    chooser.Edit1->clear();
+    key(chooser.Edit1, Qt::Key_Space, QStringLiteral(" "));
+    key(field, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(chooser.Edit1->text(), QStringLiteral(" "));
+    EXPECT_EQ(field->text(), QStringLiteral(" "));
+
+    // Keys outside the table are the controls' own.
+    QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, QStringLiteral("a"));
+    EXPECT_FALSE(form->AppMessage(form->clips, &letter));
+    EXPECT_EQ(form->Statusb->text(), QStringLiteral("0  65"));
+}
+
+TEST_F(Film, NoKeyChangesAClipDuringACompile)
+{
+    openFilm("abc");
+    form->clips->SetClipIndex(1);
+    form->FramePtr->SetPosition(6);
+    QString typed;
+    bool compiled = false;
+    bool listEnabled = true;
+    int32_t selectedByCompile = -2;
+    int32_t selectedAfterKeys = -2;
+    whileModal<TCompiler>([&](TCompiler& compiler) {
+        // The compile selects every clip in turn.
+        compiled = compiler.Compile();
+        listEnabled = form->clips->isEnabled();
+        selectedByCompile = form->clips->GetClipIndex();
+        for (Qt::Key k : { Qt::Key_Space, Qt::Key_Return, Qt::Key_Tab, Qt::Key_Up, Qt::Key_Down, Qt::Key_End })
+            key(form->clips, k, k == Qt::Key_Space ? QStringLiteral(" ") : QString());
+        selectedAfterKeys = form->clips->GetClipIndex();
+        compiler.Edit1->setText(QStringLiteral("Film"));
+        compiler.Edit1->setCursorPosition(4);
+        key(compiler.Edit1, Qt::Key_Space, QStringLiteral(" "));
+        typed = compiler.Edit1->text();
+        compiler.reject();
+    });
+    form->ToolButton20Click();
+
+    EXPECT_TRUE(compiled);
+    EXPECT_TRUE(fs::exists(demo.project / "Film.zot"));
+    EXPECT_FALSE(listEnabled);
+    EXPECT_EQ(selectedAfterKeys, selectedByCompile);
+    EXPECT_EQ(typed, QStringLiteral("Film "));
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(form->clips->GetClip(i)->StartFrame, 0);
+        EXPECT_EQ(form->clips->GetClip(i)->StopFrame, 15);
+    }
+    EXPECT_TRUE(form->clips->isEnabled());
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+// ---------------------------------------------------------- clip commands
+
+TEST_F(Film, CommandsSaveTheFilmWhenItChanged)
+{
+    struct Case {
+        const char* what;
+        int32_t selected;
+        void (Treelsmith::*command)();
+        const char* after;
+        int32_t selectedAfter;
+        bool saved;
+    };
+    const Case cases[] = {
+        { "delete", 1, &Treelsmith::BtDelClipClick, "ac", 0, true },
+        { "delete the first", 0, &Treelsmith::BtDelClipClick, "bc", 0, true },
+        { "duplicate", 1, &Treelsmith::btduplicClick, "abbc", 2, true },
+        { "move up", 1, &Treelsmith::BtMoveUpClick, "bac", 0, true },
+        { "move down", 1, &Treelsmith::BtMoveDnClick, "acb", 2, true },
+        { "move the first up", 0, &Treelsmith::BtMoveUpClick, "abc", 0, false },
+        { "move the last down", 2, &Treelsmith::BtMoveDnClick, "abc", 2, false },
+        { "delete without a selection", -1, &Treelsmith::BtDelClipClick, "abc", -1, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openFilm("abc");
+        form->clips->setCurrentRow(c.selected);
+        // Whatever is written now was written by the command.
+        fs::remove(projectFile());
+        (form.get()->*c.command)();
+        EXPECT_EQ(names(), c.after);
+        EXPECT_EQ(form->clips->GetClipIndex(), c.selectedAfter);
+        EXPECT_EQ(savedNames(), c.saved ? c.after : "absent");
+    }
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Film, DuplicateKeepsPathCutAndTracks)
+{
+    openFilm("ab");
+    TClip* a = form->clips->GetClip(0);
+    a->StartFrame = 3;
+    a->StopFrame = 7;
+    a->TrackMask[1] = '0';
+    form->btduplicClick();
+    const TClip* copy = form->clips->GetClip(1);
+    EXPECT_EQ(copy->ShotPath, a->ShotPath);
+    EXPECT_EQ(copy->StartFrame, 3);
+    EXPECT_EQ(copy->StopFrame, 7);
+    EXPECT_EQ(maskOf(copy), maskOf(a));
+    EXPECT_EQ(copy->Thumbnail.size(), QSize(78, 56));
+}
+
+TEST_F(Film, DeletingTheOnlyClipSavesAnEmptyFilm)
+{
+    openFilm("a");
+    form->BtDelClipClick();
+    EXPECT_EQ(form->clips->ClipCount(), 0);
+    EXPECT_FALSE(form->FramePtr->isEnabled());
+    EXPECT_EQ(form->pfclips->text(), QStringLiteral("0"));
+    EXPECT_EQ(fileBytes(projectFile()).size(), 540u);
+    EXPECT_EQ(savedNames(), "");
+}
+
+TEST_F(Film, AClipWhoseShotIsMissingSaysSoAndCanBeDeleted)
+{
+    openFilm("ab");
+    fs::remove(demo.project / "a.tape");
+    form->MakeThumbnails();
+    // Selecting the first clip at the end tells the user that it failed.
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(form->clips->GetClip(0)->Thumbnail, UnloadableShotThumbnail(78, 56, true));
+    EXPECT_EQ(form->clips->GetClip(1)->Thumbnail.size(), QSize(78, 56));
+    EXPECT_NE(form->clips->GetClip(1)->Thumbnail, UnloadableShotThumbnail(78, 56, true));
+
+    ASSERT_EQ(form->clips->GetClipIndex(), 0);
+    form->BtDelClipClick();
+    EXPECT_EQ(names(), "b");
+    EXPECT_EQ(savedNames(), "b");
+    EXPECT_EQ(form->tape->TapePath, form->clips->GetClip(0)->ShotPath);
+    EXPECT_EQ(messages.size(), 1);
+}
+
+TEST_F(Film, AddingAClipThroughTheShotChooser)
+{
+    open(local(projectFile()));
+    const QString street = tape("ulicka", "Ulice.tape");
+    bool okBeforeChoosing = true;
+    whileModal<TshotDlg>([&](TshotDlg& chooser) {
+        okBeforeChoosing = chooser.BitBtn1->isEnabled();
+        chooser.dirs->SetDirectory(local(demo.project));
+        const auto found = chooser.LbShots->findItems(QStringLiteral("ulicka.tape"), Qt::MatchEndsWith);
+        EXPECT_EQ(found.size(), 1);
+        if (!found.isEmpty())
+            chooser.LbShots->setCurrentItem(found.first());
+        EXPECT_TRUE(chooser.BitBtn1->isEnabled()) << messages.join(u'\n').toStdString();
+        chooser.BitBtn1->click();
+        if (chooser.isVisible())
+            chooser.reject();
+    });
+    form->BtAddClipClick();
+
+    EXPECT_FALSE(okBeforeChoosing);
+    ASSERT_EQ(form->clips->ClipCount(), 1);
+    const TClip* clip = form->clips->GetClip(0);
+    EXPECT_EQ(platform::fromCp1250(clip->ShotPath), street);
+    EXPECT_EQ(clip->StartFrame, 0);
+    EXPECT_EQ(clip->StopFrame, form->tape->GetFrameCount() - 1);
+    EXPECT_GT(clip->StopFrame, 0);
+    EXPECT_EQ(maskOf(clip), kTrackMaskOfNewClips);
+    EXPECT_EQ(form->clips->GetClipIndex(), 0);
+    EXPECT_EQ(clip->Thumbnail.size(), QSize(78, 56));
+    EXPECT_EQ(savedNames(), "ulicka");
+    EXPECT_TRUE(messages.isEmpty());
+
+    // Cancel adds nothing.
+    whileModal<TshotDlg>([](TshotDlg& chooser) { chooser.BitBtn2->click(); });
+    form->BtAddClipClick();
+    EXPECT_EQ(form->clips->ClipCount(), 1);
+}
+
+TEST_F(Film, AShotWithoutFramesIsRefused)
+{
+    open(local(projectFile()));
+    const fs::path empty = demo.project / "prazdny.tape";
+    fs::copy_file(fs::path(ZOTA_TEST_DATA) / "track" / "empty.tape", empty);
+    form->InsertShotFiles({ local(empty) }, -1);
+    EXPECT_EQ(form->clips->ClipCount(), 0);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("snímek")));
+    EXPECT_EQ(savedNames(), "absent");
+}
+
+// ---------------------------------------------------------- drag and drop
+
+TEST_F(Film, DraggingAClipInsideTheList)
+{
+    struct Case {
+        const char* what;
+        int32_t from;
+        int32_t to;  // -1: released without a move; 4: below the last item
+        const char* after;
+        bool saved;
+    };
+    const Case cases[] = {
+        { "down onto item 2", 0, 2, "bcad", true },
+        { "up onto item 1", 3, 1, "adbc", true },
+        { "below the last item", 1, 4, "acdb", true },
+        { "onto itself", 2, 2, "abcd", false },
+        { "press and release without a move", 1, -1, "abcd", false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openFilm("abcd");
+        fs::remove(projectFile());
+        QWidget* viewport = form->clips->viewport();
+        const QPoint from = itemCentre(form->clips, c.from);
+        mouse(viewport, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        if (c.to >= 0) {
+            const QPoint to = c.to < 4 ? itemCentre(form->clips, c.to) : itemCentre(form->clips, 3) + QPoint(0, 76);
+            mouse(viewport, QEvent::MouseMove, from + QPoint(0, 3), Qt::LeftButton);
+            mouse(viewport, QEvent::MouseMove, to, Qt::LeftButton);
+        }
+        mouse(viewport, QEvent::MouseButtonRelease, c.to >= 0 ? itemCentre(form->clips, 0) : from, Qt::NoButton);
+        EXPECT_EQ(names(), c.after);
+        EXPECT_EQ(savedNames(), c.saved ? c.after : "absent");
+        EXPECT_EQ(form->clips->DragFrom, c.to >= 0 ? -1 : c.from);
+        EXPECT_TRUE(messages.isEmpty());
+    }
+}
+
+TEST_F(Film, ShotFilesAreInsertedInTheirOrder)
+{
+    struct Case {
+        const char* what;
+        int32_t at;
+        QStringList files;  // names in the project folder
+        const char* after;
+        int messages;
+    };
+    const Case cases[] = {
+        { "before the second clip", 1, { "a.tape", "b.tape", "c.tape" }, "xabcy", 0 },
+        { "appended", -1, { "a.tape", "b.tape" }, "xyab", 0 },
+        { "past the end", 7, { "a.tape", "b.tape" }, "xyab", 0 },
+        { "other files skipped", 0, { "a.tape", "Ulice.zot", "b.tape" }, "abxy", 0 },
+        { "a missing tape stops the rest", -1, { "a.tape", "zadny.tape", "b.tape" }, "xya", 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        openFilm("xy");
+        tapes("abc");
+        QStringList files;
+        for (const QString& name : c.files)
+            files << local(demo.project / name.toStdString());
+        form->InsertShotFiles(files, c.at);
+        EXPECT_EQ(names(), c.after);
+        EXPECT_EQ(savedNames(), c.after);
+        EXPECT_EQ(messages.size(), c.messages);
+        EXPECT_EQ(nameOf(form->clips->SelectedClip()), "x");
+    }
+}
+
+TEST_F(Film, DroppingShotFilesOnTheList)
+{
+    openFilm("xy");
+    const QStringList dropped = tapes("ab");
+    QWidget* viewport = form->clips->viewport();
+    const QPoint onSecond = itemCentre(form->clips, 1);
+
+    struct Refused {
+        const char* what;
+        QStringList files;
+    };
+    const Refused refused[] = {
+        { "a folder", { local(demo.project / "Prochazka_Shot") } },
+        { "a cassette", { local(demo.project / "Film.zot") } },
+        { "a cassette before tapes", QStringList { local(demo.project / "Film.zot") } + dropped },
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.what);
+        std::unique_ptr<QMimeData> data(fileList(r.files));
+        QDragEnterEvent enter(onSecond, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &enter);
+        EXPECT_FALSE(enter.isAccepted());
+    }
+
+    std::unique_ptr<QMimeData> data(fileList(dropped));
+    QDragEnterEvent enter(onSecond, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(form->DropIndex, 1);
+    QDropEvent drop(onSecond, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &drop);
+    ASSERT_TRUE(processEventsUntil([&] { return form->clips->ClipCount() == 4; }));
+    EXPECT_EQ(names(), "xaby");
+    EXPECT_EQ(savedNames(), "xaby");
+}
+
+TEST_F(Film, PastingShotFilesFromTheClipboard)
+{
+    openFilm("xy");
+    form->clips->SetClipIndex(1);
+    const QStringList copied = tapes("ab");
+
+    QApplication::clipboard()->setText(QStringLiteral("no files"));
+    form->PopupMenu1Popup();
+    EXPECT_FALSE(form->btpaste->isEnabled());
+    form->pasteshot();
+    EXPECT_EQ(names(), "xy");
+
+    QApplication::clipboard()->setMimeData(fileList(QStringList { local(demo.project / "Film.zot") } + copied));
+    form->PopupMenu1Popup();
+    EXPECT_TRUE(form->btpaste->isEnabled());
+    form->pasteshot();
+    EXPECT_EQ(names(), "xaby");
+    EXPECT_EQ(savedNames(), "xaby");
+}
+
+TEST_F(Film, AfterAnInsertedShotsThumbnailTheSelectedClipIsShownAgain)
+{
+    open(local(projectFile()));
+    form->InsertShotFiles({ tape("u", "Ulice.tape") }, -1);
+    form->clips->SetClipIndex(0);
+    const int32_t streetFrames = form->tape->GetFrameCount();
+    form->InsertShotFiles({ tape("t", "Tanec.tape") }, -1);
+    ASSERT_EQ(names(), "ut");
+    ASSERT_NE(form->tape->GetFrameCount(), 0);
+
+    // The dance's thumbnail was made, then the street went back on the time line.
+    EXPECT_EQ(form->clips->GetClip(1)->Thumbnail.size(), QSize(78, 56));
+    EXPECT_EQ(form->tape->TapePath, form->clips->GetClip(0)->ShotPath);
+    EXPECT_EQ(form->FramePtr->FrameCount(), streetFrames);
+    form->FramePtr->SetPosition(3);
+    key(form->clips, Qt::Key_Space, QStringLiteral(" "));
+    EXPECT_EQ(form->clips->GetClip(0)->StartFrame, 3);
+    EXPECT_EQ(form->clips->GetClip(1)->StartFrame, 0);
+    EXPECT_EQ(form->clips->GetClip(1)->StopFrame, 15);
+}
+
+// ---------------------------------------------------------------- saving
+
+TEST_F(Film, WithoutAClipProjectNothingIsSaved)
+{
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(local(dir.path()));
+    for (const QString& argument : { QString(), QStringLiteral("designing") }) {
+        SCOPED_TRACE(argument.toStdString());
+        open(argument);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Snipwright: ") + argument);
+        EXPECT_FALSE(form->CanSave());
+        form->InsertShotFiles({ tape("a") }, -1);
+        EXPECT_EQ(names(), "a");
+        form->close();
+        form.reset();
+        EXPECT_FALSE(fs::exists(dir.path() / "designing"));
+    }
+    QDir::setCurrent(before);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(Film, AFilmThatDidNotChangeIsNotWritten)
+{
+    const std::string foreign = "not a clip project";
+    std::ofstream(projectFile(), std::ios::binary) << foreign;
+    open(local(projectFile()));
+    EXPECT_EQ(form->clips->ClipCount(), 0);
+    form->close();
+    const std::vector<uint8_t> after = fileBytes(projectFile());
+    EXPECT_EQ(std::string(after.begin(), after.end()), foreign);
+}
+
+// ------------------------------------------------------ figures and preview
+
+TEST_F(Film, FiguresOfTheFilmAndTheSelectedClip)
+{
+    openFilm("abc");
+    form->clips->SetClipIndex(1);
+    EXPECT_EQ(form->pfname->text(), QStringLiteral("Film"));
+    EXPECT_EQ(form->pfclips->text(), QStringLiteral("3"));
+    EXPECT_EQ(form->pflen->text(), QStringLiteral("00:09.0"));
+    EXPECT_EQ(form->pclip->text(), QStringLiteral("b"));
+    EXPECT_EQ(form->pinfo->text(), QStringLiteral(" 1 / 3   b   00:03.0   [00:00.0 >> 00:03.0]"));
+}
+
+TEST_F(Film, PreviewRangeAndTheRunThroughTheFollowingClips)
+{
+    openFilm("abc");
+    form->clips->GetClip(2)->StartFrame = 2;
+    form->clips->GetClip(2)->StopFrame = 12;
+
+    // A cut of 2 frames plays from the position to the end of the shot.
+    form->FramePtrPlay(0, 5, 3, 5, false);
+    EXPECT_EQ(form->player->Start(), 5);
+    EXPECT_EQ(form->player->Stop(), 16);
+    form->FramePtrPlay(0, 5, 3, 6, false);
+    EXPECT_EQ(form->player->Start(), 3);
+    EXPECT_EQ(form->player->Stop(), 6);
+
+    form->clips->SetClipIndex(1);
+    form->player->SetPlaying(true);
+    bool handled = false;
+    form->playerFinish(handled);
+    EXPECT_TRUE(handled);
+    EXPECT_EQ(form->clips->GetClipIndex(), 2);
+    EXPECT_TRUE(form->player->IsPlaying());
+    EXPECT_EQ(form->player->Start(), 2);
+    EXPECT_EQ(form->player->Stop(), 12);
+    // After the last clip the preview stops there.
+    form->playerFinish(handled);
+    EXPECT_EQ(form->clips->GetClipIndex(), 2);
+    EXPECT_FALSE(form->player->IsPlaying());
+}
+
+TEST_F(Film, HeldJogButtonStepsAtOnceThenAfterHalfASecondThenEveryTenth)
+{
+    openFilm("a");
+    form->FramePtr->SetPosition(0);
+    mouse(form->ToolButton9, QEvent::MouseButtonPress, QPoint(10, 10), Qt::LeftButton);
+    EXPECT_EQ(form->FramePtr->Position(), 5);
+    EXPECT_EQ(form->Timer2->interval(), 500);
+    form->Timer2Timer();
+    EXPECT_EQ(form->FramePtr->Position(), 10);
+    EXPECT_EQ(form->Timer2->interval(), 100);
+    form->Timer2Timer();
+    form->Timer2Timer();
+    EXPECT_EQ(form->FramePtr->Position(), 15);
+    mouse(form->ToolButton9, QEvent::MouseButtonRelease, QPoint(10, 10), Qt::NoButton);
+    EXPECT_FALSE(form->Timer2->isActive());
+    EXPECT_EQ(form->JogStep, 0);
+}
+
+}

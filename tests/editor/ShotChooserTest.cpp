@@ -1,0 +1,94 @@
+#include "editor/ushotDlg.h"
+
+#include "engine/TapeServ.h"
+#include "engine/ZoFiles.h"
+#include "engine/ZoPlayer.h"
+#include "tests/editor/FilmEditorFixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+using ShotChooser = FilmEditorTest;
+
+std::vector<std::string> listedNames(const TshotDlg& chooser)
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < chooser.LbShots->count(); ++i)
+        names.push_back(engine::FileNameNoExt(chooser.LbShots->item(i)->data(Qt::UserRole).toByteArray().toStdString()));
+    return names;
+}
+
+TEST_F(ShotChooser, ListsTheTapesOfTheFolderShown)
+{
+    const fs::path folder = dir.path() / "Projects" / "Les_Group" / "Jih_Project";
+    fs::create_directories(folder / "c_Shot");
+    fs::create_directories(dir.path() / "Projects" / "Les_Group" / "Sever_Project");
+    for (const char* name : { "b.tape", "a.tape" })
+        fs::copy_file(demo.project / "Tanec.tape", folder / name);
+    fs::copy_file(demo.project / "Tanec.tape", folder / "notes.txt");
+
+    TshotDlg chooser(nullptr);
+    chooser.SetProjectFolder(platform::toCp1250(local(folder)));
+    // The project list holds the projects beside the clip project's folder.
+    ASSERT_EQ(chooser.ProjectEntries().size(), 2u);
+    EXPECT_EQ(chooser.CBProject->currentIndex(), 0);
+    EXPECT_EQ(engine::FileNameNoExt(chooser.ProjectEntries()[0]), "Jih_Project");
+
+    // The shots are those of the folder the folder list shows.
+    chooser.dirs->SetDirectory(local(folder));
+    EXPECT_EQ(listedNames(chooser), (std::vector<std::string> { "a", "b" }));
+    chooser.dirs->SetDirectory(local(dir.path() / "Projects"));
+    EXPECT_TRUE(listedNames(chooser).empty());
+}
+
+TEST_F(ShotChooser, NameFieldIsTrimmedAndOkWaitsForAShot)
+{
+    TshotDlg chooser(nullptr);
+    chooser.SetShotName(QStringLiteral("  Clip_003 "));
+    EXPECT_EQ(chooser.Edit1->text(), QStringLiteral("Clip_003"));
+    // Only blanks are trimmed.
+    chooser.Edit1->setText(QStringLiteral("  x y  "));
+    EXPECT_EQ(chooser.GetShotName(), QStringLiteral("x y"));
+    chooser.Edit1->setText(QStringLiteral("\tx\t"));
+    EXPECT_EQ(chooser.GetShotName(), QStringLiteral("\tx\t"));
+    // A proposed clip name is no shot.
+    EXPECT_FALSE(chooser.BitBtn1->isEnabled());
+}
+
+TEST_F(ShotChooser, ClickedShotsArePreviewedAndNamed)
+{
+    tapes("ab");
+    TshotDlg chooser(nullptr);
+    chooser.dirs->SetDirectory(local(demo.project));
+    const std::vector<std::string> listed = listedNames(chooser);
+    ASSERT_EQ(listed, (std::vector<std::string> { "a", "b", "Tanec", "Ulice" }));
+
+    chooser.LbShots->setCurrentRow(0);
+    chooser.LbShots->setCurrentRow(1);
+    EXPECT_EQ(chooser.GetShotName(), local(demo.project / "b.tape"));
+    EXPECT_EQ(chooser.Tape->TapePath, platform::toCp1250(local(demo.project / "b.tape")));
+    EXPECT_TRUE(chooser.Player->IsPlaying());
+    EXPECT_TRUE(chooser.Player->Loop);
+    EXPECT_TRUE(chooser.BitBtn1->isEnabled());
+
+    // A shot that cannot be loaded: the error is shown, the name field keeps
+    // its text and OK waits for another shot.
+    fs::remove(demo.project / "a.tape");
+    chooser.LbShots->setCurrentRow(0);
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_EQ(chooser.GetShotName(), local(demo.project / "b.tape"));
+    EXPECT_FALSE(chooser.BitBtn1->isEnabled());
+
+    // Cancel leaves an empty name.
+    chooser.BitBtn2->click();
+    EXPECT_EQ(chooser.GetShotName(), QString());
+    EXPECT_FALSE(chooser.Player->IsPlaying());
+}
+
+}
