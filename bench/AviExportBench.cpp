@@ -6,9 +6,11 @@
 // writer turning that file into the video. The three add up to the whole
 // export; fps counts video frames over it.
 //
-// The demo film: the demo home folder's three shots, each whole, compiled
-// into a cassette as the film editor compiles it.
+// The demo film: the demo home folder's clip project (its three shots, each
+// cut whole into one clip), compiled into a cassette as the film editor
+// compiles it.
 
+#include "bench/BenchMain.h"
 #include "editor/uclip.h"
 #include "editor/zocomplCompile.h"
 #include "engine/FramePointer.h"
@@ -19,11 +21,7 @@
 #include "tests/support/DemoHome.h"
 #include "tests/support/TempDir.h"
 
-#include <QApplication>
-#include <benchmark/benchmark.h>
-
 #include <chrono>
-#include <cstdlib>
 
 namespace {
 
@@ -57,11 +55,12 @@ std::filesystem::path compileDemoFilm(const std::filesystem::path& home)
     tcliplist clips;
     clips.Settape(&tape);
     const std::string project = "c:\\zota\\Projects\\Demo_Group\\Demo_Project\\";
-    for (const char* shot : { "Prochazka_Shot", "Tanec.tape", "Ulice.tape" }) {
+    for (const char* shot : { "Prochazka_Shot", "Ulice.tape", "Tanec.tape" }) {
         auto clip = CreateClip(project + shot);
         tape.LoadShot(clip->ShotPath);
         clip->StopFrame = tape.GetFrameCount() - 1;
         clip->TrackMask.fill('X');
+        clip->TrackMask.back() = 0;
         clips.AddClip(std::move(clip));
     }
     TCassetteCompiler compiler;
@@ -136,13 +135,4 @@ void BM_ExportCassette(benchmark::State& state)
 
 BENCHMARK(BM_ExportCassette)->Args({ 320, 200 })->Args({ 640, 480 })->Unit(benchmark::kMillisecond)->UseRealTime();
 
-int main(int argc, char** argv)
-{
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return runWidgetBenchmarks(argc, argv); }
