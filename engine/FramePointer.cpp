@@ -1,5 +1,7 @@
 #include "engine/FramePointer.h"
 
+#include "engine/ButtonGlyph.h"
+
 #include "engine/ColorPanel.h"
 #include "engine/TimeEdit.h"
 #include "engine/VectCnst.h"
@@ -192,33 +194,14 @@ const QImage& markImage(int index)
 
 enum class Glyph { ToStart, ToClipStart, StepBack, Play, Play2, ToClipStop, ToEnd, ClipStart, ClipStop, ClipNone, Narrower, Wider };
 
-// 14 x 14 button pictures.
 QIcon glyphIcon(Glyph glyph)
 {
-    QPixmap pm(14, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(230, 230, 230);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    auto right = [&](double x) {
-        QPainterPath path;
-        path.moveTo(x, 3);
-        path.lineTo(x + 5, 7);
-        path.lineTo(x, 11);
-        path.closeSubpath();
-        p.drawPath(path);
-    };
-    auto left = [&](double x) {
-        QPainterPath path;
-        path.moveTo(x + 5, 3);
-        path.lineTo(x, 7);
-        path.lineTo(x + 5, 11);
-        path.closeSubpath();
-        p.drawPath(path);
-    };
-    auto bar = [&](double x) { p.drawRect(QRectF(x, 3, 1.5, 8)); };
+    ButtonGlyph g;
+    QPainter& p = g.painter();
+    const QColor ink = g.ink;
+    auto right = [&](double x) { g.triangle(x, true); };
+    auto left = [&](double x) { g.triangle(x, false); };
+    auto bar = [&](double x) { g.bar(x); };
     auto bracket = [&](double x, bool opening, QColor c) {
         p.setBrush(c);
         p.drawRect(QRectF(x, 2, 1.5, 10));
@@ -245,7 +228,7 @@ QIcon glyphIcon(Glyph glyph)
     case Glyph::Narrower: left(1); right(8); break;
     case Glyph::Wider: right(1); left(8); break;
     }
-    return QIcon(pm);
+    return g.icon();
 }
 
 QToolButton* makeButton(QWidget* parent, Glyph glyph, const QString& hint)

@@ -1,5 +1,7 @@
 #include "engine/ZoPlayer.h"
 
+#include "engine/ButtonGlyph.h"
+
 #include "engine/ColorPanel.h"
 #include "engine/Graph3D.h"
 #include "engine/TapeServ.h"
@@ -29,25 +31,13 @@ constexpr int32_t kRewindSpeed = 10;
 
 enum class Glyph { ToStart, RewindBack, RewindForward, ToEnd, Loop, Play };
 
-// 14 x 14 button pictures.
 QIcon glyphIcon(Glyph glyph)
 {
-    QPixmap pm(14, 14);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(230, 230, 230);
-    p.setPen(Qt::NoPen);
-    p.setBrush(ink);
-    auto triangle = [&](double x, bool right) {
-        QPainterPath path;
-        path.moveTo(right ? x : x + 5, 3);
-        path.lineTo(right ? x + 5 : x, 7);
-        path.lineTo(right ? x : x + 5, 11);
-        path.closeSubpath();
-        p.drawPath(path);
-    };
-    auto bar = [&](double x) { p.drawRect(QRectF(x, 3, 1.5, 8)); };
+    ButtonGlyph g;
+    QPainter& p = g.painter();
+    const QColor ink = g.ink;
+    auto triangle = [&](double x, bool right) { g.triangle(x, right); };
+    auto bar = [&](double x) { g.bar(x); };
     switch (glyph) {
     case Glyph::ToStart: bar(2); triangle(4, false); triangle(8, false); break;
     case Glyph::RewindBack: triangle(2, false); triangle(7, false); break;
@@ -69,7 +59,7 @@ QIcon glyphIcon(Glyph glyph)
         break;
     }
     }
-    return QIcon(pm);
+    return g.icon();
 }
 
 QToolButton* makeButton(QWidget* parent, Glyph glyph, const QString& hint, bool check = false)
