@@ -9,9 +9,9 @@
 // core busy); frames_per_s the frames composed per second of wall time, from
 // the display's paint hook.
 
-#include "engine/Actors.h"
-#include "engine/USlide.h"
-#include "engine/zotatimer.h"
+#include "engine/core/actors/Actors.h"
+#include "engine/core/actors/USlide.h"
+#include "engine/core/timing/zotatimer.h"
 #include "manager/clipXplayer.h"
 #include "platform/app/Activation.h"
 #include "platform/app/IdleSlot.h"

@@ -11,8 +11,8 @@
 
 #include "editor/uclip.h"
 #include "editor/zocomplCompile.h"
-#include "engine/FramePointer.h"
-#include "engine/TapeServ.h"
+#include "engine/controls/FramePointer.h"
+#include "engine/controls/TapeServ.h"
 #include "tests/support/DemoHome.h"
 
 #include <QApplication>

@@ -17,7 +17,7 @@
 // each benchmark where the kernel allows); pictures_MB what the display's
 // off-screen pictures take.
 
-#include "engine/Graph3D.h"
+#include "engine/controls/Graph3D.h"
 #include "tests/support/ActorFixture.h"
 #include "tests/support/SceneFixture.h"
 

@@ -3,7 +3,7 @@
 // the cadence the player frame builds on (asked for: 100 steps a second at
 // interval 10).
 
-#include "engine/zotatimer.h"
+#include "engine/core/timing/zotatimer.h"
 #include "platform/app/Activation.h"
 
 #include <QCoreApplication>

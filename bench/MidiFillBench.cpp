@@ -2,7 +2,7 @@
 // work the stream's callback does while the other buffer plays, which covers
 // seconds of music), and to seek into the middle of a long song.
 
-#include "engine/Sound.h"
+#include "engine/core/media/Sound.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -3,10 +3,10 @@
 // the sub-steps played per second (asked for: 100), the timer calls and the
 // composed frames per second, and the share of one core the process used.
 
-#include "engine/FramePointer.h"
-#include "engine/Graph3D.h"
-#include "engine/TapeServ.h"
-#include "engine/ZoPlayer.h"
+#include "engine/controls/FramePointer.h"
+#include "engine/controls/Graph3D.h"
+#include "engine/controls/TapeServ.h"
+#include "engine/controls/ZoPlayer.h"
 #include "platform/app/Activation.h"
 #include "platform/sound/SoundDevice.h"
 #include "tests/support/DemoHome.h"

@@ -1,7 +1,7 @@
 #include "editor/ShotFiles.h"
 
 #include "editor/uclip.h"
-#include "engine/ZoFiles.h"
+#include "engine/core/files/ZoFiles.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/settings/Settings.h"
 

@@ -2,7 +2,7 @@
 
 #include "editor/UserAction.h"
 #include "editor/wrightmain.h"
-#include "engine/ZotaCMDS.h"
+#include "engine/core/media/ZotaCMDS.h"
 #include "platform/sound/SoundDevice.h"
 
 #include <QApplication>

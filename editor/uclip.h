@@ -23,8 +23,8 @@
 // Ownership: the list owns its clips. The tape server and the thumbnail
 // display are the form's; the list only refers to them. Main thread only.
 
-#include "engine/TapeServ.h"
-#include "engine/Types.h"
+#include "engine/controls/TapeServ.h"
+#include "engine/core/geometry/Types.h"
 
 #include <QImage>
 #include <QListWidget>

@@ -6,11 +6,11 @@
 #include "editor/SkinButton.h"
 #include "editor/UserAction.h"
 #include "editor/uclip.h"
-#include "engine/ColorPanel.h"
-#include "engine/FramePointer.h"
-#include "engine/Graph3D.h"
-#include "engine/TapeServ.h"
-#include "engine/ZoPlayer.h"
+#include "engine/controls/ColorPanel.h"
+#include "engine/controls/FramePointer.h"
+#include "engine/controls/Graph3D.h"
+#include "engine/controls/TapeServ.h"
+#include "engine/controls/ZoPlayer.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "editor/zocompl.h"
 
 #include "editor/uclip.h"
-#include "engine/TimeEdit.h"
-#include "engine/ZoFiles.h"
+#include "engine/controls/TimeEdit.h"
+#include "engine/core/files/ZoFiles.h"
 #include "platform/codepage/Cp1250.h"
 
 #include <QApplication>

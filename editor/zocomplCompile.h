@@ -16,8 +16,8 @@
 // the tape server are the caller's; the compile selects clips and moves the
 // tape server, but copies the actors it stores.
 
-#include "engine/CHeader.h"
-#include "engine/ClipBlock.h"
+#include "engine/core/cassette/CHeader.h"
+#include "engine/core/cassette/ClipBlock.h"
 
 #include <QString>
 

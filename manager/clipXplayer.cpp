@@ -1,9 +1,9 @@
 #include "manager/clipXplayer.h"
 
-#include "engine/ActList.h"
-#include "engine/Actors.h"
-#include "engine/ZoFiles.h"
-#include "engine/zotatimer.h"
+#include "engine/core/shot/ActList.h"
+#include "engine/core/actors/Actors.h"
+#include "engine/core/files/ZoFiles.h"
+#include "engine/core/timing/zotatimer.h"
 #include "platform/paths/PathMapper.h"
 
 #include <QCoreApplication>

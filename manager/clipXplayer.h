@@ -42,10 +42,10 @@
 // the player's. Timer and STimer are not owned: STimer may go first, Timer
 // must stay while the player uses it (destroying the player leaves it be).
 
-#include "engine/CHeader.h"
-#include "engine/ClipBlock.h"
-#include "engine/Graph3D.h"
-#include "engine/ZotaCMDS.h"
+#include "engine/core/cassette/CHeader.h"
+#include "engine/core/cassette/ClipBlock.h"
+#include "engine/controls/Graph3D.h"
+#include "engine/core/media/ZotaCMDS.h"
 #include "manager/ZOTACounter.h"
 
 #include <QEvent>

@@ -3,12 +3,12 @@
 
 #include "manager/clipXplayer.h"
 
-#include "engine/ActList.h"
-#include "engine/Actors.h"
-#include "engine/CamTrack.h"
-#include "engine/VectCnstRead.h"
-#include "engine/compStrm.h"
-#include "engine/mymemorystream.h"
+#include "engine/core/shot/ActList.h"
+#include "engine/core/actors/Actors.h"
+#include "engine/core/shot/CamTrack.h"
+#include "engine/core/geometry/VectCnstRead.h"
+#include "engine/core/cassette/compStrm.h"
+#include "engine/core/cassette/mymemorystream.h"
 #include "platform/sound/SoundDevice.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "editor/uclip.h"
 
-#include "engine/FramePointer.h"
-#include "engine/Graph3D.h"
-#include "engine/VectCnst.h"
+#include "engine/controls/FramePointer.h"
+#include "engine/controls/Graph3D.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/stream/Stream.h"
 #include "tests/editor/FileSizeLimit.h"

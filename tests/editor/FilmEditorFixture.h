@@ -7,7 +7,7 @@
 #include "editor/UserAction.h"
 #include "editor/uclip.h"
 #include "editor/wrightmain.h"
-#include "engine/ZoFiles.h"
+#include "engine/core/files/ZoFiles.h"
 #include "platform/codepage/Cp1250.h"
 #include "tests/support/DemoHome.h"
 #include "tests/support/TempDir.h"

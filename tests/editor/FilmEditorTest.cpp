@@ -1,9 +1,9 @@
 #include "editor/SkinButton.h"
 #include "editor/ushotDlg.h"
 #include "editor/zocompl.h"
-#include "engine/FramePointer.h"
-#include "engine/TapeServ.h"
-#include "engine/ZoPlayer.h"
+#include "engine/controls/FramePointer.h"
+#include "engine/controls/TapeServ.h"
+#include "engine/controls/ZoPlayer.h"
 #include "tests/editor/FilmEditorFixture.h"
 #include "tests/support/EventLoop.h"
 

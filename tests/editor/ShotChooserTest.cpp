@@ -1,8 +1,8 @@
 #include "editor/ushotDlg.h"
 
-#include "engine/TapeServ.h"
-#include "engine/ZoFiles.h"
-#include "engine/ZoPlayer.h"
+#include "engine/controls/TapeServ.h"
+#include "engine/core/files/ZoFiles.h"
+#include "engine/controls/ZoPlayer.h"
 #include "tests/editor/FilmEditorFixture.h"
 
 #include <QComboBox>

@@ -2,12 +2,12 @@
 
 #include "editor/uclip.h"
 #include "editor/zocomplCompile.h"
-#include "engine/ActList.h"
-#include "engine/Actors.h"
-#include "engine/FramePointer.h"
-#include "engine/TapeServ.h"
-#include "engine/UTrack.h"
-#include "engine/vectors.h"
+#include "engine/core/shot/ActList.h"
+#include "engine/core/actors/Actors.h"
+#include "engine/controls/FramePointer.h"
+#include "engine/controls/TapeServ.h"
+#include "engine/core/shot/UTrack.h"
+#include "engine/core/skeleton/vectors.h"
 #include "tests/support/ShotScene.h"
 #include "tests/support/TempDir.h"
 

@@ -3,8 +3,8 @@
 // followed by the actor's own record, and a small jointed figure to put in
 // them.
 
-#include "engine/ActList.h"
-#include "engine/Actors.h"
+#include "engine/core/shot/ActList.h"
+#include "engine/core/actors/Actors.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,9 +1,9 @@
 #include "tests/support/CassetteFixture.h"
 
-#include "engine/Actors.h"
-#include "engine/CHeader.h"
-#include "engine/USlide.h"
-#include "engine/compStrm.h"
+#include "engine/core/actors/Actors.h"
+#include "engine/core/cassette/CHeader.h"
+#include "engine/core/actors/USlide.h"
+#include "engine/core/cassette/compStrm.h"
 
 #include <stdexcept>
 

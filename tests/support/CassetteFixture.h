@@ -3,8 +3,8 @@
 // block, then one compressed block per clip written through the clip block
 // writer, with media objects and actors numbered across the cassette.
 
-#include "engine/ClipBlock.h"
-#include "engine/VectCnst.h"
+#include "engine/core/cassette/ClipBlock.h"
+#include "engine/core/geometry/VectCnst.h"
 
 #include <cstdint>
 #include <map>

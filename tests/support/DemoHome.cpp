@@ -1,7 +1,7 @@
 #include "tests/support/DemoHome.h"
 
-#include "engine/Actors.h"
-#include "engine/VObjects.h"
+#include "engine/core/actors/Actors.h"
+#include "engine/core/shapes/VObjects.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"

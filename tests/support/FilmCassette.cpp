@@ -1,9 +1,9 @@
 #include "tests/support/FilmCassette.h"
 
-#include "engine/CHeader.h"
-#include "engine/ClipBlock.h"
-#include "engine/USlide.h"
-#include "engine/compStrm.h"
+#include "engine/core/cassette/CHeader.h"
+#include "engine/core/cassette/ClipBlock.h"
+#include "engine/core/actors/USlide.h"
+#include "engine/core/cassette/compStrm.h"
 #include "tests/support/ActorFixture.h"
 
 #include <numeric>

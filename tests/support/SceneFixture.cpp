@@ -1,6 +1,6 @@
 #include "tests/support/SceneFixture.h"
 
-#include "engine/MathfuncDraw.h"
+#include "engine/core/geometry/MathfuncDraw.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 // background figure of large shapes (sky bands, hills, ground, sun) drawn
 // into the display's background picture.
 
-#include "engine/MPoint.h"
+#include "engine/core/geometry/MPoint.h"
 
 #include <cstdint>
 #include <vector>

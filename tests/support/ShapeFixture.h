@@ -3,7 +3,7 @@
 // layout: a 16-bit tag, the mix/flags word, Flags2, line and fill colours and
 // a width byte, then the class's tail. Vertex records are Y before X.
 
-#include "engine/MPoint.h"
+#include "engine/core/geometry/MPoint.h"
 #include "platform/stream/Endian.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "tests/support/ShotScene.h"
 
-#include "engine/Actors.h"
-#include "engine/USlide.h"
-#include "engine/VMotor.h"
+#include "engine/core/actors/Actors.h"
+#include "engine/core/actors/USlide.h"
+#include "engine/core/skeleton/VMotor.h"
 #include "platform/stream/Stream.h"
 #include "tests/support/ActorFixture.h"
 #include "tests/support/TapeFixture.h"

@@ -2,8 +2,8 @@
 // holds the demo film: each of the three shots cut whole into one clip.
 
 #include "editor/uclip.h"
-#include "engine/FramePointer.h"
-#include "engine/TapeServ.h"
+#include "engine/controls/FramePointer.h"
+#include "engine/controls/TapeServ.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/settings/Settings.h"
 #include "tests/support/DemoHome.h"

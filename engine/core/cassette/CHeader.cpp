@@ -1,0 +1,201 @@
+#include "engine/core/cassette/CHeader.h"
+
+#include "engine/core/geometry/VectCnst.h"
+#include "platform/codepage/Cp1250.h"
+#include "platform/random/Random.h"
+#include "platform/settings/Settings.h"
+#include "platform/stream/Endian.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kDefaultFixedKey = "Qm4#vT8!pL2&xR6@dW9$kZ3%hB7*nF5^";
+constexpr const char* kDefaultLink = "http://www.example.com/";
+
+std::string settingText(const char* key, const char* fallback)
+{
+    std::string text = platform::toCp1250(platform::Settings::value(key, QString::fromLatin1(fallback)).toString());
+    text.resize(std::min(text.size(), kMaxHeaderText));
+    return text;
+}
+
+// Symmetric: scrambles a plain text and unscrambles a stored one. Character i
+// (from 0) meets key character (i + 1) mod K. An empty key, found only in a
+// damaged file, leaves the text as stored.
+std::string scramble(const std::string& text, const std::string& key)
+{
+    if (key.empty())
+        return text;
+    std::string out = text;
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = static_cast<char>(out[i] ^ key[(i + 1) % key.size()]);
+    return out;
+}
+
+std::string cut(const std::string& text) { return text.substr(0, kMaxHeaderText); }
+
+// Sequential reads of a record through the checked read.
+class RecordReader {
+public:
+    explicit RecordReader(platform::Stream& s) : m_stream(&s) { }
+
+    uint8_t u8()
+    {
+        uint8_t b;
+        ReadChecked(m_stream, &b, 1);
+        return b;
+    }
+    uint32_t u32()
+    {
+        uint8_t b[4];
+        ReadChecked(m_stream, b, 4);
+        return platform::getU32(b);
+    }
+    void bytes(void* out, size_t n) { ReadChecked(m_stream, out, static_cast<int64_t>(n)); }
+    void skip(size_t n)
+    {
+        uint8_t scratch[64];
+        while (n > 0) {
+            size_t step = std::min(n, sizeof scratch);
+            bytes(scratch, step);
+            n -= step;
+        }
+    }
+    // Length byte, a zero byte, the characters.
+    std::string text()
+    {
+        uint8_t head[2];
+        bytes(head, 2);
+        std::string s(head[0], '\0');
+        bytes(s.data(), s.size());
+        return s;
+    }
+
+private:
+    platform::Stream* m_stream;
+};
+
+void writeText(platform::ByteWriter& out, const std::string& stored)
+{
+    out.u8(static_cast<uint8_t>(stored.size()));
+    out.u8(0);
+    out.bytes(stored.data(), stored.size());
+}
+
+}
+
+std::string FixedHeaderKey() { return settingText("FixedHeaderKey", kDefaultFixedKey); }
+
+std::string DefaultCassetteLink() { return settingText("DefaultLink", kDefaultLink); }
+
+TCassetteHeader::TCassetteHeader()
+{
+    NewKey();
+    SetTitle("Corvanta");
+    SetLink(DefaultCassetteLink());
+    SetAuthor("1");
+    SetInfo("2");
+}
+
+void TCassetteHeader::NewKey()
+{
+    const int32_t length = 65 + platform::Random(160);
+    Key.resize(static_cast<size_t>(length));
+    for (char& c : Key)
+        c = static_cast<char>(37 + platform::Random(99));
+}
+
+void TCassetteHeader::SetTitle(const std::string& text) { Title = scramble(cut(text), Key); }
+void TCassetteHeader::SetAuthor(const std::string& text) { Author = scramble(cut(text), Key); }
+void TCassetteHeader::SetInfo(const std::string& text) { Info = scramble(cut(text), Key); }
+void TCassetteHeader::SetLink(const std::string& text) { Link = scramble(cut(text), Key); }
+std::string TCassetteHeader::GetTitle() const { return scramble(Title, Key); }
+std::string TCassetteHeader::GetAuthor() const { return scramble(Author, Key); }
+std::string TCassetteHeader::GetInfo() const { return scramble(Info, Key); }
+std::string TCassetteHeader::GetLink() const { return scramble(Link, Key); }
+
+void TCassetteHeader::LoadFromStream(platform::Stream& stream)
+{
+    RecordReader in(stream);
+    std::array<uint8_t, kReservedSize> reserved {};
+    uint32_t clipCount = 0;
+    uint32_t totalLength = 0;
+    std::string link, author, info, title, key;
+
+    if (in.u32() == HeaderMagic) {
+        in.skip(4 + kHeaderTextSize);
+        in.bytes(&reserved[0], 8);
+        in.skip(4);
+        in.bytes(&reserved[8], 4);
+        clipCount = in.u32();
+        in.bytes(&reserved[12], 8);
+        totalLength = in.u32();
+        in.bytes(&reserved[20], 16);
+        link = in.text();
+        author = in.text();
+        info = in.text();
+        in.bytes(&reserved[36], 8);
+        title = in.text();
+        in.bytes(&reserved[44], 8);
+        uint8_t area[256];
+        in.bytes(area, sizeof area);
+        key.assign(reinterpret_cast<const char*>(area + 1), area[0]);
+    } else {
+        in.skip(4 + kHeaderTextSize + 4);
+        in.bytes(&reserved[0], 4);
+        clipCount = in.u32();
+        totalLength = in.u32();
+        in.bytes(&reserved[4], 8);
+        link = in.text();
+        author = in.text();
+        info = in.text();
+        title = in.text();
+        key = FixedHeaderKey();
+    }
+
+    m_reserved = reserved;
+    ClipCount = clipCount;
+    TotalLength = totalLength;
+    Link = std::move(link);
+    Author = std::move(author);
+    Info = std::move(info);
+    Title = std::move(title);
+    Key = std::move(key);
+}
+
+void TCassetteHeader::SaveToStream(platform::Stream& stream)
+{
+    const std::string title = GetTitle(), author = GetAuthor(), info = GetInfo(), link = GetLink();
+    NewKey();
+    SetTitle(title);
+    SetAuthor(author);
+    SetInfo(info);
+    SetLink(link);
+
+    platform::ByteWriter out;
+    out.u32(HeaderMagic);
+    out.u32(HeaderTag1);
+    out.bytes(HeaderText, std::strlen(HeaderText));
+    out.zeros(kHeaderTextSize - std::strlen(HeaderText));
+    out.bytes(&m_reserved[0], 8);
+    out.u32(HeaderTag2);
+    out.bytes(&m_reserved[8], 4);
+    out.u32(ClipCount);
+    out.bytes(&m_reserved[12], 8);
+    out.u32(TotalLength);
+    out.bytes(&m_reserved[20], 16);
+    writeText(out, Link);
+    writeText(out, Author);
+    writeText(out, Info);
+    out.bytes(&m_reserved[36], 8);
+    writeText(out, Title);
+    out.bytes(&m_reserved[44], 8);
+    out.shortString(Key, kMaxHeaderText);
+    stream.WriteBuffer(out.data().data(), static_cast<int64_t>(out.size()));
+}
+
+}

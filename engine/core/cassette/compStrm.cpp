@@ -1,0 +1,181 @@
+#include "engine/core/cassette/compStrm.h"
+
+#include "engine/core/cassette/mymemorystream.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+#include <vector>
+#include <zlib.h>
+
+namespace engine {
+
+namespace {
+
+// Holds a TMymemoryStream's lock until the scope ends; does nothing for other
+// streams.
+class SourceLock {
+public:
+    explicit SourceLock(platform::Stream* s) : m_stream(dynamic_cast<TMymemoryStream*>(s))
+    {
+        if (m_stream)
+            m_stream->Lock();
+    }
+    ~SourceLock()
+    {
+        if (m_stream)
+            m_stream->Unlock();
+    }
+    SourceLock(const SourceLock&) = delete;
+    SourceLock& operator=(const SourceLock&) = delete;
+
+private:
+    TMymemoryStream* m_stream;
+};
+
+// The packed size of a block of kMaxBlockSize bytes that does not compress.
+uint64_t maxPackedSize() { return compressBound(kMaxBlockSize); }
+
+// A stored block may expand to 32 times its recorded size plus 64 bytes, but
+// never beyond the block limit.
+uint64_t outputLimit(uint32_t unpackedSize)
+{
+    return std::min<uint64_t>(uint64_t { unpackedSize } * 32 + 64, kMaxBlockSize);
+}
+
+// Inflates one zlib stream. Like zlib's uncompress, the stream must end within
+// the input (bytes after its end are ignored). Fails when it would produce
+// more than limit bytes.
+bool inflateBlock(const std::vector<uint8_t>& in, uint32_t unpackedSize, uint64_t limit, std::vector<uint8_t>& out)
+{
+    // Deflate expands at most about 1032 to 1, so the first allocation trusts
+    // the recorded size only as far as the packed bytes can back it. One byte
+    // over the limit lets a stream that ends exactly at the limit finish.
+    const uint64_t cap = limit + 1;
+    uint64_t first = std::min<uint64_t>({ uint64_t { unpackedSize } + 1, uint64_t { in.size() } * 1032 + 64, cap });
+    out.assign(static_cast<size_t>(first), 0);
+
+    z_stream z {};
+    if (inflateInit(&z) != Z_OK)
+        throw std::bad_alloc();
+    z.next_in = const_cast<Bytef*>(in.data());
+    z.avail_in = static_cast<uInt>(in.size());
+    size_t produced = 0;
+    int rc = Z_OK;
+    for (;;) {
+        if (produced == out.size()) {
+            if (out.size() >= cap)
+                break;
+            out.resize(static_cast<size_t>(std::min<uint64_t>(cap, std::max<uint64_t>(out.size() * 2, 4096))));
+        }
+        const auto room = static_cast<uInt>(out.size() - produced);
+        z.next_out = out.data() + produced;
+        z.avail_out = room;
+        rc = inflate(&z, Z_NO_FLUSH);
+        produced += room - z.avail_out;
+        // Z_BUF_ERROR with room left means the input ran out before the end.
+        if (rc != Z_OK)
+            break;
+    }
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END || produced > limit)
+        return false;
+    out.resize(produced);
+    return true;
+}
+
+}
+
+void TBlockHeader::Write(platform::ByteWriter& out) const
+{
+    out.u8(Mark);
+    out.bytes(Reserved.data(), Reserved.size());
+    out.u32(PackedSize);
+    out.u32(UnpackedSize);
+    out.u32(Magic);
+}
+
+TBlockHeader TBlockHeader::Read(platform::FieldReader& in)
+{
+    TBlockHeader h;
+    h.Mark = in.u8();
+    in.bytes(h.Reserved.data(), h.Reserved.size());
+    h.PackedSize = in.u32();
+    h.UnpackedSize = in.u32();
+    h.Magic = in.u32();
+    return h;
+}
+
+int32_t CompressBlock(platform::MemoryStream* Source, platform::Stream* Dest)
+{
+    if (!Source)
+        return 0;
+    const int64_t n = Source->Size();
+    if (n > kMaxBlockSize)
+        throw std::length_error("Block too large to store");
+    std::vector<uint8_t> input(static_cast<size_t>(n));
+    Source->SetPosition(0);
+    if (Source->Read(input.data(), n) != n)
+        throw platform::IoError("Stream read error");
+
+    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(n)));
+    uLongf packedSize = packed.size();
+    if (compress(packed.data(), &packedSize, input.data(), static_cast<uLong>(n)) != Z_OK)
+        throw std::bad_alloc();
+
+    TBlockHeader header;
+    header.PackedSize = static_cast<uint32_t>(packedSize);
+    header.UnpackedSize = static_cast<uint32_t>(n);
+    platform::ByteWriter out;
+    header.Write(out);
+    out.bytes(packed.data(), packedSize);
+    Dest->WriteBuffer(out.data().data(), static_cast<int64_t>(out.size()));
+    return static_cast<int32_t>(packedSize);
+}
+
+BlockResult DecompressBlock(platform::Stream* Source, platform::Stream* Dest)
+{
+    if (!Source)
+        return {};
+    SourceLock lock(Source);
+    if (!Dest)
+        return {};
+
+    const int64_t p = Source->Position();
+    const int64_t s = Source->Size();
+    // The header and at least one byte of data must be there.
+    if (p + kBlockHeaderSize >= s)
+        return { BlockStatus::Incomplete, 0 };
+
+    uint8_t raw[kBlockHeaderSize];
+    if (Source->Read(raw, kBlockHeaderSize) != kBlockHeaderSize) {
+        Source->SetPosition(p);
+        return { BlockStatus::Incomplete, 0 };
+    }
+    platform::FieldReader fields(raw, sizeof raw);
+    const TBlockHeader header = TBlockHeader::Read(fields);
+    if (header.Magic != BlockMagic || header.UnpackedSize > kMaxBlockSize || header.PackedSize > maxPackedSize())
+        return { BlockStatus::Damaged, 0 };
+
+    // A block that ends exactly at the end of the stream is complete.
+    if (p + kBlockHeaderSize + int64_t { header.PackedSize } > s) {
+        Source->SetPosition(p);
+        return { BlockStatus::Incomplete, 0 };
+    }
+
+    Dest->SetPosition(0);
+    std::vector<uint8_t> packed(header.PackedSize);
+    if (Source->Read(packed.data(), header.PackedSize) != header.PackedSize) {
+        Source->SetPosition(p);
+        return { BlockStatus::Incomplete, 0 };
+    }
+    std::vector<uint8_t> plain;
+    if (!inflateBlock(packed, header.UnpackedSize, outputLimit(header.UnpackedSize), plain))
+        return { BlockStatus::Damaged, 0 };
+
+    Dest->WriteBuffer(plain.data(), static_cast<int64_t>(plain.size()));
+    Dest->SetPosition(0);
+    return { BlockStatus::Ok, Source->Position() };
+}
+
+}

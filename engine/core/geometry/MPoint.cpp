@@ -1,0 +1,173 @@
+#include "engine/core/geometry/MPoint.h"
+
+#include "engine/core/geometry/Mathfunc.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+
+namespace engine {
+
+bool FlatProjection = false;
+
+namespace {
+
+int32_t saturate(int64_t v)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+// a * b / c rounded half away from zero; the divisor is 64 bits wide because
+// the perspective divisor (distance times scale) can pass 32 bits.
+int32_t mulDivRound(int64_t a, int64_t b, int64_t c)
+{
+    if (c == 0)
+        return 0;
+    __int128 p = static_cast<__int128>(a) * b;
+    bool negative = (p < 0) != (c < 0);
+    __int128 num = p < 0 ? -p : p;
+    __int128 den = c < 0 ? -static_cast<__int128>(c) : c;
+    __int128 q = (num + den / 2) / den;
+    q = negative ? -q : q;
+    return saturate(static_cast<int64_t>(std::clamp<__int128>(q, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max())));
+}
+
+int32_t mulDivTrunc(int64_t a, int64_t b, int64_t c)
+{
+    if (c == 0)
+        return 0;
+    __int128 q = static_cast<__int128>(a) * b / c;
+    return saturate(static_cast<int64_t>(std::clamp<__int128>(q, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max())));
+}
+
+}
+
+void tgobject::HandleMoved(int16_t, tp3d*, double&, double&, double&) { }
+void tgobject::Reserved() { }
+void tgobject::DrawOutline(tp3d*) { }
+void tgobject::Draw(tp3d*) { }
+void tgobject::DrawBackground(tp3d*) { }
+tvPoint* tgobject::PrevPoint(tvPoint*) { return nullptr; }
+tvPoint* tgobject::NextPoint(tvPoint*) { return nullptr; }
+void tgobject::SetActive(bool value) { Active = value; }
+
+bool tgobject::ChangeFlag(int32_t mask, bool value)
+{
+    if (value)
+        Flags = static_cast<int16_t>(Flags | mask);
+    else
+        Flags = static_cast<int16_t>(Flags & ~mask);
+    return TestFlag(Flags, mask);
+}
+
+tp3d::tp3d()
+{
+    SetCamera(DefaultCamera);
+    SetAtmosphere(DefaultAtmosphere);
+}
+
+void tp3d::SetCamera(const TCameraPart& c)
+{
+    Dirty = Dirty || !SameCamera(c, Camera);
+    CameraChanged = Dirty;
+    Camera = c;
+}
+
+void tp3d::SetAtmosphere(const TAtmospherePart& a)
+{
+    Dirty = Dirty || !SameAtmosphere(a, Atmosphere);
+    Atmosphere = a;
+}
+
+int32_t tp3d::DepthDistance() const
+{
+    return static_cast<int32_t>(std::min<int64_t>(std::llabs(static_cast<int64_t>(Camera.CamDist) + Depth), 500));
+}
+
+// A point at or behind the eye; the flat divisor counts the same way, so an
+// object at depth -20 on a foreground track never divides by zero.
+bool tp3d::behindEye() const
+{
+    if (FlatProjection)
+        return static_cast<int64_t>(Depth) + 20 <= 0 || Scale <= 0;
+    return static_cast<int64_t>(Camera.CamDist) <= -static_cast<int64_t>(Depth);
+}
+
+int32_t tp3d::ScreenX(int32_t x)
+{
+    if (behindEye())
+        return kOffScreen;
+    if (FlatProjection)
+        return saturate(static_cast<int64_t>(mulDivRound(100, x, (static_cast<int64_t>(Depth) + 20) * Scale)) + CentreX);
+    int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
+    return saturate(static_cast<int64_t>(mulDivRound(zoom, static_cast<int64_t>(x) - Camera.CX, d)) + mulDivRound(Camera.Rotation, zoom, 10 * static_cast<int64_t>(Scale)) + CentreX);
+}
+
+int32_t tp3d::ScreenY(int32_t y)
+{
+    if (behindEye())
+        return kOffScreen;
+    if (FlatProjection)
+        return saturate(static_cast<int64_t>(mulDivTrunc(100, -static_cast<int64_t>(y), (static_cast<int64_t>(Depth) + 20) * Scale)) + CentreY);
+    int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
+    return saturate(static_cast<int64_t>(mulDivTrunc(Camera.Tilt, zoom, 10 * static_cast<int64_t>(Scale))) + CentreY + mulDivTrunc(zoom, -static_cast<int64_t>(y) - Camera.CY, d));
+}
+
+int32_t tp3d::ScreenX2(int32_t x)
+{
+    if (behindEye())
+        return kOffScreen;
+    if (FlatProjection)
+        return saturate(static_cast<int64_t>(mulDivTrunc(100, x, (static_cast<int64_t>(Depth) + 20) * Scale)) + CentreX);
+    int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
+    return saturate(static_cast<int64_t>(mulDivTrunc(Camera.Rotation, zoom, 10 * static_cast<int64_t>(Scale))) + CentreX + mulDivTrunc(zoom, static_cast<int64_t>(x) - Camera.CX, d));
+}
+
+int32_t tp3d::ScreenY2(int32_t y) { return tp3d::ScreenY(y); }
+
+int32_t tp3d::ScaleSize(int32_t size)
+{
+    if (static_cast<int64_t>(Camera.CamDist) <= -static_cast<int64_t>(Depth))
+        return 0;
+    int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
+    if (d == 0)
+        return 0;
+    int64_t scaled = static_cast<int64_t>(zoom) * size / d;
+    return mulDivTrunc(scaled, SkeletonSize, 50);
+}
+
+int32_t tp3d::WorldX(int32_t sx)
+{
+    if (FlatProjection)
+        return mulDivTrunc(static_cast<int64_t>(sx) - CentreX, (static_cast<int64_t>(Depth) + 20) * Scale, 100);
+    int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
+    int64_t shift = mulDivTrunc(Camera.Rotation, zoom, 10 * static_cast<int64_t>(Scale));
+    return saturate(static_cast<int64_t>(mulDivTrunc(static_cast<int64_t>(sx) - CentreX - shift, d, zoom)) + Camera.CX);
+}
+
+int32_t tp3d::WorldY(int32_t sy)
+{
+    if (FlatProjection)
+        return saturate(-static_cast<int64_t>(mulDivTrunc(static_cast<int64_t>(sy) - CentreY, (static_cast<int64_t>(Depth) + 20) * Scale, 100)));
+    int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
+    int64_t shift = mulDivTrunc(Camera.Tilt, zoom, 10 * static_cast<int64_t>(Scale));
+    return saturate(-static_cast<int64_t>(Camera.CY) - mulDivTrunc(static_cast<int64_t>(sy) - CentreY - shift, d, zoom));
+}
+
+int32_t tp3d::WorldDX(int32_t d)
+{
+    return saturate(static_cast<int64_t>(WorldX(d)) - WorldX(0));
+}
+
+tmpoint* tp3d::NewPoint(tgobject*, TColor, double, double, int16_t, uint8_t) { return nullptr; }
+tmpoint* tp3d::DeletePoint(tmpoint*) { return nullptr; }
+void tp3d::MovePoint(tmpoint*, int32_t, double, double, double, bool) { }
+void tp3d::SetPointHidden(tmpoint*, bool) { }
+void tp3d::ShowPoint(tmpoint*) { }
+void tp3d::HidePoint(tmpoint*) { }
+double tp3d::PointX(tmpoint*) { return 0; }
+void tp3d::BringPointToFront(tmpoint*) { }
+double tp3d::PointY(tmpoint*) { return 0; }
+void tp3d::Repaint() { }
+
+}

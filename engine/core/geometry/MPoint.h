@@ -1,0 +1,117 @@
+#pragma once
+// The two roots of the scene model: tp3d, the projection view that turns
+// world coordinates into screen pixels and back, and tgobject, the base of
+// every scene object. Main thread only: projections read shared drawing state
+// (FlatProjection, Depth) that each object sets just before it projects.
+
+#include "engine/core/geometry/Types.h"
+#include "engine/core/geometry/VectCnst.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace platform {
+class Canvas;
+}
+
+namespace engine {
+
+class tp3d;
+class tmpoint;
+class tmpoints;
+class tvect;
+class tvPoint;
+
+// Set while a foreground track or a flat edit handle is drawn: projections
+// then ignore the camera and use a fixed distance.
+extern bool FlatProjection;
+
+// Off-surface coordinate for points at or behind the eye.
+inline constexpr int32_t kOffScreen = 9999999;
+
+class tgobject {
+public:
+    virtual ~tgobject() = default;
+
+    virtual void HandleMoved(int16_t id, tp3d* display, double& x, double& y, double& z);
+    virtual void Reserved();
+    virtual void DrawOutline(tp3d* display);
+    virtual void Draw(tp3d* display);
+    virtual void DrawBackground(tp3d* display);
+    virtual tvPoint* PrevPoint(tvPoint* p);
+    virtual tvPoint* NextPoint(tvPoint* p);
+    virtual void SetActive(bool value);
+
+    // Sets or clears mask regardless of the lock bit.
+    bool ChangeFlag(int32_t mask, bool value);
+
+    int16_t Flags = 0;
+    int16_t Kind = 0;
+    // The actor's bone list (index 0 the actor) for bones, skeletons and
+    // shapes; not owned.
+    std::vector<tgobject*>* Owner = nullptr;
+    TPoint3D Start;
+    int16_t Id = 0;
+    bool Active = false;
+};
+
+// The projection view. A display derives from it and points Canvas at its
+// work picture; here it is a plain object so that the scene model and its
+// tests need no widget.
+class tp3d {
+public:
+    tp3d();
+    virtual ~tp3d() = default;
+
+    void SetCamera(const TCameraPart& c);
+    void SetAtmosphere(const TAtmospherePart& a);
+    // min(|CamDist + Depth|, 500): the depth the colour shading uses.
+    int32_t DepthDistance() const;
+
+    virtual int32_t ScreenX(int32_t x);
+    virtual int32_t ScreenY(int32_t y);
+    virtual int32_t ScreenX2(int32_t x);
+    virtual int32_t ScreenY2(int32_t y);
+    virtual int32_t ScaleSize(int32_t size);
+    virtual int32_t WorldX(int32_t sx);
+    virtual int32_t WorldY(int32_t sy);
+    virtual int32_t WorldDX(int32_t d);
+
+    // Edit-handle hooks; only the editing view gives them a working form.
+    virtual tmpoint* NewPoint(tgobject* owner, TColor colour, double x, double y, int16_t id, uint8_t kind);
+    virtual tmpoint* DeletePoint(tmpoint* p);
+    virtual void MovePoint(tmpoint* p, int32_t mode, double x, double y, double z, bool repaint);
+    virtual void SetPointHidden(tmpoint* p, bool hidden);
+    virtual void ShowPoint(tmpoint* p);
+    virtual void HidePoint(tmpoint* p);
+    virtual double PointX(tmpoint* p);
+    virtual void BringPointToFront(tmpoint* p);
+    virtual double PointY(tmpoint* p);
+    // Redraws the view at once; nothing here.
+    virtual void Repaint();
+
+    TCameraPart Camera {};
+    TAtmospherePart Atmosphere {};
+    bool Dirty = false;
+    tdrawSet DrawMode = 0;
+    platform::Canvas* Canvas = nullptr;  // not owned
+    int32_t Scale = 100;
+    int32_t Depth = 50;
+    int32_t CentreX = 5;
+    int32_t CentreY = 5;
+    int32_t ViewWidth = 10;
+    int32_t ViewHeight = 10;
+    TRect ViewRect {};
+    uint8_t SkeletonSize = 20;
+    int32_t zoom = 0;
+    bool CameraChanged = false;
+    tmpoints* Points = nullptr;  // not owned here
+    tvect* Selvect = nullptr;    // not owned
+    // 20 ticks per frame: frame = Tick / 20, sub-step = Tick % 20.
+    int32_t Tick = 0;
+
+private:
+    bool behindEye() const;
+};
+
+}

@@ -1,0 +1,153 @@
+#include "engine/core/media/ZotaCMDS.h"
+
+#include "engine/core/geometry/VectCnst.h"
+#include "platform/sound/SoundDevice.h"
+#include "platform/stream/Endian.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace engine {
+
+std::unique_ptr<TMidiPlayer> MidiSlot;
+bool MusicPaused = false;
+
+namespace {
+
+bool isTextCommand(char c) { return std::strchr("!#$%?@", c) && c != '\0'; }
+bool isObjectCommand(char c) { return std::strchr("IMPSTVW", c) && c != '\0'; }
+
+// A record whose length field promises more than it may or can hold: the
+// same failure as a read that comes up short, raised before any allocation.
+[[noreturn]] void failDamaged(Stream* stream)
+{
+    ReadError = -2;
+    char detail[64];
+    std::snprintf(detail, sizeof detail, "[P:%lld S:%lld]", static_cast<long long>(stream->Position()), static_cast<long long>(stream->Size()));
+    throw ReadFailure(std::string(kReadFailedText) + "\n\rSoubor je poškozen nebo má neplatný formát\r" + detail);
+}
+
+}
+
+TZoObj::TZoObj(Stream* stream, int32_t /*Number*/)
+{
+    uint8_t head[5];
+    ReadChecked(stream, head, sizeof head);
+    Kind = static_cast<char>(head[0]);
+    Size = platform::getU32(head + 1);
+    if (Size > stream->Remaining())
+        failDamaged(stream);
+    Data.assign(size_t(Size) + 1, 0);
+    ReadChecked(stream, Data.data(), Size);
+}
+
+void WriteZoObj(Stream* stream, char Kind, const uint8_t* data, uint32_t size)
+{
+    platform::ByteWriter w;
+    w.u8(static_cast<uint8_t>(Kind));
+    w.u32(size);
+    w.bytes(data, size);
+    stream->WriteBuffer(w.data().data(), static_cast<int64_t>(w.size()));
+}
+
+void SplitEventParams(std::string& Text, TEventParams& Params)
+{
+    Params.fill(' ');
+    const size_t p = Text.find("###");
+    if (p == std::string::npos || p == 0)
+        return;
+    const size_t n = std::min<size_t>(Params.size(), Text.size() - (p + 3));
+    std::memcpy(Params.data(), Text.data() + p + 3, n);
+    Text.erase(p);
+}
+
+void WriteFrameEvent(Stream* stream, const std::string& Text, int32_t ObjectIndex)
+{
+    if (Text.empty())
+        return;
+    const char command = Text[0];
+    platform::ByteWriter w;
+    w.u8(static_cast<uint8_t>(command));
+    if (Text.size() > 1) {
+        if (isTextCommand(command)) {
+            const uint32_t n = static_cast<uint32_t>(std::min<size_t>(Text.size() - 1, kMaxEventText));
+            w.u32(n);
+            w.bytes(Text.data() + 1, n);
+        } else if (isObjectCommand(command)) {
+            std::string rest = Text;
+            TEventParams params;
+            SplitEventParams(rest, params);
+            w.i32(ObjectIndex);
+            w.bytes(params.data(), params.size());
+        }
+    }
+    stream->WriteBuffer(w.data().data(), static_cast<int64_t>(w.size()));
+}
+
+void ReadFrameEvent(Stream* stream, const TZoObjList& Objects, bool PlaySound, bool PlayMusic, std::string& Text)
+{
+    uint8_t command = 0;
+    ReadChecked(stream, &command, 1);
+    Text.assign(1, static_cast<char>(command));
+    if (isTextCommand(static_cast<char>(command))) {
+        uint8_t field[4];
+        ReadChecked(stream, field, sizeof field);
+        const uint32_t length = platform::getU32(field);
+        if (length > kMaxEventText)
+            failDamaged(stream);
+        std::string text(length, '\0');
+        ReadChecked(stream, text.data(), length);
+        Text += text;
+    } else if (isObjectCommand(static_cast<char>(command))) {
+        uint8_t record[12];
+        ReadChecked(stream, record, sizeof record);
+        const int32_t index = platform::getI32(record);
+        TEventParams params;
+        std::memcpy(params.data(), record + 4, params.size());
+        if (index < 0 || size_t(index) >= Objects.size() || !Objects[size_t(index)])
+            return;  // the cassette lacks the object: nothing plays
+        const TZoObj& object = *Objects[size_t(index)];
+        Text.clear();
+        if (command == 'M') {
+            if (PlayMusic) {
+                PlayMidi(object.Data.data(), object.Size, 0, MidiSlot);
+                SetMusicPlaying(true);
+            }
+        } else if (PlaySound) {
+            PlayWaveObject(static_cast<char>(command), object.Data.data(), object.Size, params);
+        }
+    }
+}
+
+void PlayWaveObject(char Kind, const uint8_t* Data, uint32_t Size, const TEventParams& Params)
+{
+    if (Kind != 'W')
+        return;
+    unsigned flags = platform::SND_SYNC;
+    if (Params[0] != 'S')
+        flags |= platform::SND_ASYNC;
+    if (Params[1] == 'L')
+        flags |= platform::SND_LOOP;
+    platform::sndPlaySound(Data, Size, flags);
+}
+
+void SetMusicPlaying(bool Play)
+{
+    if (!MidiSlot) {
+        MusicPaused = false;
+        return;
+    }
+    if (Play == MusicPaused)
+        MidiPause(*MidiSlot);
+    MusicPaused = !Play;
+}
+
+void StopMusic()
+{
+    SetMusicPlaying(false);
+    PlayMidi(nullptr, 0, 0, MidiSlot);
+    MusicPaused = true;
+}
+
+}

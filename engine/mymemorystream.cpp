@@ -1,9 +1,0 @@
-#include "engine/mymemorystream.h"
-
-namespace engine {
-
-void TMymemoryStream::Lock() { m_lock.lock(); }
-
-void TMymemoryStream::Unlock() { m_lock.unlock(); }
-
-}

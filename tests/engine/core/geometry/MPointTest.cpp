@@ -1,0 +1,146 @@
+#include "engine/core/geometry/MPoint.h"
+
+#include <gtest/gtest.h>
+
+using namespace engine;
+
+namespace {
+
+struct FlatGuard {
+    explicit FlatGuard(bool on) { FlatProjection = on; }
+    ~FlatGuard() { FlatProjection = false; }
+};
+
+// A view whose perspective divisor D = (CamDist + Depth) * Scale is 2 and
+// whose zoom is 3: x rounds, y truncates.
+tp3d smallView()
+{
+    tp3d v;
+    v.SetCamera({ 0, 0, 2, 200, 0, 0 });
+    v.Depth = 0;
+    v.Scale = 1;
+    v.zoom = 3;
+    v.CentreX = 0;
+    v.CentreY = 0;
+    return v;
+}
+
+}
+
+TEST(Projection, XRoundsYTruncates)
+{
+    tp3d v = smallView();
+    struct Case { int32_t world, screenX, screenX2, screenY; };
+    const Case cases[] = { { 1, 2, 1, -1 }, { -1, -2, -1, 1 }, { 2, 3, 3, -3 }, { 0, 0, 0, 0 } };
+    for (const auto& c : cases) {
+        EXPECT_EQ(v.ScreenX(c.world), c.screenX) << c.world;
+        EXPECT_EQ(v.ScreenX2(c.world), c.screenX2) << c.world;
+        EXPECT_EQ(v.ScreenY(c.world), c.screenY) << c.world;
+        EXPECT_EQ(v.ScreenY2(c.world), c.screenY) << c.world;
+    }
+}
+
+TEST(Projection, DefaultDisplayPutsHeight1000OnCentreLine)
+{
+    tp3d v;
+    v.zoom = 200 * 200 / 4 + 100;
+    v.CentreX = 196;
+    v.CentreY = 138;
+    v.Scale = 30000 / v.CentreX;
+    v.Depth = 50;
+    EXPECT_EQ(v.ScreenY(1000), 138);
+    EXPECT_EQ(v.ScreenY(0), 138 + 10100 * 1000 / (550 * v.Scale));
+    EXPECT_EQ(v.ScreenX(0), 196);
+    EXPECT_EQ(v.WorldX(v.ScreenX(5000)), 4999);  // 600 pixels back, truncated
+    EXPECT_NEAR(v.WorldY(v.ScreenY(400)), 400, 10);
+}
+
+TEST(Projection, PointAtOrBehindEyeIsOffSurface)
+{
+    tp3d v = smallView();
+    v.Depth = -2;  // CamDist = -Depth
+    EXPECT_EQ(v.ScreenX(5), kOffScreen);
+    EXPECT_EQ(v.ScreenY(5), kOffScreen);
+    EXPECT_EQ(v.ScreenX2(5), kOffScreen);
+    EXPECT_EQ(v.ScaleSize(100), 0);
+
+    // A foreground object at depth -20 has a flat divisor of 0.
+    FlatGuard flat(true);
+    v.Depth = -20;
+    EXPECT_EQ(v.ScreenX(5), kOffScreen);
+    EXPECT_EQ(v.ScreenY(5), kOffScreen);
+}
+
+TEST(Projection, FlatIgnoresCameraAndWorldInverts)
+{
+    tp3d v = smallView();
+    v.Depth = 30;
+    v.Scale = 2;
+    v.CentreX = 10;
+    v.SetCamera({ 500, -700, 9, 300, 40, 40 });
+    FlatGuard flat(true);
+    // 100 * 150 / (50 * 2) = 150
+    EXPECT_EQ(v.ScreenX(150), 160);
+    EXPECT_EQ(v.ScreenX(1), 11);   // 100/100 = 1
+    EXPECT_EQ(v.ScreenX(-3), 7);   // -3 rounds away from zero
+    EXPECT_EQ(v.WorldX(160), 150);
+    EXPECT_EQ(v.WorldY(v.ScreenY(40)), 40);
+}
+
+TEST(Projection, LargeProductsDoNotWrapAndZoomZeroIsSafe)
+{
+    tp3d v;
+    v.SetCamera({ 0, 0, 30000, 200, 0, 0 });
+    v.Depth = 30000;
+    v.Scale = 100000;  // D = 6e9, past 32 bits
+    v.zoom = 10100;
+    v.CentreX = 0;
+    EXPECT_EQ(v.ScreenX(600000000), 1010);
+    v.SkeletonSize = 50;
+    EXPECT_EQ(v.ScaleSize(2000000000), 3366);  // z * S is 64 bits
+    v.zoom = 0;
+    EXPECT_EQ(v.WorldX(100), 0);
+    EXPECT_EQ(v.WorldY(100), 0);
+}
+
+TEST(Projection, ScaleSizeUsesSkeletonSize)
+{
+    tp3d v = smallView();
+    v.zoom = 100;
+    v.SkeletonSize = 25;
+    EXPECT_EQ(v.ScaleSize(10), 250);  // (100 * 10 div 2) * 25 / 50
+}
+
+TEST(ProjectionView, CameraSetterTracksDirty)
+{
+    tp3d v;
+    EXPECT_TRUE(v.Dirty);
+    EXPECT_TRUE(v.CameraChanged);
+    v.Dirty = false;
+    v.SetCamera(v.Camera);
+    EXPECT_FALSE(v.Dirty);
+    EXPECT_FALSE(v.CameraChanged);
+    TAtmospherePart a;
+    a.AtmAmount = 5;
+    v.SetAtmosphere(a);
+    EXPECT_TRUE(v.Dirty);
+    EXPECT_FALSE(v.CameraChanged);
+
+    v.SetCamera({ 0, 0, -700, 200, 0, 0 });
+    v.Depth = 50;
+    EXPECT_EQ(v.DepthDistance(), 500);
+    v.SetCamera({ 0, 0, 100, 200, 0, 0 });
+    EXPECT_EQ(v.DepthDistance(), 150);
+}
+
+TEST(SceneObject, ChangeFlagIgnoresLock)
+{
+    tgobject o;
+    EXPECT_EQ(o.Flags, 0);
+    o.Flags = static_cast<int16_t>(0x8000);
+    EXPECT_TRUE(o.ChangeFlag(0x10, true));
+    EXPECT_EQ(o.Flags & 0x10, 0x10);
+    EXPECT_FALSE(SetFlag(o.Flags, 0x20, true));
+    o.SetActive(true);
+    EXPECT_TRUE(o.Active);
+}
