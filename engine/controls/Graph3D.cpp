@@ -7,20 +7,13 @@
 #include <QPainter>
 #include <QResizeEvent>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <vector>
 
 namespace engine {
 
 namespace {
-
-constexpr TColor kTitleBand = 0x00C0C0C0;
 
 // Rows of a rounded rectangle over (0, 0, w, h) whose corners are quarters
 // of a cw by ch ellipse (clamped to the rectangle), merged where they agree.
@@ -65,155 +58,6 @@ QRegion shapeRegion(int32_t shape, int w, int h)
     return QRegion(0, 0, w, h);
 }
 
-void copyPicture(const QImage& from, QImage& to)
-{
-    if (from.size() == to.size() && from.format() == to.format()) {
-        std::memcpy(to.bits(), from.constBits(), static_cast<size_t>(from.sizeInBytes()));
-        return;
-    }
-    QPainter painter(&to);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawImage(QPoint(0, 0), from);
-}
-
-QImage newPicture(int w, int h, TColor fill)
-{
-    QImage image(w, h, QImage::Format_RGB32);
-    image.fill(platform::toQColor(fill));
-    return image;
-}
-
-bool isPicture32(const QImage& image)
-{
-    return image.depth() == 32 && !image.isNull();
-}
-
-}
-
-namespace {
-
-// One destination pixel from the 2x2 block at column 2x of two rows: red
-// and blue summed side by side in 16-bit lanes, green alone; no lane can
-// carry into the next.
-inline uint32_t halvePixel(const uint32_t* upper, const uint32_t* lower, int x)
-{
-    const uint32_t p0 = upper[2 * x], p1 = upper[2 * x + 1], p2 = lower[2 * x], p3 = lower[2 * x + 1];
-    const uint32_t rb = (p0 & 0xFF00FF) + (p1 & 0xFF00FF) + (p2 & 0xFF00FF) + (p3 & 0xFF00FF);
-    const uint32_t g = (p0 & 0xFF00) + (p1 & 0xFF00) + (p2 & 0xFF00) + (p3 & 0xFF00);
-    return 0xFF000000u | ((rb >> 2) & 0xFF00FF) | ((g >> 2) & 0xFF00);
-}
-
-#if defined(__SSE2__)
-// Two destination pixels from four source pixels of each row, all four
-// channels in 16-bit lanes.
-inline __m128i halvePair(__m128i upper, __m128i lower)
-{
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i left = _mm_add_epi16(_mm_unpacklo_epi8(upper, zero), _mm_unpacklo_epi8(lower, zero));
-    const __m128i right = _mm_add_epi16(_mm_unpackhi_epi8(upper, zero), _mm_unpackhi_epi8(lower, zero));
-    const __m128i sumLeft = _mm_add_epi16(left, _mm_srli_si128(left, 8));
-    const __m128i sumRight = _mm_add_epi16(right, _mm_srli_si128(right, 8));
-    return _mm_srli_epi16(_mm_unpacklo_epi64(sumLeft, sumRight), 2);
-}
-#endif
-
-}
-
-void HalveBitmap2x2(const QImage& source, QImage& dest)
-{
-    if (!isPicture32(source) || !isPicture32(dest))
-        return;
-    const int rows = std::min(dest.height(), source.height() / 2);
-    const int columns = std::min(dest.width(), source.width() / 2);
-    for (int y = 0; y < rows; ++y) {
-        const auto* upper = reinterpret_cast<const uint32_t*>(source.constScanLine(2 * y));
-        const auto* lower = reinterpret_cast<const uint32_t*>(source.constScanLine(2 * y + 1));
-        auto* out = reinterpret_cast<uint32_t*>(dest.scanLine(y));
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        for (; x + 4 <= columns; x += 4) {
-            const auto* u = reinterpret_cast<const __m128i*>(upper + 2 * x);
-            const auto* l = reinterpret_cast<const __m128i*>(lower + 2 * x);
-            const __m128i first = halvePair(_mm_loadu_si128(u), _mm_loadu_si128(l));
-            const __m128i second = halvePair(_mm_loadu_si128(u + 1), _mm_loadu_si128(l + 1));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_packus_epi16(first, second), opaque));
-        }
-#endif
-        for (; x < columns; ++x)
-            out[x] = halvePixel(upper, lower, x);
-    }
-}
-
-namespace {
-
-inline uint32_t shrinkPixel(const uint32_t* const line[3], int x)
-{
-    uint32_t rb = 0, g = 0;
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t* p = line[i] + 3 * x;
-        rb += (p[0] & 0xFF00FF) + (p[1] & 0xFF00FF) + (p[2] & 0xFF00FF);
-        g += (p[0] & 0xFF00) + (p[1] & 0xFF00) + (p[2] & 0xFF00);
-    }
-    const uint32_t blue = (rb & 0xFFFF) / 9;
-    const uint32_t red = (rb >> 16) / 9;
-    const uint32_t green = (g >> 8) / 9;
-    return 0xFF000000u | red << 16 | green << 8 | blue;
-}
-
-}
-
-void ShrinkBitmap3x3(const QImage& source, QImage& dest)
-{
-    if (!isPicture32(source) || !isPicture32(dest))
-        return;
-    const int rows = std::min(dest.height(), source.height() / 3);
-    const int columns = std::min(dest.width(), source.width() / 3);
-#if defined(__SSE2__)
-    // Column sums of the three rows, four 16-bit channels per source pixel.
-    std::vector<uint16_t> sums(static_cast<size_t>(3 * columns + 4) * 4);
-#endif
-    for (int y = 0; y < rows; ++y) {
-        const uint32_t* line[3];
-        for (int i = 0; i < 3; ++i)
-            line[i] = reinterpret_cast<const uint32_t*>(source.constScanLine(3 * y + i));
-        auto* out = reinterpret_cast<uint32_t*>(dest.scanLine(y));
-        int x = 0;
-#if defined(__SSE2__)
-        const __m128i zero = _mm_setzero_si128();
-        const int sourceColumns = 3 * columns;
-        int c = 0;
-        for (; c + 4 <= sourceColumns; c += 4) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line[0] + c));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line[1] + c));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line[2] + c));
-            const __m128i low = _mm_add_epi16(_mm_add_epi16(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(b, zero)), _mm_unpacklo_epi8(d, zero));
-            const __m128i high = _mm_add_epi16(_mm_add_epi16(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(b, zero)), _mm_unpackhi_epi8(d, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(&sums[4 * static_cast<size_t>(c)]), low);
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(&sums[4 * static_cast<size_t>(c) + 8]), high);
-        }
-        for (; c < sourceColumns; ++c)
-            for (int k = 0; k < 4; ++k) {
-                const int shift = 8 * k;
-                sums[4 * static_cast<size_t>(c) + k] = static_cast<uint16_t>(((line[0][c] >> shift) & 0xFF) + ((line[1][c] >> shift) & 0xFF) + ((line[2][c] >> shift) & 0xFF));
-            }
-        // (s * 7282) >> 16 equals s / 9 for every sum of nine bytes.
-        const __m128i ninth = _mm_set1_epi16(7282);
-        const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-        auto block = [&](int px) {
-            const uint16_t* s = &sums[12 * static_cast<size_t>(px)];
-            return _mm_add_epi16(_mm_add_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(s)),
-                                               _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 4))),
-                                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(s + 8)));
-        };
-        for (; x + 2 <= columns; x += 2) {
-            const __m128i pair = _mm_mulhi_epu16(_mm_unpacklo_epi64(block(x), block(x + 1)), ninth);
-            _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_packus_epi16(pair, pair), opaque));
-        }
-#endif
-        for (; x < columns; ++x)
-            out[x] = shrinkPixel(line, x);
-    }
 }
 
 TDisplay::TDisplay(QWidget* parent)
@@ -221,9 +65,6 @@ TDisplay::TDisplay(QWidget* parent)
 {
     // Every paint covers the whole control.
     setAttribute(Qt::WA_OpaquePaintEvent);
-    zoom = 1;
-    Scale = 256;
-    tp3d::Canvas = &m_control.canvas;
     m_titleTimer.setInterval(250);
     connect(&m_titleTimer, &QTimer::timeout, this, &TDisplay::TitleTick);
     m_titleTimer.start();
@@ -238,57 +79,6 @@ bool TDisplay::disabled() const
     return testAttribute(Qt::WA_ForceDisabled);
 }
 
-platform::Canvas& TDisplay::controlCanvas()
-{
-    if (m_control.image.size() != size())
-        m_control.image = newPicture(std::max(width(), 0), std::max(height(), 0), m_color);
-    return m_control.canvas;
-}
-
-// Forgets the composed frame and the current canvas when they live in a
-// picture that is about to go.
-void TDisplay::dropOutput(const std::unique_ptr<Surface>& surface)
-{
-    if (!surface)
-        return;
-    if (m_outBitmap == &surface->image)
-        m_outBitmap = nullptr;
-    if (tp3d::Canvas == &surface->canvas)
-        tp3d::Canvas = &m_control.canvas;
-}
-
-void TDisplay::SetActive(bool Value)
-{
-    if (Value == m_active)
-        return;
-    m_active = Value;
-    dropOutput(m_work);
-    dropOutput(m_bkg);
-    m_work.reset();
-    m_bkg.reset();
-    if (Value) {
-        m_work = std::make_unique<Surface>();
-        m_bkg = std::make_unique<Surface>();
-        m_lastHeight = 0;
-        Resize();
-    }
-}
-
-void TDisplay::SetAAlias(int32_t Value)
-{
-    m_aalias = std::clamp(Value, 0, 2);
-    dropOutput(m_aa);
-    if (m_aalias == 0) {
-        m_aa.reset();
-        SetActive(!m_active);
-        SetActive(!m_active);
-    } else {
-        m_aa = std::make_unique<Surface>();
-    }
-    m_lastHeight = 0;
-    Resize();
-}
-
 void TDisplay::SetShape(int32_t Value)
 {
     m_shape = Value;
@@ -297,20 +87,15 @@ void TDisplay::SetShape(int32_t Value)
     setMask(shapeRegion(Value, width(), height()));
 }
 
-void TDisplay::SetMetaBkg(const TMetafile& Value)
-{
-    m_metaBkg = Value;
-}
-
 void TDisplay::SetDrawMode(tdrawSet Value)
 {
-    DrawMode = Value;
+    TFrameComposer::SetDrawMode(Value);
     update();
 }
 
 void TDisplay::SetColor(TColor Value)
 {
-    m_color = Value & 0x00FFFFFF;
+    TFrameComposer::SetColor(Value);
     update();
 }
 
@@ -328,53 +113,20 @@ void TDisplay::showEvent(QShowEvent* event)
 
 void TDisplay::Resize()
 {
-    const int w = width();
-    const int h = height();
-    if (w == m_lastWidth && h == m_lastHeight)
-        return;
     // A hidden control keeps its old size on record, so that showing it or
     // rendering with it rebuilds for the size it has by then.
     if (isHidden() && !VirtualDisplay)
         return;
-    m_lastWidth = w;
-    m_lastHeight = h;
-    if (w < kMinDisplaySide || w > kMaxDisplayWidth || h < kMinDisplaySide || h > kMaxDisplayHeight)
-        return;
-    rebuild();
+    RecordSize(width(), height());
+    ResizePictures();
 }
 
-void TDisplay::rebuild()
+void TDisplay::Rebuilt()
 {
     m_titleSize = 0;
     SetShape(m_shape);
-
-    const int f = m_aalias + 1;
-    const int renderWidth = width() * f;
-    const int renderHeight = height() * f;
-    ViewWidth = renderWidth;
-    ViewHeight = renderHeight;
-    CentreX = renderWidth / 2;
-    CentreY = renderHeight / 2;
-    Scale = std::max(1, 30000 / CentreX);
-    Depth = 50;
-    Dirty = true;
-
-    if (m_active) {
-        // The 2-pixel margin takes the fill as well, so that nothing from an
-        // earlier frame or from uninitialised memory shows in it.
-        m_work->image = newPicture(renderWidth + 2, renderHeight + 2, m_color);
-        m_bkg->image = newPicture(renderWidth + 2, renderHeight + 2, m_color);
-        if (m_aalias > 0) {
-            if (!m_aa)
-                m_aa = std::make_unique<Surface>();
-            m_aa->image = newPicture(width(), height(), m_color);
-        }
+    if (Active())
         relayoutTitle();
-    } else {
-        controlCanvas().fillRect(QRect(0, 0, renderWidth, renderHeight), m_color);
-    }
-
-    Dirty = true;
     if (Titlbar) {
         QFont font = Titlbar->font();
         font.setPointSize(std::max(1, m_titleSize / 2));
@@ -386,11 +138,6 @@ void TDisplay::rebuild()
         Link->setFont(font);
         Link->resize(Link->width(), m_titleSize + 6);
     }
-    if (!m_metaBkg.Empty()) {
-        m_metaBkg.Width = renderWidth;
-        m_metaBkg.Height = renderHeight;
-    }
-    ViewRect = { 0, 0, renderWidth, renderHeight };
 }
 
 void TDisplay::relayoutTitle()
@@ -413,110 +160,40 @@ void TDisplay::placeTitlbar()
         Titlbar->resize(Titlbar->width(), m_titleSize);
 }
 
-void TDisplay::UpdateBkg()
-{
-    platform::Canvas& canvas = m_active && m_bkg ? m_bkg->canvas : controlCanvas();
-    tp3d::Canvas = &canvas;
-    if (InDrawSet(DrawMode, DmBkgFill)) {
-        canvas.setRop2(platform::R2_COPYPEN);
-        canvas.setBrush({ false, m_color });
-        canvas.fillRect(QRect(0, 0, ViewWidth, ViewHeight), m_color);
-    }
-    if (ActorList) {
-        ActorList->DrawBackground(this);
-    } else if (!m_metaBkg.Empty() && canvas.image() && !canvas.image()->isNull()) {
-        QPainter painter(canvas.image());
-        m_metaBkg.Picture->play(painter, QRect(0, 0, m_metaBkg.Width, m_metaBkg.Height));
-    }
-    Dirty = false;
-}
-
-void TDisplay::ComposeFrame()
+void TDisplay::PrepareCompose()
 {
     // Qt tells a hidden widget of a new size only when it is shown; a display
     // that renders while hidden takes the size here.
     Resize();
-    m_outBitmap = nullptr;
-    if (!m_active) {
-        controlCanvas().fillRect(rect(), m_color);
-        return;
-    }
-    zoom = static_cast<int32_t>(Camera.Zoom) * Camera.Zoom / 4 + 100;
-    tp3d::Canvas = &m_work->canvas;
-    if (Dirty)
-        UpdateBkg();
-    if (disabled() || ViewWidth < 6 || ViewHeight < 6 || m_work->image.isNull())
-        return;
-
-    Dirty = false;
-    copyPicture(m_bkg->image, m_work->image);
-    tp3d::Canvas = &m_work->canvas;
-    if (ActorList)
-        ActorList->Draw(this);
-
-    Surface* out = m_work.get();
-    if (m_aalias > 0 && m_aa) {
-        if (m_aalias == 1)
-            HalveBitmap2x2(m_work->image, m_aa->image);
-        else
-            ShrinkBitmap3x3(m_work->image, m_aa->image);
-        out = m_aa.get();
-    }
-    if (Link) {
-        const QRect bounds = Link->geometry();
-        Link->PaintTo(out->canvas, { bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height() });
-    }
-    m_outBitmap = &out->image;
-
-    DrawTitle(*out);
-    if (Onpaint) {
-        const QRect g = geometry();
-        TRect r { g.left(), g.top(), g.left() + g.width(), g.top() + g.height() };
-        Onpaint(this, r, m_outBitmap);
-    }
+    Enabled = !disabled();
+    TitleFont = font();
+    TitleColor = platform::fromQColor(palette().color(QPalette::WindowText));
+    TitleInPicture = !Titlbar;
 }
 
-void TDisplay::DrawTitle(Surface& bitmap)
+void TDisplay::PaintOverlay(platform::Canvas& canvas)
 {
-    if (m_titleTicks < 1 || Titlbar)
+    if (!Link)
         return;
-    platform::Canvas& canvas = bitmap.canvas;
-    const int w = bitmap.image.width();
-    const int h = bitmap.image.height();
-    // Actors draw on this canvas in the next frame and may rely on the pen
-    // they left there.
-    const platform::LogPen pen = canvas.pen();
-    const int rop = canvas.rop2();
+    const QRect bounds = Link->geometry();
+    Link->PaintTo(canvas, { bounds.left(), bounds.top(), bounds.left() + bounds.width(), bounds.top() + bounds.height() });
+}
 
-    canvas.setBrush({ false, kTitleBand });
-    canvas.setRop2(platform::R2_MASKPEN);
-    canvas.setPen({ platform::PS_NULL, 0, 0 });
-    int base = w / 16;
-    canvas.setFont(LogFontOf(font(), platform::Round(base * 2 / 3.0)));
-    if (!m_titleLine2.empty())
-        base *= 2;
-    const int top = h - base - 5;
-    canvas.rectangle(0, top, w, h);
-
-    canvas.setTransparentBackground(true);
-    canvas.setTextAlign(platform::TA_LEFT | platform::TA_TOP);
-    canvas.setTextColor(platform::fromQColor(palette().color(QPalette::WindowText)));
-    canvas.textOut((w - canvas.textExtent(m_titl).width()) / 2, top - 1, m_titl);
-    if (!m_titleLine2.empty())
-        canvas.textOut((w - canvas.textExtent(m_titleLine2).width()) / 2, top - 1 + base / 2, m_titleLine2);
-
-    canvas.setPen(pen);
-    canvas.setRop2(rop);
-    canvas.setBrush({ false, m_color });
+void TDisplay::Composed()
+{
+    if (!Onpaint)
+        return;
+    const QRect g = geometry();
+    TRect r { g.left(), g.top(), g.left() + g.width(), g.top() + g.height() };
+    Onpaint(this, r, OutBitmap());
 }
 
 void TDisplay::SetTitl(const std::string& Value)
 {
-    std::string text = Value.empty() ? std::string() : Value.substr(1);
-
     if (!Value.empty() && Value[0] == '@') {
         if (!Link)
             return;
+        const std::string text = Value.substr(1);
         m_titleSize = std::max(14, width() / 16);
         QFont font = Link->font();
         font.setPointSize(std::max(8, platform::Round(m_titleSize * 2 / 4.0)));
@@ -537,25 +214,13 @@ void TDisplay::SetTitl(const std::string& Value)
         return;
     }
 
-    m_titl = text;
-    m_titleLine2.clear();
-    m_titleTicks = static_cast<int32_t>(text.size() / 3 + 3);
-    if (text.size() > 30) {
-        // Break at the first blank from the middle on, else after the last
-        // character (one line).
-        size_t at = text.find(' ', text.size() / 2 - 1);
-        if (at == std::string::npos)
-            at = text.size() - 1;
-        m_titl = text.substr(0, at + 1);
-        m_titleLine2 = text.substr(at + 1);
-    }
-    if (text.empty())
-        m_titleTicks = -1;
+    TFrameComposer::SetTitl(Value);
     if (Titlbar) {
+        const std::string text = Value.empty() ? std::string() : Value.substr(1);
         if (text.empty()) {
             Titlbar->hide();
         } else {
-            m_titl = text;
+            KeepWholeTitle(text);
             Titlbar->setText(platform::fromCp1250(text));
             m_titleSize = std::max(15, height() / 10);
             placeTitlbar();
@@ -566,11 +231,10 @@ void TDisplay::SetTitl(const std::string& Value)
 
 void TDisplay::TitleTick()
 {
-    if (m_titleTicks > 0) {
-        --m_titleTicks;
-        if (m_titleTicks == 0 && Titlbar)
-            Titlbar->hide();
-    }
+    const bool shown = TitleTicks() > 0;
+    TFrameComposer::TitleTick();
+    if (shown && TitleTicks() == 0 && Titlbar)
+        Titlbar->hide();
 }
 
 void TDisplay::paintEvent(QPaintEvent*)
@@ -582,17 +246,17 @@ void TDisplay::paintEvent(QPaintEvent*)
 void TDisplay::Paint(QPainter& painter)
 {
     if (isHidden() || disabled()) {
-        painter.fillRect(rect(), platform::toQColor(m_color));
+        painter.fillRect(rect(), platform::toQColor(Color()));
         return;
     }
     ComposeFrame();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (m_outBitmap)
-        painter.drawImage(QPoint(0, 0), *m_outBitmap, QRect(0, 0, width(), height()));
-    else if (!m_active)
-        painter.drawImage(QPoint(0, 0), *controlCanvas().image());
+    if (OutBitmap())
+        painter.drawImage(QPoint(0, 0), *OutBitmap(), QRect(0, 0, width(), height()));
+    else if (!Active())
+        painter.drawImage(QPoint(0, 0), *ViewCanvas().image());
     else
-        painter.fillRect(rect(), platform::toQColor(m_color));
+        painter.fillRect(rect(), platform::toQColor(Color()));
 }
 
 void TDisplay::RenderTo(const TRect& rect, QImage* bitmap)
@@ -602,28 +266,13 @@ void TDisplay::RenderTo(const TRect& rect, QImage* bitmap)
     resize(rect.Right - rect.Left, rect.Bottom - rect.Top);
     Resize();
     ComposeFrame();
-    if (bitmap && m_outBitmap && !bitmap->isNull()) {
+    if (bitmap && OutBitmap() && !bitmap->isNull()) {
         QPainter painter(bitmap);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(rect.Left, rect.Top), *m_outBitmap);
+        painter.drawImage(QPoint(rect.Left, rect.Top), *OutBitmap());
     }
     setGeometry(bounds);
     Resize();
-}
-
-void TDisplay::MoveTo(int32_t X, int32_t Y)
-{
-    platform::Canvas& canvas = m_active && m_work ? m_work->canvas : controlCanvas();
-    canvas.moveTo(ScreenX2(X), ScreenY2(Y));
-}
-
-void TDisplay::LineTo(int32_t X, int32_t Y, TColor Color)
-{
-    platform::Canvas& canvas = m_active && m_work ? m_work->canvas : controlCanvas();
-    platform::LogPen pen = canvas.pen();
-    pen.color = Color;
-    canvas.setPen(pen);
-    canvas.lineTo(ScreenX2(X), ScreenY2(Y));
 }
 
 void TDisplay::DrawCtrl()
@@ -631,7 +280,7 @@ void TDisplay::DrawCtrl()
     if (!OnDrawCtrl)
         return;
     TRect r { 0, 0, width(), height() };
-    OnDrawCtrl(this, controlCanvas(), r);
+    OnDrawCtrl(this, ViewCanvas(), r);
 }
 
 }

@@ -17,12 +17,6 @@
 
 namespace engine {
 
-// A widget font as the canvas takes it, at the given size in points
-// (96 pixels to the inch).
-platform::LogFont LogFontOf(const QFont& font, int32_t points);
-// The size in points of a widget font (pixel-sized fonts converted).
-int32_t PointsOf(const QFont& font);
-
 class tEmptyFrame : public QWidget {
     Q_OBJECT
 
