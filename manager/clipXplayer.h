@@ -46,7 +46,7 @@
 #include "engine/core/cassette/ClipBlock.h"
 #include "engine/controls/Graph3D.h"
 #include "engine/core/media/ZotaCMDS.h"
-#include "manager/ZOTACounter.h"
+#include "engine/core/cassette/ZOTACounter.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -269,7 +269,7 @@ private:
     int32_t m_stepsCounted = 0;
     uint32_t m_nextReport = 0;
     TStep m_step = TStep::None;
-    TZOTACounter m_counter;
+    engine::TZOTACounter m_counter;
     engine::TCassetteHeader m_header;
     std::string m_path;
     bool m_playing = false;
