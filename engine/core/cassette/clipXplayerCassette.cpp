@@ -64,6 +64,8 @@ void TCassettePlayer::stopDamaged(const std::string& message)
     m_damaged = true;
     setPlaying(false);
     m_step = TStep::None;
+    // Nothing reads on in a block that failed.
+    m_reader.reset();
     if (OnError)
         OnError(message);
 }
@@ -434,6 +436,10 @@ bool TCassettePlayer::stepFrame()
 
 bool TCassettePlayer::renderAt(int32_t& Position)
 {
+    if (m_damaged) {
+        Position = -1;
+        return false;
+    }
     if (Position >= 0 && (!m_reader || m_reader->AtEnd())) {
         if (OnDone)
             OnDone();
