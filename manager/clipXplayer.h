@@ -42,7 +42,6 @@
 // must stay while the player uses it (destroying the player leaves it be).
 
 #include "engine/controls/Graph3D.h"
-#include "engine/core/cassette/CHeader.h"
 #include "engine/core/cassette/clipXplayerCassette.h"
 
 #include <QEvent>
