@@ -1,8 +1,7 @@
 #include "manager/clipXplayer.h"
 
-#include "engine/core/shot/ActList.h"
-#include "engine/core/actors/Actors.h"
 #include "engine/core/files/ZoFiles.h"
+#include "engine/core/shot/ActList.h"
 #include "engine/core/timing/zotatimer.h"
 #include "platform/paths/PathMapper.h"
 
@@ -26,7 +25,6 @@ using namespace engine;
 
 namespace {
 
-constexpr uint32_t kCounterDivisor = 10;
 // How long a step that found the player stopped rests before the next one.
 constexpr auto kIdleRest = std::chrono::milliseconds(20);
 constexpr auto kThreadSleep = std::chrono::milliseconds(TZoClipXPlayer::ThreadSleep + 1);
@@ -147,10 +145,9 @@ void TZoClipXPlayer::customEvent(QEvent* e)
 TZoClipXPlayer::TZoClipXPlayer(QWidget* parent)
     : TDisplay(parent)
     , m_mainThread(std::this_thread::get_id())
-    , m_block(std::make_unique<platform::MemoryStream>())
-    , m_cassetteActors(std::make_unique<TActList>())
-    , m_working(std::make_unique<TActList>())
+    , m_core(std::make_unique<TCassettePlayer>(this))
 {
+    attachCore();
     startWorker();
 }
 
@@ -158,12 +155,66 @@ TZoClipXPlayer::~TZoClipXPlayer()
 {
     stopWorker();
     std::lock_guard lock(m_lock);
-    if (m_musicOn && m_playing)
-        SetMusicPlaying(false);
-    m_counter.Stop();
-    m_step = TStep::None;
-    ActorList = nullptr;
-    m_reader.reset();
+    m_core.reset();
+}
+
+void TZoClipXPlayer::attachCore()
+{
+    TCassettePlayer& core = *m_core;
+    core.OnHeader = [this](const TCassetteHeader& h) {
+        raise([this, clips = int32_t(h.ClipCount), length = int32_t(h.TotalLength), title = h.GetTitle(), author = h.GetAuthor(),
+               info = h.GetInfo()] {
+            if (Onheader)
+                Onheader(this, clips, length, title, author, info, std::string());
+        });
+    };
+    core.OnDone = [this] {
+        raise([this] {
+            if (OnDone)
+                OnDone(this);
+        });
+    };
+    core.OnFinish = [this] {
+        raise([this] {
+            if (OnFinish)
+                OnFinish(this);
+        });
+    };
+    core.OnFrmps = [this](int32_t ticks, int32_t steps) {
+        raise([this, ticks, steps] {
+            if (OnFrmps)
+                OnFrmps(this, ticks, steps);
+        });
+    };
+    core.OnTitle = [this](const std::string& text) {
+        raise([this, text] {
+            if (OnTitle)
+                OnTitle(this, text);
+        });
+    };
+    core.OnPaintFrame = [this] {
+        raise([this] {
+            if (OnPaintFrame)
+                OnPaintFrame(this);
+        });
+    };
+    core.OnError = [this](const std::string& message) {
+        raise([this, message] {
+            if (OnError)
+                OnError(this, message);
+        });
+    };
+    core.ShowFrame = [this] { showFrame(); };
+    core.ShowTitle = [this](const std::string& text) { showTitle(text); };
+    core.Activate = [this] { makeActive(); };
+    core.OnBlockLoaded = [this] {
+        if (!m_workerAlive)
+            return;
+        m_pauseRequested = false;
+        m_pauseMark = false;
+        m_wake.notify_all();
+    };
+    core.OnHold = [this] { pause(); };
 }
 
 void TZoClipXPlayer::startWorker()
@@ -201,11 +252,11 @@ void TZoClipXPlayer::workerLoop()
     };
     m_owner.store(me);
     while (m_workerAlive) {
-        if (m_step == TStep::None || m_pauseRequested) {
-            wait([&] { m_wake.wait(lock, [&] { return !m_workerAlive || (m_step != TStep::None && !m_pauseRequested); }); });
+        if (!m_core->Stepping() || m_pauseRequested) {
+            wait([&] { m_wake.wait(lock, [&] { return !m_workerAlive || (m_core->Stepping() && !m_pauseRequested); }); });
             continue;
         }
-        const bool rest = runStep();
+        const bool rest = m_core->Step();
         std::vector<Event> events = std::move(m_events);
         m_events.clear();
         wait([&] {
@@ -220,13 +271,13 @@ void TZoClipXPlayer::workerLoop()
 
 void TZoClipXPlayer::TimerStep()
 {
-    if (locked([&] { return runStep(); }))
+    if (locked([&] { return m_core->Step(); }))
         std::this_thread::sleep_for(kIdleRest);
 }
 
 void TZoClipXPlayer::STimerStep()
 {
-    locked([&] { runStep(); });
+    locked([&] { m_core->Step(); });
 }
 
 void TZoClipXPlayer::SetTimer(TZoTimer* Value)
@@ -266,134 +317,81 @@ void TZoClipXPlayer::SetSTimer(QTimer* Value)
     m_stimerConnection = connect(Value, &QTimer::timeout, this, [this] { STimerStep(); });
 }
 
-bool TZoClipXPlayer::runStep()
-{
-    try {
-        switch (m_step) {
-        case TStep::None:
-            return false;
-        case TStep::ReadHeader:
-            if (readHeader())
-                m_step = TStep::LoadSections;
-            return false;
-        case TStep::LoadSections:
-            loadSectionsStep();
-            return false;
-        case TStep::Frame:
-            return stepFrame();
-        }
-    } catch (const std::exception& e) {
-        stopDamaged(e.what());
-    }
-    return false;
-}
-
-void TZoClipXPlayer::stopDamaged(const std::string& message)
-{
-    if (m_damaged)
-        return;
-    m_damaged = true;
-    setPlaying(false);
-    m_step = TStep::None;
-    raise([this, message] {
-        if (OnError)
-            OnError(this, message);
-    });
-}
-
 // ---- properties
 
 bool TZoClipXPlayer::Playing() const
 {
-    return locked([&] { return m_playing; });
+    return locked([&] { return m_core->Playing(); });
 }
 
 void TZoClipXPlayer::SetPlaying(bool Play)
 {
-    locked([&] { setPlaying(Play); });
-}
-
-void TZoClipXPlayer::setPlaying(bool Play)
-{
-    m_playing = Play;
-    if (Play)
-        m_counter.Start(kCounterDivisor);
-    else
-        m_counter.Stop();
-    // The process has one music slot: a player whose music is off leaves it
-    // to the player that plays music.
-    if (m_musicOn)
-        SetMusicPlaying(Play);
+    locked([&] { m_core->SetPlaying(Play); });
 }
 
 void TZoClipXPlayer::DisplayClick()
 {
-    locked([&] { setPlaying(!m_playing); });
+    locked([&] { m_core->SetPlaying(!m_core->Playing()); });
 }
 
 void TZoClipXPlayer::RunClock(bool Stopped)
 {
-    locked([&] { m_clockStopped = Stopped; });
+    locked([&] { m_core->RunClock(Stopped); });
 }
 
 bool TZoClipXPlayer::CassetteFull() const
 {
-    return locked([&] { return m_cassetteFull; });
+    return locked([&] { return m_core->CassetteFull(); });
 }
 
 void TZoClipXPlayer::SetCassetteFull(bool Value)
 {
-    locked([&] { m_cassetteFull = Value; });
+    locked([&] { m_core->SetCassetteFull(Value); });
 }
 
 bool TZoClipXPlayer::Loop() const
 {
-    return locked([&] { return m_loop; });
+    return locked([&] { return m_core->Loop(); });
 }
 
 void TZoClipXPlayer::SetLoop(bool Value)
 {
-    locked([&] { m_loop = Value; });
+    locked([&] { m_core->SetLoop(Value); });
 }
 
 bool TZoClipXPlayer::SoundOn() const
 {
-    return locked([&] { return m_soundOn; });
+    return locked([&] { return m_core->SoundOn(); });
 }
 
 void TZoClipXPlayer::SetSoundOn(bool Value)
 {
-    locked([&] { m_soundOn = Value; });
+    locked([&] { m_core->SetSoundOn(Value); });
 }
 
 bool TZoClipXPlayer::MusicOn() const
 {
-    return locked([&] { return m_musicOn; });
+    return locked([&] { return m_core->MusicOn(); });
 }
 
 void TZoClipXPlayer::SetMusicOn(bool Value)
 {
-    locked([&] {
-        if (Value == m_musicOn)
-            return;
-        m_musicOn = Value;
-        SetMusicPlaying(Value && m_playing);
-    });
+    locked([&] { m_core->SetMusicOn(Value); });
 }
 
 int32_t TZoClipXPlayer::StepsPerFrame() const
 {
-    return locked([&] { return m_stepsPerFrame; });
+    return locked([&] { return m_core->StepsPerFrame(); });
 }
 
 void TZoClipXPlayer::SetStepsPerFrame(int32_t Value)
 {
-    locked([&] { m_stepsPerFrame = std::max(Value, 1); });
+    locked([&] { m_core->SetStepsPerFrame(Value); });
 }
 
 TCassetteHeader TZoClipXPlayer::Header() const
 {
-    return locked([&] { return m_header; });
+    return locked([&]() -> TCassetteHeader { return m_core->Header(); });
 }
 
 std::string TZoClipXPlayer::CurrentPath() const
@@ -427,7 +425,7 @@ void TZoClipXPlayer::SetTitl(const std::string& Value)
 void TZoClipXPlayer::RenderTo(const TRect& rect, QImage* bitmap)
 {
     locked([&] {
-        ActorList = m_working.get();
+        ActorList = m_core->Actors();
         TDisplay::RenderTo(rect, bitmap);
         m_frameReady = false;
     });
@@ -453,7 +451,7 @@ void TZoClipXPlayer::TitleTick()
 void TZoClipXPlayer::Paint(QPainter& painter)
 {
     locked([&] {
-        ActorList = m_working.get();
+        ActorList = m_core->Actors();
         if (m_frameReady && OutBitmap() && !isHidden() && !testAttribute(Qt::WA_ForceDisabled)) {
             painter.setCompositionMode(QPainter::CompositionMode_Source);
             painter.drawImage(QPoint(0, 0), *OutBitmap(), QRect(0, 0, width(), height()));
@@ -491,8 +489,6 @@ void TZoClipXPlayer::mouseDoubleClickEvent(QMouseEvent*)
 
 void TZoClipXPlayer::makeActive()
 {
-    if (Active())
-        return;
     if (onMainThread()) {
         TDisplay::SetActive(true);
         m_frameReady = false;
@@ -522,7 +518,6 @@ void TZoClipXPlayer::requestUpdate()
 
 void TZoClipXPlayer::showFrame()
 {
-    ActorList = m_working.get();
     // The worker leaves a frame with a title to the main thread: the title
     // is drawn in the widget's font and colours.
     if (onMainThread() || (Active() && TitleTicks() <= 0)) {
@@ -551,29 +546,33 @@ void TZoClipXPlayer::OpenFile(const std::string& Path)
     auto stream = std::make_unique<platform::MemoryStream>(platform::readWholeFile(local));
     locked([&] {
         m_path = path;
-        const bool play = m_playing;
-        setPlaying(false);
+        const bool play = m_core->Playing();
+        m_core->SetPlaying(false);
         pause();
-        ActorList = nullptr;
-        setStream(nullptr);
-        m_ownedStream = std::move(stream);
-        setStream(m_ownedStream.get());
-        m_cassetteFull = true;
+        m_core->SetOwnedStream(std::move(stream));
+        m_core->SetCassetteFull(true);
+        m_wake.notify_all();
         requestUpdate();
         resume();
-        setPlaying(play);
+        m_core->SetPlaying(play);
     });
     setEnabled(true);
 }
 
 void TZoClipXPlayer::SetStream(platform::Stream* Stream)
 {
-    locked([&] { setStream(Stream); });
+    locked([&] {
+        m_core->SetStream(Stream);
+        m_wake.notify_all();
+    });
 }
 
 void TZoClipXPlayer::Restart()
 {
-    locked([&] { setStream(m_raw); });
+    locked([&] {
+        m_core->Restart();
+        m_wake.notify_all();
+    });
 }
 
 void TZoClipXPlayer::Pause()
@@ -610,27 +609,12 @@ void TZoClipXPlayer::resume()
 
 bool TZoClipXPlayer::ReadHeader()
 {
-    return locked([&] {
-        try {
-            return readHeader();
-        } catch (const std::exception& e) {
-            stopDamaged(e.what());
-            return false;
-        }
-    });
+    return locked([&] { return m_core->ReadHeader(); });
 }
 
 bool TZoClipXPlayer::RenderAt(int32_t& Position)
 {
-    return locked([&] {
-        try {
-            return renderAt(Position);
-        } catch (const std::exception& e) {
-            stopDamaged(e.what());
-            Position = -1;
-            return false;
-        }
-    });
+    return locked([&] { return m_core->RenderAt(Position); });
 }
 
 }

@@ -1,29 +1,28 @@
 #pragma once
-// The cassette player: a display that reads a cassette block by block from a
-// stream that may still be growing, keeps the cassette's media objects and
-// actors, and plays the current clip frame by frame on a clock of its own:
-// the clock counts 10 ms units, 20 of them a frame. The header block comes
-// first, then each clip block in turn; after the last one a complete
-// cassette starts again from its header (Loop) or stops and reports that it
-// finished. A step that needs bytes a growing stream does not hold yet fails
-// quietly and is tried again on the next tick.
+// The cassette player control: a display that plays a cassette through the
+// core's cassette player (engine/core/cassette/clipXplayerCassette.h), which
+// reads the blocks, keeps the media objects and actors and steps the clip on
+// its clock (10 ms units, 20 of them a frame), composing into this display.
+// The control drives the core, guards it, hands its events to the main
+// thread and shows its frames.
 //
 // Driving: without a timer the player has a worker thread that takes a step
 // every 11 ms. Given Timer (the idle-loop timer) or STimer (a QTimer) it has
 // no thread and steps on the main thread. RenderAt steps on the main thread
 // for a caller that renders frame by frame with the worker paused.
 //
-// Threads: everything a step uses (the streams, the object and actor lists,
-// the clock, the cameras, the display's pictures and projection) is guarded
-// by one lock. The worker holds it for one step at a time and every public
-// operation holds it while it runs, so resizing, changing the anti-aliasing,
-// restarting or destroying the player never frees what a step is using.
-// Pause takes effect between two steps: once it has returned the worker
-// starts no step before Resume. The worker composes its frames off screen
-// and asks the main thread to show them; widgets and the display's title are
-// handled on the main thread only. Events always run on the main thread:
-// those of a main-thread call before the call returns, those of the worker's
-// steps through the event loop. A handler may call the player again.
+// Threads: everything a step uses (the core with its streams, object and
+// actor lists, clock and cameras, and the display's pictures and
+// projection) is guarded by one lock. The worker holds it for one step at a
+// time and every public operation holds it while it runs, so resizing,
+// changing the anti-aliasing, restarting or destroying the player never
+// frees what a step is using. Pause takes effect between two steps: once it
+// has returned the worker starts no step before Resume. The worker composes
+// its frames off screen and asks the main thread to show them; widgets and
+// the display's title are handled on the main thread only. Events always
+// run on the main thread: those of a main-thread call before the call
+// returns, those of the worker's steps through the event loop. A handler may
+// call the player again.
 //
 // Of the display's setters, those that a running player's composition reads
 // are repeated here under the lock (SetActive, SetAAlias, SetTitl,
@@ -42,11 +41,8 @@
 // the player's. Timer and STimer are not owned: STimer may go first, Timer
 // must stay while the player uses it (destroying the player leaves it be).
 
-#include "engine/core/cassette/CHeader.h"
-#include "engine/core/cassette/ClipBlock.h"
 #include "engine/controls/Graph3D.h"
-#include "engine/core/media/ZotaCMDS.h"
-#include "manager/ZOTACounter.h"
+#include "engine/core/cassette/clipXplayerCassette.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -63,9 +59,7 @@
 #include <vector>
 
 namespace engine {
-class TActList;
 class TZoTimer;
-class tactor;
 }
 
 namespace manager {
@@ -85,13 +79,13 @@ public:
     using TErrorEvent = std::function<void(TZoClipXPlayer* Sender, const std::string& message)>;
 
     // Clock units the clock must move on before a step draws again.
-    static constexpr int32_t StepThreshold = 2;
+    static constexpr int32_t StepThreshold = engine::TCassettePlayer::StepThreshold;
     // The worker sleeps ThreadSleep + 1 ms after each step.
     static constexpr int32_t ThreadSleep = 10;
     // A stream that is not known to be complete plays once it holds this many
     // bytes; fewer than kNearEnd bytes after the last block end a cassette.
-    static constexpr int64_t kMinGrowingStream = 1000;
-    static constexpr int64_t kNearEnd = 32;
+    static constexpr int64_t kMinGrowingStream = engine::TCassettePlayer::kMinGrowingStream;
+    static constexpr int64_t kNearEnd = engine::TCassettePlayer::kNearEnd;
 
     // An empty player with its worker thread, stopped, sound and music off.
     explicit TZoClipXPlayer(QWidget* parent = nullptr);
@@ -178,7 +172,6 @@ protected:
     void customEvent(QEvent* e) override;
 
 private:
-    enum class TStep { None, ReadHeader, LoadSections, Frame };
     using Event = std::function<void()>;
     class Guard;
 
@@ -191,38 +184,21 @@ private:
     static QEvent::Type workerNews();
     void raise(Event e) { m_events.push_back(std::move(e)); }
     bool onMainThread() const { return std::this_thread::get_id() == m_mainThread; }
+    // The core's events become the control's, raised under the lock and
+    // handed out after it; its view hooks show on the main thread.
+    void attachCore();
 
     void startWorker();
     void stopWorker();
     void workerLoop();
     void TimerStep();
     void STimerStep();
-    // One step of the current step method; true when it found nothing to do
-    // and the caller should rest a while.
-    bool runStep();
-    void stopDamaged(const std::string& message);
 
-    // The state machine; all run under the lock.
-    void setStream(platform::Stream* Stream);
-    void setPlaying(bool Play);
+    // All run under the lock.
     void pause();
     void resume();
-    bool readHeader();
-    bool loadSections();
-    void loadSectionsStep();
-    void readActors(engine::TClipBlockReader& reader);
-    void readTrackMap(const std::vector<engine::TTrackMapEntry>& map);
-    void readClipStart(engine::TClipBlockReader& reader);
-    bool isNearEnd() const;
-    bool stepFrame();
-    bool renderAt(int32_t& Position);
-    // Frame and sub-step from a clock position: a new frame reads up to
-    // maxRecords records, the same frame moves the camera and the actors on.
-    void moveTo(int32_t frame, int32_t step, int32_t maxRecords);
-    void readFrameRecord();
-    std::vector<engine::tSlide*> trackSlides() const;
-    void showTitle(const std::string& text);
     void makeActive();
+    void showTitle(const std::string& text);
     // Composes the frame (off screen on the worker) and has it shown.
     void showFrame();
     // The widget repaints: at once on the main thread, after the next
@@ -248,37 +224,9 @@ private:
     QPointer<QTimer> m_stimer;
     QMetaObject::Connection m_stimerConnection;
 
-    std::unique_ptr<platform::Stream> m_ownedStream;
-    platform::Stream* m_raw = nullptr;
-    int64_t m_readPosition = 0;
-    std::unique_ptr<platform::MemoryStream> m_block;
-    std::unique_ptr<engine::TClipBlockReader> m_reader;
-    engine::TZoObjList m_objects;
-    std::unique_ptr<engine::TActList> m_cassetteActors;
-    std::unique_ptr<engine::TActList> m_working;
-    // The working actor of each track-map entry; nullptr when its actor is
-    // missing from the cassette.
-    std::vector<engine::tactor*> m_trackActors;
-    engine::TCameraPart m_prevCamera {};
-    engine::TCameraPart m_nextCamera {};
-    engine::TAtmospherePart m_prevAtmosphere {};
-    engine::TAtmospherePart m_nextAtmosphere {};
-    int32_t m_frame = 0;
-    int32_t m_lastFrame = -1;
-    int32_t m_stepsPerFrame = 20;
-    int32_t m_stepsCounted = 0;
-    uint32_t m_nextReport = 0;
-    TStep m_step = TStep::None;
-    TZOTACounter m_counter;
-    engine::TCassetteHeader m_header;
+    // Composes into this display; destroyed first, under the lock.
+    std::unique_ptr<engine::TCassettePlayer> m_core;
     std::string m_path;
-    bool m_playing = false;
-    bool m_clockStopped = false;
-    bool m_cassetteFull = false;
-    bool m_loop = false;
-    bool m_soundOn = false;
-    bool m_musicOn = false;
-    bool m_damaged = false;
     bool m_pauseMark = false;
     // The display's picture holds the current frame at the control's size.
     bool m_frameReady = false;

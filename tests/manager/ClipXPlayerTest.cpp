@@ -18,6 +18,7 @@
 #include "tests/support/ActorFixture.h"
 #include "tests/support/CassetteFixture.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/PlayerFilm.h"
 #include "tests/support/SoundFixtures.h"
 #include "tests/support/TempDir.h"
 
@@ -36,79 +37,15 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const TCameraPart kCamA { 0, 0, 500, 300, 0, 0 };
-const TCameraPart kCamB { 200, 0, 500, 300, 0, 0 };
-const TAtmospherePart kDusk { 0x00336699, {}, 2, 40, {} };
 constexpr int kWidth = 392;
 constexpr int kHeight = 276;
 
-std::unique_ptr<tSlide> slideAt(TPoint3D at)
-{
-    auto s = std::make_unique<tSlide>(at);
-    s->State = kActorVisible;
-    s->Size = 50;
-    return s;
-}
-
-// Samples that do not pack, so that the first clip block stays above the
-// 1000 bytes a growing stream waits for.
-Bytes noise(size_t n)
-{
-    Bytes b(n);
-    uint32_t x = 12345;
-    for (uint8_t& v : b) {
-        x = x * 1103515245u + 12345u;
-        v = static_cast<uint8_t>(x >> 16);
-    }
-    return b;
-}
-
-Bytes song()
-{
-    testsupport::SmfTrack t;
-    t.event(0, { 0x90, 60, 1 });
-    t.event(960, { 0x80, 60, 0 });
-    t.end();
-    return testsupport::smfFile(0, 96, { t });
-}
-
-// The film most tests play, two clips:
-// clip 1, frames 0..4: the hero walks right 150 units a frame; a door wave
-// looping from the first frame, "#Hello" on frame 1 and "*" on frame 3; the camera
-// pans from kCamA to kCamB between frames 1 and 2.
-// clip 2, frames 0..2: a pal (new) stands right of the hero (again), who
-// walks on 100 units a frame; dusk falls at frame 1; music on frame 2.
-struct Film {
-    Film()
-    {
-        hero->FileName = "hero.act";
-        pal->FileName = "pal.act";
-        cassette.Files = { { "door.wav", testsupport::waveFile(1, 8000, 8, noise(1500)) }, { "tune.mid", song() } };
-        const char* events[] = { "Wdoor.wav###AL", "#Hello", "", "*", "" };
-        std::vector<CassetteBuilder::Frame> one;
-        for (int f = 0; f < 5; ++f)
-            one.push_back({ events[f], f < 2 ? kCamA : kCamB, DefaultAtmosphere, { slide({ heroX(0, f), 0, 0 }) } });
-        cassette.AddClip({ { hero.get(), tkActor } }, one);
-        std::vector<CassetteBuilder::Frame> two;
-        for (int f = 0; f < 3; ++f)
-            two.push_back({ f == 2 ? "Mtune.mid" : "", kCamA, f == 0 ? DefaultAtmosphere : kDusk,
-                            { slide({ 300, 0, 0 }), slide({ heroX(1, f), 0, 0 }) } });
-        cassette.AddClip({ { pal.get(), tkActor }, { hero.get(), tkActor } }, two);
-        bytes = cassette.Bytes();
-    }
-    static int32_t heroX(int clip, int frame) { return clip == 0 ? -300 + 150 * frame : -300 + 100 * frame; }
-    const tSlide* slide(TPoint3D at)
-    {
-        slides.push_back(slideAt(at));
-        return slides.back().get();
-    }
-
-    std::unique_ptr<tactor> hero = testsupport::makeWalker(3);
-    std::unique_ptr<tactor> pal = testsupport::makeWalker(2);
-    std::vector<std::unique_ptr<tSlide>> slides;
-    CassetteBuilder cassette;
-    Bytes bytes;
-};
+using Film = testsupport::PlayerFilm;
+using testsupport::kCamA;
+using testsupport::kCamB;
+using testsupport::kDusk;
+using testsupport::noise;
+using testsupport::slideAt;
 
 // What a player reports, in order; every report must come on the main thread.
 struct Log {

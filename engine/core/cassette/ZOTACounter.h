@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-namespace manager {
+namespace engine {
 
 class TZOTACounter {
 public:

@@ -1,9 +1,9 @@
-#include "manager/ZOTACounter.h"
+#include "engine/core/cassette/ZOTACounter.h"
 #include "platform/clock/Clock.h"
 
 #include <gtest/gtest.h>
 
-using manager::TZOTACounter;
+using engine::TZOTACounter;
 
 namespace {
 

@@ -1,22 +1,17 @@
-// The player's state machine: the stream, the header and clip blocks, and
-// the stepping through a clip. Everything here runs under the player's lock.
+#include "engine/core/cassette/clipXplayerCassette.h"
 
-#include "manager/clipXplayer.h"
-
-#include "engine/core/shot/ActList.h"
 #include "engine/core/actors/Actors.h"
-#include "engine/core/shot/CamTrack.h"
-#include "engine/core/geometry/VectCnstRead.h"
 #include "engine/core/cassette/compStrm.h"
 #include "engine/core/cassette/mymemorystream.h"
+#include "engine/core/geometry/VectCnstRead.h"
+#include "engine/core/shot/ActList.h"
+#include "engine/core/shot/CamTrack.h"
 #include "platform/sound/SoundDevice.h"
 
 #include <algorithm>
 #include <cstdint>
 
-namespace manager {
-
-using namespace engine;
+namespace engine {
 
 namespace {
 
@@ -43,11 +38,120 @@ private:
 
 }
 
-void TZoClipXPlayer::setStream(platform::Stream* Stream)
+TCassettePlayer::TCassettePlayer(TFrameComposer* Composer)
+    : m_ownComposer(Composer ? nullptr : std::make_unique<TFrameComposer>())
+    , m_composer(Composer ? Composer : m_ownComposer.get())
+    , m_block(std::make_unique<platform::MemoryStream>())
+    , m_cassetteActors(std::make_unique<TActList>())
+    , m_working(std::make_unique<TActList>())
+{
+}
+
+TCassettePlayer::~TCassettePlayer()
+{
+    if (m_musicOn && m_playing)
+        SetMusicPlaying(false);
+    m_counter.Stop();
+    m_step = TStep::None;
+    m_composer->ActorList = nullptr;
+    m_reader.reset();
+}
+
+void TCassettePlayer::stopDamaged(const std::string& message)
+{
+    if (m_damaged)
+        return;
+    m_damaged = true;
+    setPlaying(false);
+    m_step = TStep::None;
+    // Nothing reads on in a block that failed.
+    m_reader.reset();
+    if (OnError)
+        OnError(message);
+}
+
+// ---- properties
+
+void TCassettePlayer::SetPlaying(bool Play) { setPlaying(Play); }
+
+void TCassettePlayer::setPlaying(bool Play)
+{
+    m_playing = Play;
+    if (Play)
+        m_counter.Start(CounterDivisor);
+    else
+        m_counter.Stop();
+    // The process has one music slot: a player whose music is off leaves it
+    // to the player that plays music.
+    if (m_musicOn)
+        SetMusicPlaying(Play);
+}
+
+void TCassettePlayer::SetMusicOn(bool Value)
+{
+    if (Value == m_musicOn)
+        return;
+    m_musicOn = Value;
+    SetMusicPlaying(Value && m_playing);
+}
+
+void TCassettePlayer::SetStepsPerFrame(int32_t Value) { m_stepsPerFrame = std::max(Value, 1); }
+
+// ---- the view
+
+void TCassettePlayer::makeActive()
+{
+    if (m_composer->Active())
+        return;
+    if (Activate)
+        Activate();
+    else
+        m_composer->SetActive(true);
+}
+
+void TCassettePlayer::showTitle(const std::string& text)
+{
+    if (ShowTitle)
+        ShowTitle(text);
+    else
+        m_composer->SetTitl(text);
+}
+
+void TCassettePlayer::showFrame()
+{
+    m_composer->ActorList = m_working.get();
+    if (ShowFrame)
+        ShowFrame();
+    else
+        m_composer->ComposeFrame();
+}
+
+void TCassettePlayer::RenderTo(const TRect& rect, QImage* bitmap)
+{
+    m_composer->ActorList = m_working.get();
+    m_composer->RenderTo(rect, bitmap);
+}
+
+// ---- the stream
+
+void TCassettePlayer::SetStream(platform::Stream* Stream) { setStream(Stream); }
+
+void TCassettePlayer::SetOwnedStream(std::unique_ptr<platform::Stream> Stream)
+{
+    // The old stream goes first: a cassette the player owns is let go
+    // before the next one is taken.
+    setStream(nullptr);
+    m_ownedStream = std::move(Stream);
+    setStream(m_ownedStream.get());
+}
+
+void TCassettePlayer::Restart() { setStream(m_raw); }
+
+void TCassettePlayer::setStream(platform::Stream* Stream)
 {
     const bool play = m_playing;
     setPlaying(false);
-    ActorList = nullptr;
+    m_composer->ActorList = nullptr;
     makeActive();
     m_reader.reset();
     m_block = std::make_unique<platform::MemoryStream>();
@@ -78,13 +182,57 @@ void TZoClipXPlayer::setStream(platform::Stream* Stream)
     m_nextReport = 0;
     m_readPosition = 0;
     m_step = TStep::ReadHeader;
-    m_wake.notify_all();
     setPlaying(play);
+}
+
+// ---- stepping
+
+bool TCassettePlayer::Step()
+{
+    try {
+        switch (m_step) {
+        case TStep::None:
+            return false;
+        case TStep::ReadHeader:
+            if (readHeader())
+                m_step = TStep::LoadSections;
+            return false;
+        case TStep::LoadSections:
+            loadSectionsStep();
+            return false;
+        case TStep::Frame:
+            return stepFrame();
+        }
+    } catch (const std::exception& e) {
+        stopDamaged(e.what());
+    }
+    return false;
+}
+
+bool TCassettePlayer::ReadHeader()
+{
+    try {
+        return readHeader();
+    } catch (const std::exception& e) {
+        stopDamaged(e.what());
+        return false;
+    }
+}
+
+bool TCassettePlayer::RenderAt(int32_t& Position)
+{
+    try {
+        return renderAt(Position);
+    } catch (const std::exception& e) {
+        stopDamaged(e.what());
+        Position = -1;
+        return false;
+    }
 }
 
 // ---- header and clip blocks
 
-bool TZoClipXPlayer::readHeader()
+bool TCassettePlayer::readHeader()
 {
     if (!m_raw || m_damaged)
         return false;
@@ -105,20 +253,17 @@ bool TZoClipXPlayer::readHeader()
         return false;
     m_header.LoadFromStream(*m_block);
     m_readPosition = block.position;
-    raise([this, clips = int32_t(m_header.ClipCount), length = int32_t(m_header.TotalLength), title = m_header.GetTitle(),
-           author = m_header.GetAuthor(), info = m_header.GetInfo()] {
-        if (Onheader)
-            Onheader(this, clips, length, title, author, info, std::string());
-    });
+    if (OnHeader)
+        OnHeader(m_header);
     return true;
 }
 
-bool TZoClipXPlayer::isNearEnd() const
+bool TCassettePlayer::isNearEnd() const
 {
     return !m_raw || m_raw->Size() - m_raw->Position() < kNearEnd;
 }
 
-void TZoClipXPlayer::loadSectionsStep()
+void TCassettePlayer::loadSectionsStep()
 {
     m_step = TStep::None;
     if (loadSections())
@@ -127,9 +272,9 @@ void TZoClipXPlayer::loadSectionsStep()
         m_step = TStep::LoadSections;  // not there yet; a restart has set its own
 }
 
-bool TZoClipXPlayer::loadSections()
+bool TCassettePlayer::loadSections()
 {
-    Tick = 0;
+    m_composer->Tick = 0;
     if (!m_raw || m_damaged)
         return false;
     {
@@ -144,7 +289,6 @@ bool TZoClipXPlayer::loadSections()
     const bool play = m_playing;
     setPlaying(false);
     m_counter.Reset();
-    m_frame = 0;
     m_lastFrame = -1;
     m_stepsCounted = 0;
     m_nextReport = 0;
@@ -173,10 +317,8 @@ bool TZoClipXPlayer::loadSections()
                 setPlaying(play);
             } else {
                 setPlaying(false);
-                raise([this] {
-                    if (OnFinish)
-                        OnFinish(this);
-                });
+                if (OnFinish)
+                    OnFinish();
             }
             return false;
         }
@@ -196,18 +338,15 @@ bool TZoClipXPlayer::loadSections()
     readTrackMap(m_reader->TrackMap);
     readClipStart(*m_reader);
 
-    Dirty = true;
-    if (m_workerAlive) {
-        m_pauseRequested = false;
-        m_pauseMark = false;
-        m_wake.notify_all();
-    }
+    m_composer->Dirty = true;
+    if (OnBlockLoaded)
+        OnBlockLoaded();
     showFrame();
     setPlaying(play);
     return true;
 }
 
-void TZoClipXPlayer::readActors(TClipBlockReader& reader)
+void TCassettePlayer::readActors(TClipBlockReader& reader)
 {
     for (auto& loaded : reader.NewActors) {
         tactor* actor = m_cassetteActors->AddChild(std::move(loaded));
@@ -217,11 +356,11 @@ void TZoClipXPlayer::readActors(TClipBlockReader& reader)
     reader.NewActors.clear();
 }
 
-void TZoClipXPlayer::readTrackMap(const std::vector<TTrackMapEntry>& map)
+void TCassettePlayer::readTrackMap(const std::vector<TTrackMapEntry>& map)
 {
     for (int32_t i = 0; i < m_cassetteActors->CountChildren(); ++i)
         m_cassetteActors->GetActor(i)->SetActive(false);
-    ActorList = nullptr;
+    m_composer->ActorList = nullptr;
     m_working = std::make_unique<TActList>();
     m_trackActors.assign(map.size(), nullptr);
     for (size_t i = 0; i < map.size(); ++i) {
@@ -237,15 +376,15 @@ void TZoClipXPlayer::readTrackMap(const std::vector<TTrackMapEntry>& map)
     }
     for (int32_t i = 0; i < m_working->CountChildren(); ++i)
         m_working->GetActor(i)->SetActive(true);
-    ActorList = m_working.get();
+    m_composer->ActorList = m_working.get();
 }
 
-void TZoClipXPlayer::readClipStart(TClipBlockReader& reader)
+void TCassettePlayer::readClipStart(TClipBlockReader& reader)
 {
     m_nextCamera = reader.Start.Camera;
     m_nextAtmosphere = reader.Start.Atmosphere;
-    SetCamera(m_nextCamera);
-    SetAtmosphere(m_nextAtmosphere);
+    m_composer->SetCamera(m_nextCamera);
+    m_composer->SetAtmosphere(m_nextAtmosphere);
     // The first frame's event plays its object; its text is not shown.
     reader.ReadStartEvent(m_objects, m_soundOn, m_musicOn);
     m_prevCamera = m_nextCamera;
@@ -254,10 +393,10 @@ void TZoClipXPlayer::readClipStart(TClipBlockReader& reader)
     reader.ReadInitialSlides(trackSlides());
     for (tactor* actor : m_trackActors)
         if (actor)
-            actor->ApplySlide(actor->Slide.get(), -1, Tick);
+            actor->ApplySlide(actor->Slide.get(), -1, m_composer->Tick);
 }
 
-std::vector<tSlide*> TZoClipXPlayer::trackSlides() const
+std::vector<tSlide*> TCassettePlayer::trackSlides() const
 {
     std::vector<tSlide*> slides(m_trackActors.size(), nullptr);
     for (size_t i = 0; i < m_trackActors.size(); ++i)
@@ -266,65 +405,63 @@ std::vector<tSlide*> TZoClipXPlayer::trackSlides() const
     return slides;
 }
 
-// ---- stepping
+// ---- frames
 
-bool TZoClipXPlayer::stepFrame()
+bool TCassettePlayer::stepFrame()
 {
     if (!m_playing || m_clockStopped)
         return true;
     if (!m_reader || m_reader->AtEnd()) {
-        raise([this] {
-            if (OnDone)
-                OnDone(this);
-        });
+        if (OnDone)
+            OnDone();
         m_step = TStep::LoadSections;
         return false;
     }
     const int64_t t = m_counter.Position();
-    if (t < int64_t { Tick } + StepThreshold)
+    int32_t& tick = m_composer->Tick;
+    if (t < int64_t { tick } + StepThreshold)
         return false;
-    Tick = static_cast<int32_t>(t);
+    tick = static_cast<int32_t>(t);
     ++m_stepsCounted;
     if (t > m_nextReport) {
-        raise([this, t, steps = m_stepsCounted] {
-            if (OnFrmps)
-                OnFrmps(this, static_cast<int32_t>(t), steps);
-        });
+        if (OnFrmps)
+            OnFrmps(static_cast<int32_t>(t), m_stepsCounted);
         m_stepsCounted = 1;
         m_nextReport += 100;
     }
-    moveTo(Tick / m_stepsPerFrame, Tick % m_stepsPerFrame, INT32_MAX);
+    moveTo(tick / m_stepsPerFrame, tick % m_stepsPerFrame, INT32_MAX);
     showFrame();
     return false;
 }
 
-bool TZoClipXPlayer::renderAt(int32_t& Position)
+bool TCassettePlayer::renderAt(int32_t& Position)
 {
+    if (m_damaged) {
+        Position = -1;
+        return false;
+    }
     if (Position >= 0 && (!m_reader || m_reader->AtEnd())) {
-        raise([this] {
-            if (OnDone)
-                OnDone(this);
-        });
+        if (OnDone)
+            OnDone();
         if (!loadSections())
             Position = -1;
         m_step = TStep::None;
-        // Loading a block lets the worker go on; the caller keeps stepping.
-        pause();
+        // Loading a block lets a held driver go on; the caller keeps stepping.
+        if (OnHold)
+            OnHold();
         return false;
     }
     if (!m_reader)
         return false;
-    Tick = Position;
+    m_composer->Tick = Position;
     moveTo(Position / m_stepsPerFrame, Position % m_stepsPerFrame, 1);
     showFrame();
-    raise([this] {
-        if (OnPaintFrame)
-            OnPaintFrame(this);
-    });
+    if (OnPaintFrame)
+        OnPaintFrame();
     return true;
 }
 
-void TZoClipXPlayer::moveTo(int32_t frame, int32_t step, int32_t maxRecords)
+void TCassettePlayer::moveTo(int32_t frame, int32_t step, int32_t maxRecords)
 {
     if (frame != m_lastFrame) {
         // A player that fell behind reads every record it missed; the
@@ -332,7 +469,7 @@ void TZoClipXPlayer::moveTo(int32_t frame, int32_t step, int32_t maxRecords)
         const int64_t missed = int64_t { frame } - m_lastFrame;
         m_lastFrame = frame;
         m_prevCamera = m_nextCamera;
-        SetCamera(m_prevCamera);
+        m_composer->SetCamera(m_prevCamera);
         for (int64_t n = std::min<int64_t>(missed, maxRecords); n > 0 && !m_reader->AtEnd(); --n)
             readFrameRecord();
         return;
@@ -340,15 +477,15 @@ void TZoClipXPlayer::moveTo(int32_t frame, int32_t step, int32_t maxRecords)
     if (!SameCamera(m_prevCamera, m_nextCamera)) {
         TCameraPart camera;
         InterpolateCamera(m_prevCamera, m_nextCamera, step, m_stepsPerFrame, camera);
-        SetCamera(camera);
+        m_composer->SetCamera(camera);
     }
     for (int32_t i = 0; i < m_working->CountChildren(); ++i) {
         tactor* actor = m_working->GetActor(i);
-        actor->ApplySlide(actor->Slide.get(), step, Tick);
+        actor->ApplySlide(actor->Slide.get(), step, m_composer->Tick);
     }
 }
 
-void TZoClipXPlayer::readFrameRecord()
+void TCassettePlayer::readFrameRecord()
 {
     const TFrameRecord record = m_reader->ReadFrame(trackSlides(), m_objects, m_soundOn, m_musicOn);
     if ((record.Flags & ffEvent) && !record.Event.empty()) {
@@ -356,10 +493,8 @@ void TZoClipXPlayer::readFrameRecord()
             showTitle(" ");
         } else {
             showTitle(record.Event);
-            raise([this, text = record.Event] {
-                if (OnTitle)
-                    OnTitle(this, text);
-            });
+            if (OnTitle)
+                OnTitle(record.Event);
         }
     }
     if (record.Flags & ffCamera) {
@@ -369,12 +504,12 @@ void TZoClipXPlayer::readFrameRecord()
     if (record.Flags & ffAtmosphere) {
         m_prevAtmosphere = m_nextAtmosphere;
         m_nextAtmosphere = record.Atmosphere;
-        SetAtmosphere(m_nextAtmosphere);
+        m_composer->SetAtmosphere(m_nextAtmosphere);
     }
     if (record.Flags & ffSlides)
         for (tactor* actor : m_trackActors)
             if (actor)
-                actor->ApplySlide(actor->Slide.get(), 0, Tick);
+                actor->ApplySlide(actor->Slide.get(), 0, m_composer->Tick);
 }
 
 }

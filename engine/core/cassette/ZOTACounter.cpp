@@ -1,10 +1,10 @@
-#include "manager/ZOTACounter.h"
+#include "engine/core/cassette/ZOTACounter.h"
 
 #include "platform/clock/Clock.h"
 
 #include <algorithm>
 
-namespace manager {
+namespace engine {
 
 TZOTACounter::TZOTACounter() { Reset(); }
 

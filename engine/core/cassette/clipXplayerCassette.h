@@ -1,0 +1,211 @@
+#pragma once
+// The cassette player's core: reads a cassette block by block from a stream
+// that may still be growing, keeps the cassette's media objects and actors,
+// and steps the current clip frame by frame on a clock of its own (10 ms
+// units, StepsPerFrame of them a frame), composing each frame into a
+// TFrameComposer. The header block comes first, then each clip block in
+// turn; after the last one a complete cassette starts again from its header
+// (Loop) or stops and reports that it finished. A step that needs bytes a
+// growing stream does not hold yet fails quietly and is tried again on the
+// next one.
+//
+// Driving: whoever owns the player calls Step on every tick (a worker
+// thread, a timer, a test) or RenderAt for the positions it wants. The
+// player has no thread, no timer and no event loop, and is used by one
+// thread at a time: a caller that steps it from several threads guards it
+// with one lock, the composer and the stream included.
+//
+// Events and hooks run inside the call that raised them, in the order they
+// were raised; a handler must not call the player back (defer the work, as
+// the manager's control does). The view hooks say how a frame, a title and
+// the activation reach the screen; left empty, they act on the composer.
+//
+// Errors: a cassette that can never be read (a damaged block, a header or
+// block cut short in a complete cassette, a record that does not read)
+// stops the player and is reported once through OnError with the read
+// error's text; a new stream or Restart clears it.
+//
+// Ownership: a stream given to SetStream is not owned and must live until
+// the player is given another one or nullptr; SetOwnedStream's is the
+// player's. A given composer is not owned and must outlive the player.
+
+#include "engine/core/cassette/CHeader.h"
+#include "engine/core/cassette/ClipBlock.h"
+#include "engine/core/cassette/ZOTACounter.h"
+#include "engine/core/compose/Graph3DCompose.h"
+#include "engine/core/media/ZotaCMDS.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class TActList;
+class tactor;
+
+class TCassettePlayer {
+public:
+    // Clock units the clock must move on before a step draws again.
+    static constexpr int32_t StepThreshold = 2;
+    // Milliseconds per clock unit.
+    static constexpr uint32_t CounterDivisor = 10;
+    // A stream that is not known to be complete plays once it holds this many
+    // bytes; fewer than kNearEnd bytes after the last block end a cassette.
+    static constexpr int64_t kMinGrowingStream = 1000;
+    static constexpr int64_t kNearEnd = 32;
+
+    // Composes into Composer, or into a composer of its own for nullptr.
+    // Stopped, without a stream, sound and music off.
+    explicit TCassettePlayer(TFrameComposer* Composer = nullptr);
+    // Holds its music when it plays any.
+    ~TCassettePlayer();
+    TCassettePlayer(const TCassettePlayer&) = delete;
+    TCassettePlayer& operator=(const TCassettePlayer&) = delete;
+
+    TFrameComposer& Composer() { return *m_composer; }
+    // The working actors, one per track of the current clip that has its
+    // actor: what the composer draws.
+    TActList* Actors() const { return m_working.get(); }
+
+    // Plays Stream (not owned) from its beginning, keeping the play state;
+    // nullptr only lets go of the stream the player has.
+    void SetStream(platform::Stream* Stream);
+    // Lets go of the current stream and plays Stream, which the player owns.
+    void SetOwnedStream(std::unique_ptr<platform::Stream> Stream);
+    // The same stream from its header again, keeping the play state.
+    void Restart();
+    platform::Stream* Stream() const { return m_raw; }
+
+    bool Playing() const { return m_playing; }
+    // Runs or stops the clock with it; music plays while playing with MusicOn.
+    void SetPlaying(bool Play);
+    // With Stopped the steps do not follow the clock (the picture holds).
+    void RunClock(bool Stopped) { m_clockStopped = Stopped; }
+
+    // Whether a step has anything to do: read the header, load a clip
+    // block or step a clip.
+    bool Stepping() const { return m_step != TStep::None; }
+    // One step: the header, the next clip block or the clip's next frame
+    // after the clock. True when it found the player stopped and the caller
+    // should rest a while.
+    bool Step();
+    // Reads the header block; false while it is not there (or damaged).
+    bool ReadHeader();
+    // Brings the clip to Position (clock units, StepsPerFrame a frame) and
+    // composes it, for a caller that visits the positions in order; reads
+    // one frame record when Position lies in a later frame. At the end of a
+    // clip it loads the next clip block instead, stops stepping and calls
+    // OnHold, and returns false, with Position -1 when there is none.
+    bool RenderAt(int32_t& Position);
+    // Renders the current frame at rect's size into bitmap (see the
+    // composer's RenderTo).
+    void RenderTo(const TRect& rect, QImage* bitmap);
+
+    // The stream holds the whole cassette.
+    bool CassetteFull() const { return m_cassetteFull; }
+    void SetCassetteFull(bool Value) { m_cassetteFull = Value; }
+    bool Loop() const { return m_loop; }
+    void SetLoop(bool Value) { m_loop = Value; }
+    // Object events may play waves / music.
+    bool SoundOn() const { return m_soundOn; }
+    void SetSoundOn(bool Value) { m_soundOn = Value; }
+    bool MusicOn() const { return m_musicOn; }
+    // The process has one music slot: only a player whose music is on
+    // holds or lets go the music in it.
+    void SetMusicOn(bool Value);
+    // Clock units per frame (20; fewer plays faster; at least 1).
+    int32_t StepsPerFrame() const { return m_stepsPerFrame; }
+    void SetStepsPerFrame(int32_t Value);
+    // The cassette's header as last read.
+    const TCassetteHeader& Header() const { return m_header; }
+
+    // Events. The header was read: the header and its clip count, length,
+    // title, author and info.
+    std::function<void(const TCassetteHeader& Header)> OnHeader;
+    // A clip block has been played to its end.
+    std::function<void()> OnDone;
+    // A complete cassette ended without Loop; the player has stopped.
+    std::function<void()> OnFinish;
+    // Once a second of clock: the clock and the steps drawn since the last.
+    std::function<void(int32_t Ticks, int32_t Steps)> OnFrmps;
+    // A text event played (the whole event text).
+    std::function<void(const std::string& Text)> OnTitle;
+    // RenderAt composed a frame.
+    std::function<void()> OnPaintFrame;
+    // The cassette cannot be read; the player has stopped.
+    std::function<void(const std::string& Message)> OnError;
+
+    // View hooks. A frame is ready to compose (the composer's ActorList is
+    // the working list); empty: the composer composes it.
+    std::function<void()> ShowFrame;
+    // The title changes; empty: the composer's SetTitl.
+    std::function<void(const std::string& Text)> ShowTitle;
+    // An inactive composer is to be made active; empty: its SetActive.
+    std::function<void()> Activate;
+    // Driver hooks. A clip block was loaded: a held driver may step again.
+    std::function<void()> OnBlockLoaded;
+    // RenderAt loaded a block: the driver holds until told to go on.
+    std::function<void()> OnHold;
+
+private:
+    enum class TStep { None, ReadHeader, LoadSections, Frame };
+
+    void stopDamaged(const std::string& message);
+    void setStream(platform::Stream* Stream);
+    void setPlaying(bool Play);
+    bool readHeader();
+    bool loadSections();
+    void loadSectionsStep();
+    void readActors(TClipBlockReader& reader);
+    void readTrackMap(const std::vector<TTrackMapEntry>& map);
+    void readClipStart(TClipBlockReader& reader);
+    bool isNearEnd() const;
+    bool stepFrame();
+    bool renderAt(int32_t& Position);
+    // Frame and sub-step from a clock position: a new frame reads up to
+    // maxRecords records, the same frame moves the camera and the actors on.
+    void moveTo(int32_t frame, int32_t step, int32_t maxRecords);
+    void readFrameRecord();
+    std::vector<tSlide*> trackSlides() const;
+    void showTitle(const std::string& text);
+    void makeActive();
+    void showFrame();
+
+    std::unique_ptr<TFrameComposer> m_ownComposer;
+    TFrameComposer* m_composer;
+
+    std::unique_ptr<platform::Stream> m_ownedStream;
+    platform::Stream* m_raw = nullptr;
+    int64_t m_readPosition = 0;
+    std::unique_ptr<platform::MemoryStream> m_block;
+    std::unique_ptr<TClipBlockReader> m_reader;
+    TZoObjList m_objects;
+    std::unique_ptr<TActList> m_cassetteActors;
+    std::unique_ptr<TActList> m_working;
+    // The working actor of each track-map entry; nullptr when its actor is
+    // missing from the cassette.
+    std::vector<tactor*> m_trackActors;
+    TCameraPart m_prevCamera {};
+    TCameraPart m_nextCamera {};
+    TAtmospherePart m_prevAtmosphere {};
+    TAtmospherePart m_nextAtmosphere {};
+    int32_t m_lastFrame = -1;
+    int32_t m_stepsPerFrame = 20;
+    int32_t m_stepsCounted = 0;
+    uint32_t m_nextReport = 0;
+    TStep m_step = TStep::None;
+    TZOTACounter m_counter;
+    TCassetteHeader m_header;
+    bool m_playing = false;
+    bool m_clockStopped = false;
+    bool m_cassetteFull = false;
+    bool m_loop = false;
+    bool m_soundOn = false;
+    bool m_musicOn = false;
+    bool m_damaged = false;
+};
+
+}
