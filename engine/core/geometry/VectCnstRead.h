@@ -1,13 +1,12 @@
 #pragma once
-// Field reads on top of ReadChecked for the scene readers that take a stream
-// directly: each reads one little-endian field or raises the read failure,
-// so a record cut anywhere ends in the user's error text, never in garbage.
+// Field reads from a stream one at a time, for the readers that have not yet
+// moved to a cursor of their own (the tape server, the time line, the clip
+// list): each is a checked read through ReadChecked, so a record cut
+// anywhere ends in the user's error text, never in garbage.
 
 #include "engine/core/geometry/VectCnst.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <string>
 
 namespace engine {
 
@@ -44,14 +43,16 @@ inline float ReadF32(Stream* s)
 }
 
 // A record whose bytes are all there but cannot be right (a count beyond
-// what remains, a tree deeper than any figure): the same failure a cut
-// record gives, with the reader's position.
+// what remains): the same failure a cut record gives, with the stream's
+// position.
 [[noreturn]] inline void RaiseCorrupt(Stream* s)
 {
-    ReadError = -2;
-    char detail[64];
-    std::snprintf(detail, sizeof detail, "[P:%lld S:%lld]", static_cast<long long>(s->Position()), static_cast<long long>(s->Size()));
-    throw ReadFailure(std::string(kReadFailedText) + "\n\rSoubor je poškozen nebo má neplatný formát\r" + detail);
+    platform::CursorFault fault;
+    fault.kind = platform::CursorFault::Kind::Invalid;
+    fault.record = "stream";
+    fault.offset = static_cast<uint64_t>(s->Position());
+    fault.total = static_cast<uint64_t>(s->Size());
+    RaiseReadFault(fault);
 }
 
 }
