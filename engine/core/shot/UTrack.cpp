@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 
 namespace engine {
 
@@ -27,9 +28,12 @@ std::filesystem::path localFile(const std::string& stored)
     return std::filesystem::path(QFile::encodeName(platform::localPath(stored)).toStdString());
 }
 
-std::string fixedName(const uint8_t* field)
+// A fixed string field: a length byte and 255 characters.
+std::string fixedName(std::span<const uint8_t> bytes, size_t offset)
 {
-    return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
+    platform::ByteCursor in(bytes, "name");
+    in.skip(offset, "Offset");
+    return in.shortString(kStoredNameSize - 1, "Name");
 }
 
 }
@@ -42,13 +46,22 @@ TTrackHeader::TTrackHeader()
     platform::putU32(&Bytes[kMagic4Offset], kHeaderMagic4);
 }
 
-std::string TTrackHeader::name(size_t offset) const { return fixedName(&Bytes[offset]); }
+std::string TTrackHeader::name(size_t offset) const { return fixedName(Bytes, offset); }
 
-int16_t TTrackHeader::TrackKind() const { return platform::getI16(&Bytes[kKindOffset]); }
+int16_t TTrackHeader::TrackKind() const
+{
+    platform::ByteCursor in(Bytes, "TTrackHeader");
+    in.skip(kKindOffset, "Names");
+    return in.i16("TrackKind");
+}
 
 void TTrackHeader::SetTrackKind(int16_t kind) { platform::putI16(&Bytes[kKindOffset], kind); }
 
-uint32_t TTrackHeader::Magic() const { return platform::getU32(&Bytes[0]); }
+uint32_t TTrackHeader::Magic() const
+{
+    platform::ByteCursor in(Bytes, "TTrackHeader");
+    return in.u32("Magic");
+}
 
 bool IsTrackFile(const std::string& Path)
 {
@@ -131,7 +144,7 @@ bool TTrack::LoadFromFile()
         in.bytesUpTo(Header.Bytes.data(), kTrackHeaderSize);
         uint8_t actorName[kStoredNameSize] = {};
         in.bytesUpTo(actorName, kStoredNameSize);
-        ActorFile = ReplaceText(fixedName(actorName), ".s\\", "_Cat\\");
+        ActorFile = ReplaceText(fixedName(actorName, 0), ".s\\", "_Cat\\");
         Slides.LoadFromStream(in);
     }
     TrackKind = Header.TrackKind();
