@@ -15,6 +15,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 namespace manager {
@@ -24,6 +25,9 @@ namespace {
 constexpr uint32_t kFileWriteError = 0x8004406E;
 
 [[noreturn]] void fail(const char* text) { throw std::runtime_error(text); }
+
+// A frame image whose headers cannot be read is a damaged frame file.
+[[noreturn]] void frameFault(const platform::CursorFault&) { fail("Invalid frame image"); }
 
 int bitsOf(TPixelFormat f)
 {
@@ -49,14 +53,22 @@ std::optional<QImage> readBmp(platform::Stream& source)
     const int64_t remaining = source.Size() - start;
     if (remaining <= 0)
         return std::nullopt;
+    // The file header and the info header: read from the stream, then taken
+    // field by field.
     uint8_t head[14 + 40];
-    if (remaining < static_cast<int64_t>(sizeof head) || source.Read(head, sizeof head) != sizeof head || head[0] != 'B' || head[1] != 'M')
+    const int64_t got = source.Read(head, std::min<int64_t>(remaining, sizeof head));
+    platform::ByteCursor in(head, static_cast<size_t>(std::max<int64_t>(got, 0)), "frame image", &frameFault);
+    const std::span<const uint8_t> type = in.view(2, "Type");
+    if (type[0] != 'B' || type[1] != 'M')
         fail("Invalid frame image");
-    const uint32_t infoSize = platform::getU32(head + 14);
-    const int32_t width = platform::getI32(head + 18);
-    const int32_t height = platform::getI32(head + 22);
-    const uint16_t bits = platform::getU16(head + 28);
-    uint32_t colours = platform::getU32(head + 46);
+    in.skip(12, "FileHeader");
+    const uint32_t infoSize = in.u32("InfoSize");
+    const int32_t width = in.i32("Width");
+    const int32_t height = in.i32("Height");
+    in.skip(2, "Planes");
+    const uint16_t bits = in.u16("BitCount");
+    in.skip(16, "Compression");
+    uint32_t colours = in.u32("ClrUsed");
     if (infoSize < 40 || width <= 0 || height == 0 || height == std::numeric_limits<int32_t>::min() || width > 32767
         || std::abs(height) > 32767 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
         fail("Invalid frame image");

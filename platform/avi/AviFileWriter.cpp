@@ -99,8 +99,25 @@ struct StreamState {
 
 }
 
-uint16_t AviAudioFormat::blockAlign() const { return waveFormat.size() >= 14 ? getU16(waveFormat.data() + 12) : 1; }
-uint32_t AviAudioFormat::bytesPerSecond() const { return waveFormat.size() >= 12 ? getU32(waveFormat.data() + 8) : 0; }
+// The wave format block: format tag, channels (uint16), sample rate, bytes
+// per second (uint32), block size (uint16), ...
+uint16_t AviAudioFormat::blockAlign() const
+{
+    ByteCursor in(waveFormat, "WAVEFORMAT");
+    if (!in.has(14))
+        return 1;
+    in.skip(12, "Rates");
+    return in.u16("BlockAlign");
+}
+
+uint32_t AviAudioFormat::bytesPerSecond() const
+{
+    ByteCursor in(waveFormat, "WAVEFORMAT");
+    if (!in.has(12))
+        return 0;
+    in.skip(8, "SampleRate");
+    return in.u32("BytesPerSecond");
+}
 
 const std::vector<uint32_t>& aviPalette8()
 {

@@ -41,15 +41,19 @@ struct Channel {
 
 }
 
-Dib decodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize)
+Dib decodeDib(ByteCursor info, ByteCursor bits)
 {
     Dib out;
-    if (infoSize < 4)
+    const ByteCursor whole = info;
+    if (!info.has(4))
         return out;
-    const uint32_t headerSize = getU32(info);
-    if (headerSize > infoSize || (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize))
+    const uint32_t headerSize = ByteCursor(info).u32("Size");
+    if (headerSize > info.remaining() || (headerSize != kCoreHeaderSize && headerSize < kInfoHeaderSize))
         return out;
 
+    // The header; the colour table follows it in info.
+    ByteCursor header = info.slice(headerSize, "bitmap header");
+    header.skip(4, "Size");
     int64_t width = 0;
     int64_t height = 0;
     uint32_t bitCount = 0;
@@ -57,16 +61,19 @@ Dib decodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t 
     uint32_t colorsUsed = 0;
     size_t tableEntrySize = 4;
     if (headerSize == kCoreHeaderSize) {
-        width = getU16(info + 4);
-        height = getU16(info + 6);
-        bitCount = getU16(info + 10);
+        width = header.u16("Width");
+        height = header.u16("Height");
+        header.skip(2, "Planes");
+        bitCount = header.u16("BitCount");
         tableEntrySize = 3;
     } else {
-        width = getI32(info + 4);
-        height = getI32(info + 8);
-        bitCount = getU16(info + 14);
-        compression = getU32(info + 16);
-        colorsUsed = getU32(info + 32);
+        width = header.i32("Width");
+        height = header.i32("Height");
+        header.skip(2, "Planes");
+        bitCount = header.u16("BitCount");
+        compression = header.u32("Compression");
+        header.skip(12, "SizeImage");
+        colorsUsed = header.u32("ClrUsed");
     }
     out.bottomUp = height > 0;
     height = height < 0 ? -height : height;
@@ -84,11 +91,12 @@ Dib decodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t 
     if (indexed) {
         const uint32_t maxColors = 1u << bitCount;
         const uint32_t colors = colorsUsed == 0 ? maxColors : std::min(colorsUsed, maxColors);
-        if (colors > (infoSize - headerSize) / tableEntrySize)
+        if (colors > info.remaining() / tableEntrySize)
             return out;
-        const uint8_t* p = info + headerSize;
-        for (uint32_t i = 0; i < colors; ++i, p += tableEntrySize)
+        for (uint32_t i = 0; i < colors; ++i) {
+            const std::span<const uint8_t> p = info.view(tableEntrySize, "Colour");
             palette[i] = qRgb(p[2], p[1], p[0]);
+        }
     }
 
     uint32_t masks[3] = { 0x7C00, 0x03E0, 0x001F };
@@ -96,23 +104,25 @@ Dib decodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t 
         masks[0] = 0x00FF0000, masks[1] = 0x0000FF00, masks[2] = 0x000000FF;
     if (compression == BI_BITFIELDS) {
         // Version 4 and 5 headers hold the masks; the plain header has them after it.
-        const size_t at = kInfoHeaderSize;
-        if (infoSize < at + 12)
+        if (whole.remaining() < kInfoHeaderSize + 12)
             return out;
-        for (int i = 0; i < 3; ++i)
-            masks[i] = getU32(info + at + 4 * i);
+        ByteCursor fields = whole.sliceAt(kInfoHeaderSize, 12, "bit fields", "Masks");
+        for (uint32_t& mask : masks)
+            mask = fields.u32("Mask");
     }
     const Channel red(masks[0]), green(masks[1]), blue(masks[2]);
 
     const uint64_t stride = (uint64_t(width) * bitCount + 31) / 32 * 4;
-    if (stride == 0 || uint64_t(height) > bitsSize / stride)
+    if (stride == 0 || uint64_t(height) > bits.remaining() / stride)
         return out;
 
     QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB32);
     if (image.isNull())
         return out;
+    // Every row lies within the pixel bytes taken here.
+    const uint8_t* rows = bits.view(static_cast<size_t>(stride * uint64_t(height)), "Rows").data();
     for (int64_t y = 0; y < height; ++y) {
-        const uint8_t* row = bits + (out.bottomUp ? height - 1 - y : y) * stride;
+        const uint8_t* row = rows + (out.bottomUp ? height - 1 - y : y) * stride;
         QRgb* dst = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
         for (int64_t x = 0; x < width; ++x) {
             switch (bitCount) {

@@ -2,6 +2,8 @@
 // Device-independent bitmaps as picture records carry them: a bitmap info
 // block (header and colour table) and the pixel rows, each held in the record.
 
+#include "platform/stream/ByteCursor.h"
+
 #include <QImage>
 
 #include <cstddef>
@@ -20,6 +22,6 @@ struct Dib {
 // table (bit fields for 16 and 32 bits). Returns a null image for any other
 // kind and for info or pixel data shorter than the header declares; the
 // image is never larger than the pixel data can fill.
-Dib decodeDib(const uint8_t* info, size_t infoSize, const uint8_t* bits, size_t bitsSize);
+Dib decodeDib(ByteCursor info, ByteCursor bits);
 
 }

@@ -3,7 +3,7 @@
 #include "platform/arith/Arith.h"
 #include "platform/emf/EmfPlayer.h"
 #include "platform/emf/EmfRecords.h"
-#include "platform/stream/Endian.h"
+#include "platform/stream/ByteCursor.h"
 
 #include <string>
 
@@ -18,10 +18,19 @@ namespace {
     throw EmfError("Invalid EMF picture: " + what);
 }
 
-QRect readRect(const uint8_t* p)
+// The header's fields are checked by size before they are read.
+[[noreturn]] void headerFault(const CursorFault& fault)
 {
+    fail("the header is cut short (" + fault.describe() + ")");
+}
+
+QRect readRect(ByteCursor& in)
+{
+    const int left = in.i32("Left");
+    const int top = in.i32("Top");
+    const int right = in.i32("Right");
     QRect r;
-    r.setCoords(getI32(p), getI32(p + 4), getI32(p + 8), getI32(p + 12));
+    r.setCoords(left, top, right, in.i32("Bottom"));
     return r;
 }
 
@@ -34,15 +43,19 @@ QRect readRect(const uint8_t* p)
 // before optional fields.
 uint32_t EmfPicture::declaredSize(const uint8_t* data, size_t size)
 {
-    if (size < kMinHeaderSize)
+    ByteCursor in(data, size, "EMF header", &headerFault);
+    if (in.remaining() < kMinHeaderSize)
         fail("the header is cut short");
-    const uint32_t type = getU32(data);
-    const uint32_t headerSize = getU32(data + 4);
-    if (type != EMR_HEADER || getU32(data + 40) != kSignature)
+    const uint32_t type = in.u32("Type");
+    const uint32_t headerSize = in.u32("Size");
+    in.skip(32, "Bounds");
+    const uint32_t signature = in.u32("Signature");
+    if (type != EMR_HEADER || signature != kSignature)
         fail("not an enhanced metafile");
     if (headerSize < kMinHeaderSize || headerSize % 4 != 0)
         fail("bad header size " + std::to_string(headerSize));
-    const uint32_t total = getU32(data + 48);
+    in.skip(4, "Version");
+    const uint32_t total = in.u32("Bytes");
     if (total < headerSize || total % 4 != 0)
         fail("bad total size " + std::to_string(total));
     return total;
@@ -56,27 +69,36 @@ EmfPicture::EmfPicture(std::vector<uint8_t> bytes)
     bytes.resize(total);
     m_bytes = std::move(bytes);
 
-    const uint8_t* data = m_bytes.data();
-    m_headerSize = getU32(data + 4);
-    m_bounds = readRect(data + 8);
-    m_frame = readRect(data + 24);
-    m_handleCount = getU16(data + 56);
-    m_devicePixels = QSize(getI32(data + 72), getI32(data + 76));
-    m_deviceMillimetres = QSize(getI32(data + 80), getI32(data + 84));
+    ByteCursor header(m_bytes, "EMF header", &headerFault);
+    header.skip(4, "Type");
+    m_headerSize = header.u32("Size");
+    m_bounds = readRect(header);
+    m_frame = readRect(header);
+    header.skip(12, "Signature");
+    header.skip(4, "Records");
+    m_handleCount = header.u16("Handles");
+    header.skip(14, "Description");
+    const int pixelsX = header.i32("DevicePixels");
+    m_devicePixels = QSize(pixelsX, header.i32("DevicePixels"));
+    const int millimetresX = header.i32("DeviceMillimetres");
+    m_deviceMillimetres = QSize(millimetresX, header.i32("DeviceMillimetres"));
 
     // Every record: type and size (uint32 each), size a multiple of 4 that
     // stays within the picture.
-    size_t pos = m_headerSize;
-    while (pos < total) {
-        if (total - pos < 8)
+    ByteCursor records(m_bytes, "EMF record");
+    records.skip(m_headerSize, "Header");
+    while (!records.atEnd()) {
+        const size_t pos = records.position();
+        if (records.remaining() < 8)
             fail("record at " + std::to_string(pos) + " is cut short");
-        const uint32_t type = getU32(data + pos);
-        const uint32_t size = getU32(data + pos + 4);
+        ByteCursor head = records;
+        const uint32_t type = head.u32("Type");
+        const uint32_t size = head.u32("Size");
         if (size < 8 || size % 4 != 0)
             fail("record at " + std::to_string(pos) + " has bad size " + std::to_string(size));
-        if (size > total - pos)
+        if (size > records.remaining())
             fail("record at " + std::to_string(pos) + " runs past the end");
-        pos += size;
+        records.skip(size, "Record");
         if (type == EMR_EOF)
             break;
     }

@@ -2,7 +2,6 @@
 
 #include "platform/codepage/Cp1250.h"
 #include "platform/emf/EmfRecords.h"
-#include "platform/stream/Endian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -61,25 +60,27 @@ void EmfPlayer::run()
     m_painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
 
     // The picture's framing was checked when it was made.
-    const std::vector<uint8_t>& bytes = m_picture.m_bytes;
-    size_t pos = m_picture.m_headerSize;
-    while (bytes.size() - pos >= 8) {
-        const Record rec { getU32(&bytes[pos]), &bytes[pos], getU32(&bytes[pos + 4]) };
-        if (rec.type == EMR_EOF)
+    ByteCursor records(m_picture.m_bytes, "EMF record");
+    records.skip(m_picture.m_headerSize, "Header");
+    while (records.remaining() >= 8) {
+        ByteCursor head = records;
+        const uint32_t type = head.u32("Type");
+        const uint32_t size = head.u32("Size");
+        if (type == EMR_EOF || size < 8 || size > records.remaining())
             break;
-        FieldReader r(rec.data, rec.size);
-        r.skip(8);
+        const Record rec { type, records.slice(size, "EMF record") };
+        ByteCursor r = rec.bytes;
+        r.skip(8, "Type");
         try {
             play(rec, r);
-        } catch (const std::out_of_range&) {
+        } catch (const CursorError&) {
             // The record holds less than it declares: it is skipped.
         }
-        pos += rec.size;
     }
     m_painter.restore();
 }
 
-void EmfPlayer::play(const Record& rec, FieldReader& r)
+void EmfPlayer::play(const Record& rec, ByteCursor& r)
 {
     switch (rec.type) {
     case EMR_POLYBEZIER:
@@ -104,34 +105,34 @@ void EmfPlayer::play(const Record& rec, FieldReader& r)
         boxRecord(rec.type, r);
         break;
     case EMR_MOVETOEX: {
-        const double x = r.i32();
-        m_state.position = QPointF(x, r.i32());
+        const double x = r.i32("X");
+        m_state.position = QPointF(x, r.i32("Y"));
         m_figureOpen = false;
         break;
     }
     case EMR_LINETO: {
-        const double x = r.i32();
-        lineTo(QPointF(x, r.i32()));
+        const double x = r.i32("X");
+        lineTo(QPointF(x, r.i32("Y")));
         break;
     }
 
     case EMR_SETWINDOWEXTEX:
     case EMR_SETVIEWPORTEXTEX: {
-        const double cx = r.i32();
-        const double cy = r.i32();
+        const double cx = r.i32("ExtentX");
+        const double cy = r.i32("ExtentY");
         if ((m_state.mapMode == MM_ISOTROPIC || m_state.mapMode == MM_ANISOTROPIC) && cx != 0 && cy != 0)
             (rec.type == EMR_SETWINDOWEXTEX ? m_state.windowExt : m_state.viewportExt) = QSizeF(cx, cy);
         break;
     }
     case EMR_SETWINDOWORGEX:
     case EMR_SETVIEWPORTORGEX: {
-        const double x = r.i32();
-        (rec.type == EMR_SETWINDOWORGEX ? m_state.windowOrg : m_state.viewportOrg) = QPointF(x, r.i32());
+        const double x = r.i32("OriginX");
+        (rec.type == EMR_SETWINDOWORGEX ? m_state.windowOrg : m_state.viewportOrg) = QPointF(x, r.i32("OriginY"));
         break;
     }
     case EMR_SCALEVIEWPORTEXTEX:
     case EMR_SCALEWINDOWEXTEX: {
-        const double xNum = r.i32(), xDenom = r.i32(), yNum = r.i32(), yDenom = r.i32();
+        const double xNum = r.i32("XNum"), xDenom = r.i32("XDenom"), yNum = r.i32("YNum"), yDenom = r.i32("YDenom");
         QSizeF& ext = rec.type == EMR_SCALEWINDOWEXTEX ? m_state.windowExt : m_state.viewportExt;
         if ((m_state.mapMode == MM_ISOTROPIC || m_state.mapMode == MM_ANISOTROPIC) && xDenom != 0 && yDenom != 0
             && xNum != 0 && yNum != 0)
@@ -140,44 +141,44 @@ void EmfPlayer::play(const Record& rec, FieldReader& r)
             ext = QSizeF(1, 1);
         break;
     }
-    case EMR_SETMAPMODE: setMapMode(r.u32()); break;
+    case EMR_SETMAPMODE: setMapMode(r.u32("MapMode")); break;
     case EMR_SETWORLDTRANSFORM: setWorld(r, false); break;
     case EMR_MODIFYWORLDTRANSFORM: setWorld(r, true); break;
 
     case EMR_SETBKMODE: {
-        const uint32_t mode = r.u32();
+        const uint32_t mode = r.u32("BkMode");
         if (mode == BK_TRANSPARENT || mode == BK_OPAQUE)
             m_state.bkMode = mode;
         break;
     }
     case EMR_SETPOLYFILLMODE: {
-        const uint32_t mode = r.u32();
+        const uint32_t mode = r.u32("PolyFillMode");
         if (mode == ALTERNATE || mode == WINDING)
             m_state.polyFillMode = static_cast<int>(mode);
         break;
     }
     case EMR_SETROP2: {
-        const uint32_t rop = r.u32();
+        const uint32_t rop = r.u32("Rop2");
         if (rop >= R2_BLACK && rop <= R2_WHITE)
             m_state.rop2 = static_cast<int>(rop);
         break;
     }
-    case EMR_SETTEXTALIGN: m_state.textAlign = r.u32(); break;
-    case EMR_SETTEXTCOLOR: m_state.textColor = toQColor(r.u32()); break;
-    case EMR_SETBKCOLOR: m_state.bkColor = toQColor(r.u32()); break;
+    case EMR_SETTEXTALIGN: m_state.textAlign = r.u32("TextAlign"); break;
+    case EMR_SETTEXTCOLOR: m_state.textColor = toQColor(r.u32("Color")); break;
+    case EMR_SETBKCOLOR: m_state.bkColor = toQColor(r.u32("Color")); break;
 
     case EMR_SAVEDC:
         if (m_saved.size() < kMaxSavedStates)
             m_saved.push_back(m_state);
         break;
-    case EMR_RESTOREDC: restoreState(r.i32()); break;
+    case EMR_RESTOREDC: restoreState(r.i32("SavedDC")); break;
 
     case EMR_CREATEPEN: createPen(r); break;
     case EMR_EXTCREATEPEN: createExtPen(r); break;
     case EMR_CREATEBRUSHINDIRECT: createBrush(r); break;
     case EMR_EXTCREATEFONTINDIRECTW: createFont(r); break;
-    case EMR_SELECTOBJECT: selectObject(r.u32()); break;
-    case EMR_DELETEOBJECT: m_objects.erase(r.u32()); break;
+    case EMR_SELECTOBJECT: selectObject(r.u32("Handle")); break;
+    case EMR_DELETEOBJECT: m_objects.erase(r.u32("Handle")); break;
 
     case EMR_BEGINPATH:
         m_inPath = true;
@@ -200,7 +201,7 @@ void EmfPlayer::play(const Record& rec, FieldReader& r)
     case EMR_STROKEANDFILLPATH:
         endPathOp(rec.type);
         break;
-    case EMR_SELECTCLIPPATH: selectClipPath(r.u32()); break;
+    case EMR_SELECTCLIPPATH: selectClipPath(r.u32("Mode")); break;
 
     case EMR_INTERSECTCLIPRECT: combineClip(deviceRegion(readCorners(r)), RGN_AND); break;
     case EMR_EXCLUDECLIPRECT: combineClip(deviceRegion(readCorners(r)), RGN_DIFF); break;
@@ -293,15 +294,15 @@ void EmfPlayer::setMapMode(uint32_t mode)
 
 // Transform record: eM11, eM12, eM21, eM22, eDx, eDy (float32 each), then for
 // the modifying record the mode (uint32).
-void EmfPlayer::setWorld(FieldReader& r, bool modify)
+void EmfPlayer::setWorld(ByteCursor& r, bool modify)
 {
     double v[6];
     for (double& x : v)
-        x = r.f32();
+        x = r.f32("Matrix");
     const QTransform given(v[0], v[1], v[2], v[3], v[4], v[5]);
     QTransform next = given;
     if (modify) {
-        switch (r.u32()) {
+        switch (r.u32("Mode")) {
         case MWT_IDENTITY: next = QTransform(); break;
         case MWT_LEFTMULTIPLY: next = given * m_state.world; break;
         case MWT_RIGHTMULTIPLY: next = m_state.world * given; break;
@@ -327,14 +328,14 @@ void EmfPlayer::restoreState(int32_t which)
 }
 
 // Pen record: handle, style, width (x, y as int32; y unused), colour.
-void EmfPlayer::createPen(FieldReader& r)
+void EmfPlayer::createPen(ByteCursor& r)
 {
-    const uint32_t handle = r.u32();
+    const uint32_t handle = r.u32("Handle");
     Pen pen;
-    pen.style = r.u32();
-    pen.width = std::abs(double(r.i32()));
-    r.skip(4);
-    pen.color = toQColor(r.u32());
+    pen.style = r.u32("Style");
+    pen.width = std::abs(double(r.i32("Width")));
+    r.skip(4, "WidthY");
+    pen.color = toQColor(r.u32("Color"));
     pen.cosmetic = pen.width == 0;
     // Wide pens made this way draw only solid.
     const uint32_t dash = pen.style & PS_STYLE_MASK;
@@ -346,17 +347,17 @@ void EmfPlayer::createPen(FieldReader& r)
 
 // Extended pen record: handle, bitmap offsets and sizes (4 x uint32), style,
 // width, brush style, colour, hatch, entry count, then the dash entries.
-void EmfPlayer::createExtPen(FieldReader& r)
+void EmfPlayer::createExtPen(ByteCursor& r)
 {
-    const uint32_t handle = r.u32();
-    r.skip(16);
+    const uint32_t handle = r.u32("Handle");
+    r.skip(16, "Bitmap");
     Pen pen;
-    pen.style = r.u32();
-    const uint32_t width = r.u32();
-    const uint32_t brushStyle = r.u32();
-    pen.color = toQColor(r.u32());
-    r.skip(4);
-    const uint32_t entries = r.u32();
+    pen.style = r.u32("Style");
+    const uint32_t width = r.u32("Width");
+    const uint32_t brushStyle = r.u32("BrushStyle");
+    pen.color = toQColor(r.u32("Color"));
+    r.skip(4, "Hatch");
+    const uint32_t entries = r.u32("DashCount");
     pen.cosmetic = (pen.style & PS_TYPE_MASK) != PS_GEOMETRIC;
     pen.width = pen.cosmetic ? 0 : width;
     if (brushStyle == BS_NULL)
@@ -366,20 +367,20 @@ void EmfPlayer::createExtPen(FieldReader& r)
         if (entries > 16 || entries > r.remaining() / 4)
             return;
         for (uint32_t i = 0; i < entries; ++i)
-            pen.userDashes.push_back(r.u32());
+            pen.userDashes.push_back(r.u32("Dash"));
     }
     if (handle != 0 && handle < m_picture.m_handleCount)
         m_objects[handle] = pen;
 }
 
 // Brush record: handle, style, colour, hatch (uint32 each).
-void EmfPlayer::createBrush(FieldReader& r)
+void EmfPlayer::createBrush(ByteCursor& r)
 {
-    const uint32_t handle = r.u32();
+    const uint32_t handle = r.u32("Handle");
     Brush brush;
-    brush.style = r.u32();
-    brush.color = toQColor(r.u32());
-    brush.hatch = r.u32();
+    brush.style = r.u32("Style");
+    brush.color = toQColor(r.u32("Color"));
+    brush.hatch = r.u32("Hatch");
     if (handle != 0 && handle < m_picture.m_handleCount)
         m_objects[handle] = brush;
 }
@@ -388,24 +389,24 @@ void EmfPlayer::createBrush(FieldReader& r)
 // orientation, weight (int32 each), italic, underline, strike-out, charset,
 // three precision bytes, pitch and family (uint8 each), face name (32 UTF-16
 // units, NUL-terminated).
-void EmfPlayer::createFont(FieldReader& r)
+void EmfPlayer::createFont(ByteCursor& r)
 {
-    const uint32_t handle = r.u32();
+    const uint32_t handle = r.u32("Handle");
     Font font;
     LogFont& f = font.logical;
-    f.height = r.i32();
-    f.width = r.i32();
-    f.escapement = r.i32();
-    r.skip(4);
-    f.weight = r.i32();
-    f.italic = r.u8() != 0;
-    f.underline = r.u8() != 0;
-    f.strikeOut = r.u8() != 0;
-    r.skip(4);
-    font.pitchAndFamily = r.u8();
+    f.height = r.i32("Height");
+    f.width = r.i32("Width");
+    f.escapement = r.i32("Escapement");
+    r.skip(4, "Orientation");
+    f.weight = r.i32("Weight");
+    f.italic = r.u8("Italic") != 0;
+    f.underline = r.u8("Underline") != 0;
+    f.strikeOut = r.u8("StrikeOut") != 0;
+    r.skip(4, "CharSet");
+    font.pitchAndFamily = r.u8("PitchAndFamily");
     QString face;
     for (int i = 0; i < 32; ++i) {
-        const char16_t c = r.u16();
+        const char16_t c = r.u16("FaceName");
         if (c == 0)
             break;
         face.append(QChar(c));

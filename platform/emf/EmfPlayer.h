@@ -12,7 +12,7 @@
 #include "platform/canvas/Canvas.h"
 #include "platform/emf/EmfPicture.h"
 #include "platform/emf/EmfRecords.h"
-#include "platform/stream/Endian.h"
+#include "platform/stream/ByteCursor.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -47,12 +47,12 @@ inline int toInt(double v)
 
 // Two corners (left, top, right, bottom as int32) as a rectangle that may be
 // inverted; its width is right minus left.
-inline QRectF readCorners(FieldReader& r)
+inline QRectF readCorners(ByteCursor& r)
 {
-    const double left = r.i32();
-    const double top = r.i32();
-    const double right = r.i32();
-    const double bottom = r.i32();
+    const double left = r.i32("Left");
+    const double top = r.i32("Top");
+    const double right = r.i32("Right");
+    const double bottom = r.i32("Bottom");
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
@@ -102,11 +102,10 @@ private:
 
     struct Record {
         uint32_t type;
-        const uint8_t* data; // the whole record, type and size included
-        size_t size;
+        ByteCursor bytes; // the whole record, type and size included; offsets count from its start
     };
 
-    void play(const Record& rec, FieldReader& r);
+    void play(const Record& rec, ByteCursor& r);
 
     // Transforms.
     QTransform pageTransform() const;
@@ -116,13 +115,13 @@ private:
     QRegion deviceRegion(const QRectF& logical) const;
 
     // Objects and modes.
-    void createPen(FieldReader& r);
-    void createExtPen(FieldReader& r);
-    void createBrush(FieldReader& r);
-    void createFont(FieldReader& r);
+    void createPen(ByteCursor& r);
+    void createExtPen(ByteCursor& r);
+    void createBrush(ByteCursor& r);
+    void createFont(ByteCursor& r);
     void selectObject(uint32_t handle);
     void setMapMode(uint32_t mode);
-    void setWorld(FieldReader& r, bool modify);
+    void setWorld(ByteCursor& r, bool modify);
     void restoreState(int32_t which);
 
     // Drawing.
@@ -130,24 +129,24 @@ private:
     QBrush qtBrush() const;
     bool prepareRop(QColor& penColor, QColor& brushColor, QPainter::CompositionMode& mode) const;
     void drawDevicePath(QPainterPath path, bool fill, bool stroke);
-    void polyRecord(uint32_t type, FieldReader& r);
-    void polyPolyRecord(bool closed, bool small, FieldReader& r);
+    void polyRecord(uint32_t type, ByteCursor& r);
+    void polyPolyRecord(bool closed, bool small, ByteCursor& r);
     void addFigure(const std::vector<QPointF>& devicePoints, bool bezier, bool closed, bool fromCurrent);
     void lineTo(QPointF logical);
-    void boxRecord(uint32_t type, FieldReader& r);
+    void boxRecord(uint32_t type, ByteCursor& r);
     void endPathOp(uint32_t type);
     void selectClipPath(uint32_t mode);
     void combineClip(const QRegion& region, uint32_t mode);
-    void extSelectClipRegion(FieldReader& r);
+    void extSelectClipRegion(ByteCursor& r);
     void applyClip();
     void replaceClip(const QPainterPath& clip);
     void replaceClip(const QRegion& clip);
-    void blitRecord(const Record& rec, FieldReader& r);
-    void stretchDibRecord(const Record& rec, FieldReader& r);
+    void blitRecord(const Record& rec, ByteCursor& r);
+    void stretchDibRecord(const Record& rec, ByteCursor& r);
     void drawImage(const QImage& image, const QRectF& logicalDest, uint32_t rop, int64_t sx, int64_t sy, int64_t sw,
         int64_t sh);
     void fillLogicalRect(const QRectF& logical, const QBrush& brush, QPainter::CompositionMode mode);
-    void textRecord(const Record& rec, FieldReader& r);
+    void textRecord(const Record& rec, ByteCursor& r);
 
     const EmfPicture& m_picture;
     QPainter& m_painter;

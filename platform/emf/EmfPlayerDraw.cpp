@@ -1,7 +1,6 @@
 #include "platform/emf/EmfPlayer.h"
 
 #include "platform/emf/EmfRecords.h"
-#include "platform/stream/Endian.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,20 +15,20 @@ namespace {
 constexpr int kMaxRegionRects = 4096;
 const QRect kEverywhere(-(1 << 24), -(1 << 24), 1 << 25, 1 << 25);
 
-std::vector<QPointF> readPoints(FieldReader& r, uint32_t count, bool small)
+std::vector<QPointF> readPoints(ByteCursor& r, uint32_t count, bool small)
 {
     const size_t each = small ? 4 : 8;
     if (count > r.remaining() / each)
-        throw std::out_of_range("points past the record");
+        r.reject("PointCount");
     std::vector<QPointF> points;
     points.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {
         if (small) {
-            const double x = r.i16();
-            points.emplace_back(x, r.i16());
+            const double x = r.i16("X");
+            points.emplace_back(x, r.i16("Y"));
         } else {
-            const double x = r.i32();
-            points.emplace_back(x, r.i32());
+            const double x = r.i32("X");
+            points.emplace_back(x, r.i32("Y"));
         }
     }
     return points;
@@ -176,12 +175,12 @@ void EmfPlayer::drawDevicePath(QPainterPath path, bool fill, bool stroke)
 }
 
 // Poly record: bounds (4 x int32), point count, points (int32 or int16 pairs).
-void EmfPlayer::polyRecord(uint32_t type, FieldReader& r)
+void EmfPlayer::polyRecord(uint32_t type, ByteCursor& r)
 {
     const bool small = type >= EMR_POLYBEZIER16;
     const uint32_t kind = small ? type - EMR_POLYBEZIER16 + EMR_POLYBEZIER : type;
-    r.skip(16);
-    const uint32_t count = r.u32();
+    r.skip(16, "Bounds");
+    const uint32_t count = r.u32("PointCount");
     const std::vector<QPointF> points = readPoints(r, count, small);
 
     const QTransform xf = toDevice();
@@ -253,17 +252,17 @@ void EmfPlayer::addFigure(const std::vector<QPointF>& points, bool bezier, bool 
 
 // Poly-poly record: bounds, figure count, total point count, the figures'
 // point counts (uint32 each), then all points.
-void EmfPlayer::polyPolyRecord(bool closed, bool small, FieldReader& r)
+void EmfPlayer::polyPolyRecord(bool closed, bool small, ByteCursor& r)
 {
-    r.skip(16);
-    const uint32_t figures = r.u32();
-    const uint32_t total = r.u32();
+    r.skip(16, "Bounds");
+    const uint32_t figures = r.u32("FigureCount");
+    const uint32_t total = r.u32("PointCount");
     if (figures > r.remaining() / 4)
-        throw std::out_of_range("figure counts past the record");
+        r.reject("FigureCount");
     std::vector<uint32_t> counts(figures);
     uint64_t sum = 0;
     for (uint32_t& c : counts) {
-        c = r.u32();
+        c = r.u32("FigurePoints");
         sum += c;
     }
     if (sum > total)
@@ -313,13 +312,13 @@ void EmfPlayer::lineTo(QPointF logical)
 
 // Box records: the box (4 x int32), and for rounded rectangles the corner
 // ellipse's width and height (2 x int32).
-void EmfPlayer::boxRecord(uint32_t type, FieldReader& r)
+void EmfPlayer::boxRecord(uint32_t type, ByteCursor& r)
 {
     const QRectF box = readCorners(r);
     QSizeF corner;
     if (type == EMR_ROUNDRECT) {
-        const double w = r.i32();
-        corner = QSizeF(w, r.i32());
+        const double w = r.i32("CornerWidth");
+        corner = QSizeF(w, r.i32("CornerHeight"));
     }
     const QTransform xf = toDevice();
     QPainterPath figure;
@@ -419,10 +418,10 @@ void EmfPlayer::combineClip(const QRegion& region, uint32_t mode)
 // Region-select record: data size, mode, then the region data: a 32-byte
 // header (size, type, rectangle count, data size, bounds) and the rectangles
 // (4 x int32 each) in recording-device pixels.
-void EmfPlayer::extSelectClipRegion(FieldReader& r)
+void EmfPlayer::extSelectClipRegion(ByteCursor& r)
 {
-    const uint32_t size = r.u32();
-    const uint32_t mode = r.u32();
+    const uint32_t size = r.u32("RegionSize");
+    const uint32_t mode = r.u32("Mode");
     if (size < 32) {
         // Without a region only a copy means anything: it removes the clip.
         if (mode == RGN_COPY) {
@@ -432,10 +431,10 @@ void EmfPlayer::extSelectClipRegion(FieldReader& r)
         return;
     }
     if (size > r.remaining())
-        throw std::out_of_range("region past the record");
-    r.skip(8);
-    const uint32_t count = r.u32();
-    r.skip(20);
+        r.reject("RegionSize");
+    r.skip(8, "RegionHeader");
+    const uint32_t count = r.u32("RectangleCount");
+    r.skip(20, "RegionHeader");
     if (count > (size - 32) / 16 || count > 65536)
         return;
     std::vector<QRegion> parts;

@@ -2,7 +2,6 @@
 
 #include "platform/emf/EmfDib.h"
 #include "platform/emf/EmfRecords.h"
-#include "platform/stream/Endian.h"
 
 #include <algorithm>
 
@@ -11,12 +10,6 @@ namespace platform {
 using namespace emf;
 
 namespace {
-
-// A byte range inside a record, checked without overflow.
-bool inRecord(uint32_t offset, uint32_t size, size_t recordSize)
-{
-    return offset <= recordSize && size <= recordSize - offset;
-}
 
 // Ternary raster operations that combine the source bitmap with the screen.
 std::optional<QPainter::CompositionMode> sourceRopMode(uint32_t rop)
@@ -54,19 +47,20 @@ bool usesNoSource(uint32_t rop)
 // operation, source x, y (int32), source transform (6 x float32), source
 // background colour, colour usage, bitmap info offset and size, bits offset
 // and size (uint32); the stretching record adds source width and height.
-void EmfPlayer::blitRecord(const Record& rec, FieldReader& r)
+void EmfPlayer::blitRecord(const Record& rec, ByteCursor& r)
 {
-    r.skip(16);
-    const double x = r.i32(), y = r.i32(), w = r.i32(), h = r.i32();
-    const uint32_t rop = r.u32();
-    const int64_t xSrc = r.i32(), ySrc = r.i32();
-    r.skip(24 + 4);
-    const uint32_t usage = r.u32();
-    const uint32_t offInfo = r.u32(), infoSize = r.u32(), offBits = r.u32(), bitsSize = r.u32();
+    r.skip(16, "Bounds");
+    const double x = r.i32("X"), y = r.i32("Y"), w = r.i32("Width"), h = r.i32("Height");
+    const uint32_t rop = r.u32("Rop");
+    const int64_t xSrc = r.i32("XSrc"), ySrc = r.i32("YSrc");
+    r.skip(24 + 4, "XformSrc");
+    const uint32_t usage = r.u32("Usage");
+    const uint32_t offInfo = r.u32("OffBmi"), infoSize = r.u32("BmiSize"), offBits = r.u32("OffBits"),
+                   bitsSize = r.u32("BitsSize");
     int64_t wSrc = static_cast<int64_t>(w), hSrc = static_cast<int64_t>(h);
     if (rec.type == EMR_STRETCHBLT) {
-        wSrc = r.i32();
-        hSrc = r.i32();
+        wSrc = r.i32("WidthSrc");
+        hSrc = r.i32("HeightSrc");
     }
     const QRectF dest(x, y, w, h);
 
@@ -86,10 +80,11 @@ void EmfPlayer::blitRecord(const Record& rec, FieldReader& r)
         fillLogicalRect(dest, brush, mode);
         return;
     }
-    if (infoSize == 0 || usage != DIB_RGB_COLORS || !inRecord(offInfo, infoSize, rec.size)
-        || !inRecord(offBits, bitsSize, rec.size))
+    if (infoSize == 0 || usage != DIB_RGB_COLORS)
         return;
-    const Dib dib = decodeDib(rec.data + offInfo, infoSize, rec.data + offBits, bitsSize);
+    // Ranges outside the record skip it.
+    const Dib dib = decodeDib(rec.bytes.sliceAt(offInfo, infoSize, "bitmap info", "OffBmi"),
+        rec.bytes.sliceAt(offBits, bitsSize, "bitmap bits", "OffBits"));
     if (dib.image.isNull())
         return;
     drawImage(dib.image, dest, rop, xSrc, ySrc, wSrc, hSrc);
@@ -98,18 +93,21 @@ void EmfPlayer::blitRecord(const Record& rec, FieldReader& r)
 // Stretch record: bounds, destination x, y, source x, y, width, height
 // (int32), bitmap info offset and size, bits offset and size, colour usage,
 // raster operation (uint32), destination width and height (int32).
-void EmfPlayer::stretchDibRecord(const Record& rec, FieldReader& r)
+void EmfPlayer::stretchDibRecord(const Record& rec, ByteCursor& r)
 {
-    r.skip(16);
-    const double x = r.i32(), y = r.i32();
-    const int64_t xSrc = r.i32(), ySrc = r.i32(), wSrc = r.i32(), hSrc = r.i32();
-    const uint32_t offInfo = r.u32(), infoSize = r.u32(), offBits = r.u32(), bitsSize = r.u32();
-    const uint32_t usage = r.u32();
-    const uint32_t rop = r.u32();
-    const double w = r.i32(), h = r.i32();
-    if (usage != DIB_RGB_COLORS || !inRecord(offInfo, infoSize, rec.size) || !inRecord(offBits, bitsSize, rec.size))
+    r.skip(16, "Bounds");
+    const double x = r.i32("X"), y = r.i32("Y");
+    const int64_t xSrc = r.i32("XSrc"), ySrc = r.i32("YSrc"), wSrc = r.i32("WidthSrc"), hSrc = r.i32("HeightSrc");
+    const uint32_t offInfo = r.u32("OffBmi"), infoSize = r.u32("BmiSize"), offBits = r.u32("OffBits"),
+                   bitsSize = r.u32("BitsSize");
+    const uint32_t usage = r.u32("Usage");
+    const uint32_t rop = r.u32("Rop");
+    const double w = r.i32("Width"), h = r.i32("Height");
+    if (usage != DIB_RGB_COLORS)
         return;
-    const Dib dib = decodeDib(rec.data + offInfo, infoSize, rec.data + offBits, bitsSize);
+    // Ranges outside the record skip it.
+    const Dib dib = decodeDib(rec.bytes.sliceAt(offInfo, infoSize, "bitmap info", "OffBmi"),
+        rec.bytes.sliceAt(offBits, bitsSize, "bitmap bits", "OffBits"));
     if (dib.image.isNull())
         return;
     // Rows of a bottom-up bitmap count from its bottom.

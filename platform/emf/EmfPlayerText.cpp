@@ -2,7 +2,6 @@
 
 #include "platform/canvas/FontMatch.h"
 #include "platform/emf/EmfRecords.h"
-#include "platform/stream/Endian.h"
 
 #include <QFontMetricsF>
 
@@ -20,31 +19,38 @@ using namespace emf;
 // offset (uint32). The string is UTF-16; advances are int32 per character
 // (pairs with vertical advances under ETO_PDY). Offsets count from the
 // record's start.
-void EmfPlayer::textRecord(const Record& rec, FieldReader& r)
+void EmfPlayer::textRecord(const Record& rec, ByteCursor& r)
 {
-    r.skip(16 + 12);
-    const double refX = r.i32();
-    const QPointF reference(refX, r.i32());
-    const uint32_t count = r.u32();
-    const uint32_t offString = r.u32();
-    const uint32_t options = r.u32();
+    r.skip(16 + 12, "Bounds");
+    const double refX = r.i32("ReferenceX");
+    const QPointF reference(refX, r.i32("ReferenceY"));
+    const uint32_t count = r.u32("CharCount");
+    const uint32_t offString = r.u32("OffString");
+    const uint32_t options = r.u32("Options");
     const QRectF box = readCorners(r);
-    const uint32_t offDx = r.u32();
+    const uint32_t offDx = r.u32("OffDx");
     // FIXME: glyph indices name glyphs of the recording machine's font, which
     // the face found here does not share; such text is left out.
     if (options & ETO_GLYPH_INDEX)
         return;
-    if (count > 0 && (offString > rec.size || count > (rec.size - offString) / 2))
+    const size_t size = rec.bytes.size();
+    if (count > 0 && (offString > size || count > (size - offString) / 2))
         return;
     QString text(static_cast<qsizetype>(count), Qt::Uninitialized);
-    for (uint32_t i = 0; i < count; ++i)
-        text[i] = QChar(getU16(rec.data + offString + 2 * i));
+    if (count > 0) {
+        ByteCursor chars = rec.bytes.sliceAt(offString, 2 * size_t { count }, "text", "OffString");
+        for (uint32_t i = 0; i < count; ++i)
+            text[i] = QChar(chars.u16("Char"));
+    }
     std::vector<double> advances;
     const size_t step = (options & ETO_PDY) ? 8 : 4;
-    if (count > 0 && offDx != 0 && offDx <= rec.size && count <= (rec.size - offDx) / step) {
+    if (count > 0 && offDx != 0 && offDx <= size && count <= (size - offDx) / step) {
+        ByteCursor dx = rec.bytes.sliceAt(offDx, count * step, "advances", "OffDx");
         advances.reserve(count);
-        for (uint32_t i = 0; i < count; ++i)
-            advances.push_back(getI32(rec.data + offDx + i * step));
+        for (uint32_t i = 0; i < count; ++i) {
+            advances.push_back(dx.i32("Dx"));
+            dx.skip(step - 4, "Dy");
+        }
     }
 
     if ((options & ETO_OPAQUE) && !m_inPath)

@@ -214,19 +214,22 @@ int64_t MidiStream::timeAt(uint64_t tick) const
 bool MidiStream::parseNext(Step& step) const
 {
     const MidiHeader* h = m_queue.front();
-    const uint32_t recorded = h->bytesRecorded;
-    if (recorded - m_offset < kMidiEventHeaderSize)
+    ByteCursor in(h->data, h->bytesRecorded, "MIDI event");
+    if (!in.has(m_offset))
         return false;
-    const uint8_t* p = h->data + m_offset;
-    step.delta = getU32(p);
-    step.event = getU32(p + 8);
+    in.skip(m_offset, "Done");
+    if (!in.has(kMidiEventHeaderSize))
+        return false;
+    step.delta = in.u32("Delta");
+    in.skip(4, "StreamId");
+    step.event = in.u32("Event");
     step.size = kMidiEventHeaderSize;
     step.longData = nullptr;
     if (step.event & MEVT_F_LONG) {
         const uint32_t padded = ((step.event & 0xFFFFFF) + 3) & ~3u;
-        if (padded > recorded - m_offset - kMidiEventHeaderSize)
+        if (padded > in.remaining())
             return false;  // a record cut off by the buffer's end ends the buffer
-        step.longData = p + kMidiEventHeaderSize;
+        step.longData = in.view(padded, "LongData").data();
         step.size += padded;
     }
     return true;

@@ -1,11 +1,13 @@
 #pragma once
-// Little-endian field access for stored records, which are always read and
-// written field by field (never by copying a packed struct).
+// Little-endian words for stored records, which are always written field by
+// field (never by copying a packed struct); stored bytes are read through
+// ByteCursor. The raw accessors serve bytes whose size is already known.
+
+#include "platform/stream/ByteCursor.h"
 
 #include <cstdint>
 #include <algorithm>
 #include <cstring>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -103,46 +105,24 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// Reads fields in order from a record already in memory; the caller has
-// checked the record's size, so the accessors only advance.
-class FieldReader {
+// The field reads without field names that the clip list reader still uses;
+// it throws CursorError (a std::out_of_range) past the end.
+class FieldReader : public ByteCursor {
 public:
-    FieldReader(const uint8_t* data, size_t size) : m_data(data), m_size(size) { }
+    FieldReader(const uint8_t* data, size_t size) : ByteCursor(data, size, "record") { }
     explicit FieldReader(const std::vector<uint8_t>& v) : FieldReader(v.data(), v.size()) { }
 
-    uint8_t u8() { return *take(1); }
-    int8_t i8() { return static_cast<int8_t>(u8()); }
-    uint16_t u16() { return getU16(take(2)); }
-    int16_t i16() { return getI16(take(2)); }
-    uint32_t u32() { return getU32(take(4)); }
-    int32_t i32() { return getI32(take(4)); }
-    double f64() { return getF64(take(8)); }
-    float f32() { return getF32(take(4)); }
-    void skip(size_t n) { take(n); }
-    void bytes(void* out, size_t n) { std::memcpy(out, take(n), n); }
-    // The counterpart of ByteWriter::shortString; a length byte above the
-    // capacity is cut to it.
-    std::string shortString(size_t capacity)
-    {
-        const uint8_t* p = take(1 + capacity);
-        size_t n = std::min<size_t>(p[0], capacity);
-        return std::string(reinterpret_cast<const char*>(p + 1), n);
-    }
-    size_t position() const { return m_pos; }
-    size_t remaining() const { return m_size - m_pos; }
-
-private:
-    const uint8_t* take(size_t n)
-    {
-        if (n > m_size - m_pos)
-            throw std::out_of_range("record field past its end");
-        const uint8_t* p = m_data + m_pos;
-        m_pos += n;
-        return p;
-    }
-    const uint8_t* m_data;
-    size_t m_size;
-    size_t m_pos = 0;
+    uint8_t u8() { return ByteCursor::u8(""); }
+    int8_t i8() { return ByteCursor::i8(""); }
+    uint16_t u16() { return ByteCursor::u16(""); }
+    int16_t i16() { return ByteCursor::i16(""); }
+    uint32_t u32() { return ByteCursor::u32(""); }
+    int32_t i32() { return ByteCursor::i32(""); }
+    double f64() { return ByteCursor::f64(""); }
+    float f32() { return ByteCursor::f32(""); }
+    void skip(size_t n) { ByteCursor::skip(n, ""); }
+    void bytes(void* out, size_t n) { ByteCursor::bytes(out, n, ""); }
+    std::string shortString(size_t capacity) { return ByteCursor::shortString(capacity, ""); }
 };
 
 }

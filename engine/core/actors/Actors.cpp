@@ -2,7 +2,7 @@
 
 #include "engine/core/geometry/MPointHandles.h"
 #include "engine/core/geometry/MathfuncDraw.h"
-#include "engine/core/geometry/VectCnstRead.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "platform/arith/Arith.h"
 
 #include <algorithm>
@@ -86,10 +86,19 @@ tactor::~tactor()
 
 std::unique_ptr<tactor> tactor::CreateFromStream(Stream* stream)
 {
+    if (!stream)
+        return std::make_unique<tactor>("");
+    StreamCursor in(stream, "tactor");
+    return CreateFromStream(*in);
+}
+
+std::unique_ptr<tactor> tactor::CreateFromStream(platform::ByteCursor& in)
+{
     auto actor = std::make_unique<tactor>("");
-    if (!stream || stream->Remaining() <= 0)
+    if (in.atEnd())
         return actor;
-    actor->ReadFromStream(stream, &actor->Bones);
+    platform::RecordScope scope(in, "tactor");
+    actor->ReadFromStream(in, &actor->Bones);
     // A count below 1 as a signed byte is one phase.
     if (static_cast<int8_t>(actor->PhaseCountField) < 1)
         actor->PhaseCountField = 1;
@@ -98,15 +107,15 @@ std::unique_ptr<tactor> tactor::CreateFromStream(Stream* stream)
     const int32_t phases = actor->PhaseCount();
     for (int32_t p = 0; p < phases; ++p) {
         actor->SelectPhase(p);
-        const int16_t count = ReadI16(stream);
-        if (count > stream->Remaining() / kSmallestShape)
-            RaiseCorrupt(stream);
+        const int16_t count = in.i16("ShapeCount");
+        if (count > static_cast<int64_t>(in.remaining()) / kSmallestShape)
+            in.reject("ShapeCount");
         for (int16_t i = 0; i < count; ++i)
-            actor->InsertShape(LoadShape(stream, actor.get()), 0);
+            actor->InsertShape(LoadShape(in, actor.get()), 0);
     }
     // No link records exist: a link count, when there is one, is passed over.
-    if (stream->Remaining() >= 2)
-        ReadI16(stream);
+    if (in.remaining() >= 2)
+        in.i16("LinkCount");
     actor->SelectPhase(0);
     actor->RenumberBones();
     actor->Flags = kActorVisible;
@@ -385,16 +394,18 @@ std::unique_ptr<tactor> tactor::Clone()
     return copy;
 }
 
-void tactor::readPose(Stream* stream, bool target)
+// The pose record is taken as far as its bytes go: fields it lacks keep
+// their values.
+void tactor::readPose(platform::ByteCursor& in, bool target)
 {
     uint8_t flags[2];
     platform::putI16(flags, Flags);
-    const int64_t got = stream->Read(flags, 2);
+    const size_t got = in.bytesUpTo(flags, 2);
     Flags = platform::getI16(flags);
     uint8_t phase = Phase;
-    stream->Read(&phase, 1);
+    in.bytesUpTo(&phase, 1);
     Posed = false;
-    if (got < 2 || !ReadPoint3D(stream, TargetPosition))
+    if (got < 2 || !ReadPoint3D(in, TargetPosition))
         return;
     if (!target) {
         Start = TargetPosition;
@@ -405,7 +416,7 @@ void tactor::readPose(Stream* stream, bool target)
         if (!freeBone(bone))
             continue;
         uint8_t pair[2] = {};
-        stream->Read(pair, 2);
+        in.bytesUpTo(pair, 2);
         bone->SetPoseTarget(pair[0] * 20, pair[1] * AngleUnit, target ? 0 : -1);
     }
     TPoint3D end;
@@ -415,14 +426,20 @@ void tactor::readPose(Stream* stream, bool target)
 
 void tactor::ReadPose(Stream* stream)
 {
-    if (stream)
-        readPose(stream, false);
+    if (!stream)
+        return;
+    StreamCursor in(stream, "pose");
+    readPose(*in, false);
 }
+
+void tactor::ReadPose(platform::ByteCursor& in) { readPose(in, false); }
 
 void tactor::ReadPoseTarget(Stream* stream)
 {
-    if (stream)
-        readPose(stream, true);
+    if (!stream)
+        return;
+    StreamCursor in(stream, "pose");
+    readPose(*in, true);
 }
 
 void tactor::WritePose(Stream* stream)
@@ -494,11 +511,14 @@ std::unique_ptr<tactor> LoadActorFile(const std::filesystem::path& fileName)
     std::error_code ec;
     if (!std::filesystem::is_regular_file(fileName, ec))
         return nullptr;
-    platform::MemoryStream s(platform::readWholeFile(fileName));
-    uint8_t head[kActorFileHeadSize];
-    if (s.Read(head, kActorFileHeadSize) != kActorFileHeadSize || platform::getU32(head + 4) != ActorFileMagic)
+    const std::vector<uint8_t> bytes = platform::readWholeFile(fileName);
+    platform::ByteCursor in = SceneCursor(bytes, "actor file");
+    if (!in.has(kActorFileHeadSize))
         return nullptr;
-    auto actor = tactor::CreateFromStream(&s);
+    in.skip(4, "Reserved");
+    if (in.u32("Magic") != ActorFileMagic)
+        return nullptr;
+    auto actor = tactor::CreateFromStream(in);
     actor->FileName = fileName.string();
     return actor;
 }

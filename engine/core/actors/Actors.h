@@ -74,6 +74,7 @@ public:
     // a positive link count is passed over (no link records exist). A cut
     // record raises the read error.
     static std::unique_ptr<tactor> CreateFromStream(Stream* stream);
+    static std::unique_ptr<tactor> CreateFromStream(platform::ByteCursor& in);
 
     // The actor's record (full form). Selecting the phases stores the pose
     // into the current phase's keys first.
@@ -97,6 +98,8 @@ public:
     void SetModified(bool value) override;
 
     virtual void ReadPose(Stream* stream);
+    // The pose record at the cursor (a list of poses read in one pass).
+    void ReadPose(platform::ByteCursor& in);
     // Reads a pose record (its phase byte is passed over) and starts an
     // interpolation towards it from the current pose.
     virtual void ReadPoseTarget(Stream* stream);
@@ -142,7 +145,7 @@ public:
     bool Modified = false;
 
 private:
-    void readPose(Stream* stream, bool target);
+    void readPose(platform::ByteCursor& in, bool target);
 };
 
 // nullptr when the file does not exist or is not an actor file; a cut actor

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 namespace engine {
 
@@ -20,20 +21,12 @@ void writeTo(Stream* stream, const platform::ByteWriter& out)
     stream->WriteBuffer(out.data().data(), static_cast<int64_t>(out.size()));
 }
 
-uint8_t readByte(Stream* stream)
-{
-    uint8_t b = 0;
-    ReadChecked(stream, &b, 1);
-    return b;
-}
-
 // Reads n bytes into a new buffer; false when ReadError was already set.
-bool readBytes(Stream* stream, int64_t n, std::shared_ptr<platform::MemoryStream>& into)
+bool readBytes(platform::ByteCursor& in, size_t n, std::shared_ptr<platform::MemoryStream>& into, const char* field)
 {
-    std::vector<uint8_t> bytes(static_cast<size_t>(n));
-    const bool ok = ReadChecked(stream, bytes.data(), n);
-    into = std::make_shared<platform::MemoryStream>(std::move(bytes));
-    return ok;
+    const std::span<const uint8_t> bytes = in.view(n, field);
+    into = std::make_shared<platform::MemoryStream>(std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    return ReadError == 0;
 }
 
 const std::vector<uint8_t>& bytesOf(const std::shared_ptr<platform::MemoryStream>& s)
@@ -76,28 +69,30 @@ tSlide::tSlide(TPoint3D position, int32_t poseRef, int32_t motorRef)
 
 std::unique_ptr<tSlide> tSlide::CreateFromStream(Stream* stream)
 {
+    StreamCursor in(stream, "tSlide");
+    return CreateFromStream(*in);
+}
+
+std::unique_ptr<tSlide> tSlide::CreateFromStream(platform::ByteCursor& in)
+{
+    platform::RecordScope scope(in, "tSlide");
     auto slide = std::make_unique<tSlide>();
-    uint8_t head[28];
-    ReadChecked(stream, head, sizeof head);
-    platform::FieldReader in(head, sizeof head);
-    slide->State = in.i16();
-    slide->Position.X = in.i32();
-    slide->Position.Y = in.i32();
-    slide->Position.Z = in.i32();
-    slide->Phase = in.u8();
-    slide->Size = in.u8();
-    slide->MotorSpeed = in.u8();
-    slide->MotorPower = in.u8();
-    slide->PoseRef = in.i32();
-    slide->MotorRef = in.i32();
-    const int16_t poseLen = in.i16();
-    if (poseLen > 0 && !readBytes(stream, poseLen, slide->Pose))
+    slide->State = in.i16("State");
+    slide->Position.X = in.i32("Position.X");
+    slide->Position.Y = in.i32("Position.Y");
+    slide->Position.Z = in.i32("Position.Z");
+    slide->Phase = in.u8("Phase");
+    slide->Size = in.u8("Size");
+    slide->MotorSpeed = in.u8("MotorSpeed");
+    slide->MotorPower = in.u8("MotorPower");
+    slide->PoseRef = in.i32("PoseRef");
+    slide->MotorRef = in.i32("MotorRef");
+    const int16_t poseLen = in.i16("PoseLen");
+    if (poseLen > 0 && !readBytes(in, static_cast<size_t>(poseLen), slide->Pose, "Pose"))
         return slide;
-    uint8_t len[2];
-    ReadChecked(stream, len, 2);
-    const int16_t motorLen = platform::getI16(len);
+    const int16_t motorLen = in.i16("MotorLen");
     if (motorLen > 0)
-        readBytes(stream, motorLen, slide->Motor);
+        readBytes(in, static_cast<size_t>(motorLen), slide->Motor, "Motor");
     return slide;
 }
 
@@ -209,46 +204,64 @@ void tSlide::ReadDelta(Stream* stream, uint8_t flags)
 {
     if (flags == 0)
         return;
+    StreamCursor in(stream, "tSlide delta");
+    ReadDelta(*in, flags);
+}
+
+void tSlide::ReadDelta(platform::ByteCursor& in, uint8_t flags)
+{
+    if (flags == 0)
+        return;
+    platform::RecordScope scope(in, "tSlide delta");
     if (flags & sdState) {
-        const uint8_t low = readByte(stream);
+        const uint8_t low = in.u8("State");
         State = static_cast<int16_t>((static_cast<uint16_t>(State) & 0xFF00u) | low);
-        Phase = readByte(stream);
-        Size = readByte(stream);
+        Phase = in.u8("Phase");
+        Size = in.u8("Size");
     }
     if (flags & sdPosition) {
-        uint8_t b[12];
-        ReadChecked(stream, b, sizeof b);
-        Position = { platform::getI32(b), platform::getI32(b + 4), platform::getI32(b + 8) };
+        // Taken whole: a cut position leaves the old one.
+        platform::ByteCursor position = in.slice(12, "Position");
+        const int32_t x = position.i32("X");
+        const int32_t y = position.i32("Y");
+        Position = { x, y, position.i32("Z") };
     }
     if (flags & sdDrive) {
-        MotorSpeed = readByte(stream);
-        MotorPower = readByte(stream);
+        MotorSpeed = in.u8("MotorSpeed");
+        MotorPower = in.u8("MotorPower");
     }
     if (flags & sdMotor) {
-        MotorSpeed = readByte(stream);
-        MotorPower = readByte(stream);
-        const uint8_t count = readByte(stream);
+        MotorSpeed = in.u8("MotorSpeed");
+        MotorPower = in.u8("MotorPower");
+        const uint8_t count = in.u8("MotorCount");
         if (count != 0) {
-            uint8_t bytes[255];
-            ReadChecked(stream, bytes, count);
+            const std::span<const uint8_t> bytes = in.view(count, "Motor");
             if (!Motor)
                 Motor = std::make_shared<platform::MemoryStream>();
-            writeAt(*Motor, 0, bytes, count);
+            writeAt(*Motor, 0, bytes.data(), count);
         }
     }
-    ReadPoseDelta(stream, flags);
+    ReadPoseDelta(in, flags);
 }
 
 void tSlide::ReadPoseDelta(Stream* stream, uint8_t flags)
 {
     if (!(flags & sdPose))
         return;
-    const uint8_t pairs = readByte(stream);
-    uint8_t bytes[2 * 255];
-    ReadChecked(stream, bytes, 2 * pairs);
+    StreamCursor in(stream, "tSlide delta");
+    ReadPoseDelta(*in, flags);
+}
+
+void tSlide::ReadPoseDelta(platform::ByteCursor& in, uint8_t flags)
+{
+    if (!(flags & sdPose))
+        return;
+    platform::RecordScope scope(in, "tSlide delta");
+    const uint8_t pairs = in.u8("PosePairs");
+    const std::span<const uint8_t> bytes = in.view(2u * pairs, "Pose");
     if (!Pose)
         Pose = std::make_shared<platform::MemoryStream>();
-    writeAt(*Pose, 0, bytes, 2 * pairs);
+    writeAt(*Pose, 0, bytes.data(), 2 * pairs);
 }
 
 bool tSlide::PoseDiffers(const platform::MemoryStream* pose) const
@@ -405,20 +418,26 @@ void tSlideList::Insert(int32_t index, std::unique_ptr<tSlide> slide)
 void tSlideList::LoadFromStream(Stream* stream)
 {
     Clear();
-    // No stream at all is the read error; an exhausted one an empty list.
-    if (stream && stream->Position() >= stream->Size())
+    // No stream at all is the read error.
+    StreamCursor in(stream, "tSlideList");
+    LoadFromStream(*in);
+}
+
+void tSlideList::LoadFromStream(platform::ByteCursor& in)
+{
+    Clear();
+    // An exhausted stream is an empty list.
+    if (in.atEnd())
         return;
-    uint8_t b[4];
-    if (!ReadChecked(stream, b, 4))
-        return;
-    const int32_t count = platform::getI32(b);
-    if (count < 1)
+    platform::RecordScope scope(in, "tSlideList");
+    const int32_t count = in.i32("Count");
+    if (ReadError != 0 || count < 1)
         return;
     // The count is not trusted for the reservation: every slide takes at
     // least its fixed part.
-    m_items.reserve(static_cast<size_t>(std::min<int64_t>(count, stream->Remaining() / kSlideRecordBaseSize)));
+    m_items.reserve(std::min<size_t>(static_cast<size_t>(count), in.remaining() / kSlideRecordBaseSize));
     for (int32_t i = 0; i < count; ++i) {
-        auto slide = tSlide::CreateFromStream(stream);
+        auto slide = tSlide::CreateFromStream(in);
         if (ReadError != 0)
             return;
         m_items.push_back(std::move(slide));

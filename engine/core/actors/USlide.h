@@ -49,10 +49,11 @@ class tSlide {
 public:
     explicit tSlide(TPoint3D position = {}, int32_t poseRef = 0, int32_t motorRef = 0);
 
-    // One slide record, every field through ReadChecked: a cut record raises
-    // the read error. When ReadError was already set the byte runs stop and a
-    // pose run that stopped leaves the motor part unread.
+    // One slide record, every field checked: a cut record raises the read
+    // error. When ReadError was already set the byte runs stop and a pose run
+    // that stopped leaves the motor part unread.
     static std::unique_ptr<tSlide> CreateFromStream(Stream* stream);
+    static std::unique_ptr<tSlide> CreateFromStream(platform::ByteCursor& in);
     void SaveToStream(Stream* stream) const;
 
     bool HasPose() const { return Pose != nullptr; }
@@ -66,13 +67,15 @@ public:
     // The change-record flags against the previous frame's slide; 0 without one.
     uint8_t DeltaFlags(const tSlide* prev) const;
     void WriteDelta(Stream* stream, uint8_t flags) const;
-    // Reads the parts that follow a flags byte the caller has read; each byte
-    // through ReadChecked. Parts left out keep their values.
+    // Reads the parts that follow a flags byte the caller has read, each
+    // checked. Parts left out keep their values.
     void ReadDelta(Stream* stream, uint8_t flags);
+    void ReadDelta(platform::ByteCursor& in, uint8_t flags);
     void WritePoseDelta(Stream* stream) const;
     // Reads the pose part when flags has sdPose; pairs the record does not
     // reach keep their values.
     void ReadPoseDelta(Stream* stream, uint8_t flags);
+    void ReadPoseDelta(platform::ByteCursor& in, uint8_t flags);
 
     // Whether this slide's pose differs from other pose bytes: true when
     // either is missing or they differ in length or in any byte.
@@ -123,6 +126,7 @@ public:
     // A stream at its end, or a count below 1, gives an empty list. A cut
     // record raises the read error and leaves the slides read before it.
     void LoadFromStream(Stream* stream);
+    void LoadFromStream(platform::ByteCursor& in);
     void SaveToStream(Stream* stream) const;
 
     void Clear() { m_items.clear(); }

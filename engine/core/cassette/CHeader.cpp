@@ -38,46 +38,13 @@ std::string scramble(const std::string& text, const std::string& key)
 
 std::string cut(const std::string& text) { return text.substr(0, kMaxHeaderText); }
 
-// Sequential reads of a record through the checked read.
-class RecordReader {
-public:
-    explicit RecordReader(platform::Stream& s) : m_stream(&s) { }
-
-    uint8_t u8()
-    {
-        uint8_t b;
-        ReadChecked(m_stream, &b, 1);
-        return b;
-    }
-    uint32_t u32()
-    {
-        uint8_t b[4];
-        ReadChecked(m_stream, b, 4);
-        return platform::getU32(b);
-    }
-    void bytes(void* out, size_t n) { ReadChecked(m_stream, out, static_cast<int64_t>(n)); }
-    void skip(size_t n)
-    {
-        uint8_t scratch[64];
-        while (n > 0) {
-            size_t step = std::min(n, sizeof scratch);
-            bytes(scratch, step);
-            n -= step;
-        }
-    }
-    // Length byte, a zero byte, the characters.
-    std::string text()
-    {
-        uint8_t head[2];
-        bytes(head, 2);
-        std::string s(head[0], '\0');
-        bytes(s.data(), s.size());
-        return s;
-    }
-
-private:
-    platform::Stream* m_stream;
-};
+// A stored text: length byte, a zero byte, the characters.
+std::string readText(platform::ByteCursor& in, const char* field)
+{
+    const uint8_t n = in.u8(field);
+    in.skip(1, field);
+    return in.text(n, field);
+}
 
 void writeText(platform::ByteWriter& out, const std::string& stored)
 {
@@ -120,40 +87,45 @@ std::string TCassetteHeader::GetLink() const { return scramble(Link, Key); }
 
 void TCassetteHeader::LoadFromStream(platform::Stream& stream)
 {
-    RecordReader in(stream);
+    StreamCursor in(&stream, "TCassetteHeader");
+    LoadFromStream(*in);
+}
+
+void TCassetteHeader::LoadFromStream(platform::ByteCursor& in)
+{
+    platform::RecordScope scope(in, "TCassetteHeader");
     std::array<uint8_t, kReservedSize> reserved {};
     uint32_t clipCount = 0;
     uint32_t totalLength = 0;
     std::string link, author, info, title, key;
 
-    if (in.u32() == HeaderMagic) {
-        in.skip(4 + kHeaderTextSize);
-        in.bytes(&reserved[0], 8);
-        in.skip(4);
-        in.bytes(&reserved[8], 4);
-        clipCount = in.u32();
-        in.bytes(&reserved[12], 8);
-        totalLength = in.u32();
-        in.bytes(&reserved[20], 16);
-        link = in.text();
-        author = in.text();
-        info = in.text();
-        in.bytes(&reserved[36], 8);
-        title = in.text();
-        in.bytes(&reserved[44], 8);
-        uint8_t area[256];
-        in.bytes(area, sizeof area);
-        key.assign(reinterpret_cast<const char*>(area + 1), area[0]);
+    if (in.u32("Magic") == HeaderMagic) {
+        in.skip(4 + kHeaderTextSize, "HeaderText");
+        in.bytes(&reserved[0], 8, "Reserved");
+        in.skip(4, "Tag2");
+        in.bytes(&reserved[8], 4, "Reserved");
+        clipCount = in.u32("ClipCount");
+        in.bytes(&reserved[12], 8, "Reserved");
+        totalLength = in.u32("TotalLength");
+        in.bytes(&reserved[20], 16, "Reserved");
+        link = readText(in, "Link");
+        author = readText(in, "Author");
+        info = readText(in, "Info");
+        in.bytes(&reserved[36], 8, "Reserved");
+        title = readText(in, "Title");
+        in.bytes(&reserved[44], 8, "Reserved");
+        // The whole 256-byte area is stored, whatever the key's length.
+        key = in.shortString(255, "Key");
     } else {
-        in.skip(4 + kHeaderTextSize + 4);
-        in.bytes(&reserved[0], 4);
-        clipCount = in.u32();
-        totalLength = in.u32();
-        in.bytes(&reserved[4], 8);
-        link = in.text();
-        author = in.text();
-        info = in.text();
-        title = in.text();
+        in.skip(4 + kHeaderTextSize + 4, "HeaderText");
+        in.bytes(&reserved[0], 4, "Reserved");
+        clipCount = in.u32("ClipCount");
+        totalLength = in.u32("TotalLength");
+        in.bytes(&reserved[4], 8, "Reserved");
+        link = readText(in, "Link");
+        author = readText(in, "Author");
+        info = readText(in, "Info");
+        title = readText(in, "Title");
         key = FixedHeaderKey();
     }
 

@@ -19,6 +19,7 @@
 //   60 reserved, 64 Link, Author, Info, Title. It carries no key: its texts
 //   are scrambled with the setting FixedHeaderKey.
 
+#include "platform/stream/ByteCursor.h"
 #include "platform/stream/Stream.h"
 
 #include <array>
@@ -62,6 +63,7 @@ public:
     // Reads a record in either layout at the stream's position. A stream that
     // ends early raises ReadFailure and leaves the header as it was.
     void LoadFromStream(platform::Stream& stream);
+    void LoadFromStream(platform::ByteCursor& in);
     // Writes the current layout under a new key; throws IoError.
     void SaveToStream(platform::Stream& stream);
 

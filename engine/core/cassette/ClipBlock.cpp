@@ -2,7 +2,7 @@
 
 #include "engine/core/actors/Actors.h"
 #include "engine/core/actors/USlide.h"
-#include "engine/core/geometry/VectCnstRead.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "platform/codepage/Cp1250Case.h"
 #include "platform/stream/Endian.h"
 
@@ -36,22 +36,19 @@ std::string withoutLeadingBlanks(const std::string& s)
     return first == std::string::npos ? std::string() : s.substr(first);
 }
 
-TFrameRecord readParts(Stream* block, uint8_t flags, const TZoObjList& Objects, bool PlaySound, bool PlayMusic)
+TFrameRecord readParts(platform::ByteCursor& in, uint8_t flags, const TZoObjList& Objects, bool PlaySound, bool PlayMusic)
 {
     TFrameRecord record;
     record.Flags = flags;
     if (flags & ffEvent)
-        ReadFrameEvent(block, Objects, PlaySound, PlayMusic, record.Event);
-    uint8_t part[kCameraPartSize];
+        ReadFrameEvent(in, Objects, PlaySound, PlayMusic, record.Event);
     if (flags & ffCamera) {
-        ReadChecked(block, part, kCameraPartSize);
-        platform::FieldReader in(part, kCameraPartSize);
-        record.Camera = ReadCameraPart(in);
+        platform::ByteCursor part = in.slice(kCameraPartSize, "TCameraPart");
+        record.Camera = ReadCameraPart(part);
     }
     if (flags & ffAtmosphere) {
-        ReadChecked(block, part, kAtmospherePartSize);
-        platform::FieldReader in(part, kAtmospherePartSize);
-        record.Atmosphere = ReadAtmospherePart(in);
+        platform::ByteCursor part = in.slice(kAtmospherePartSize, "TAtmospherePart");
+        record.Atmosphere = ReadAtmospherePart(part);
     }
     return record;
 }
@@ -217,17 +214,16 @@ TClipBlockReader::~TClipBlockReader() = default;
 void TClipBlockReader::Load()
 {
     ReadError = 0;
-    if (!m_block)
-        ReadChecked(m_block, nullptr, 0);
+    StreamCursor in(m_block, "clip block");
     try {
-        load();
+        load(*in);
     } catch (const ReadFailure&) {
         reset();
         throw;
     } catch (const std::exception&) {
-        // A size the reader could not hold or a field past its record.
+        // A size the reader could not hold.
         reset();
-        RaiseCorrupt(m_block);
+        in->reject("block");
     }
 }
 
@@ -239,113 +235,121 @@ void TClipBlockReader::reset()
     Start = {};
 }
 
-void TClipBlockReader::load()
+void TClipBlockReader::load(platform::ByteCursor& in)
 {
-    readObjects();
-    readActors();
-    readTrackMap();
-    readClipStart();
+    readObjects(in);
+    readActors(in);
+    readTrackMap(in);
+    readClipStart(in);
 
-    // The rest is read once without effect, so that a damaged block is
-    // refused before any of it plays.
-    const int64_t eventAt = m_block->Position();
+    // The rest is read once without effect, through a copy of the cursor,
+    // so that a damaged block is refused before any of it plays; the block
+    // is left at the start event.
+    platform::ByteCursor rest = in;
     const TZoObjList none;
     std::string text;
-    ReadFrameEvent(m_block, none, false, false, text);
+    ReadFrameEvent(rest, none, false, false, text);
     const std::vector<tSlide*> dropped(TrackMap.size(), nullptr);
-    readSlides(dropped);
+    readSlides(rest, dropped);
     uint32_t frames = 0;
-    while (m_block->Remaining() > 0) {
-        ReadFrame(dropped, none, false, false);
+    while (!rest.atEnd()) {
+        readFrame(rest, dropped, none, false, false);
         ++frames;
     }
     // The clip start keeps only the low 16 bits of the count.
     if ((frames & 0xFFFFu) != Start.FrameCount)
-        RaiseCorrupt(m_block);
-    m_block->SetPosition(eventAt);
+        rest.reject("FrameCount");
 }
 
-void TClipBlockReader::readObjects()
+void TClipBlockReader::readObjects(platform::ByteCursor& in)
 {
-    const uint16_t count = ReadU16(m_block);
+    const uint16_t count = in.u16("ObjectCount");
     // An object is at least its kind and size fields.
-    if (int64_t { count } * 5 > m_block->Remaining())
-        RaiseCorrupt(m_block);
+    if (size_t { count } * 5 > in.remaining())
+        in.reject("ObjectCount");
     NewObjects.reserve(count);
     for (uint16_t i = 0; i < count; ++i)
-        NewObjects.push_back(std::make_unique<TZoObj>(m_block, static_cast<int32_t>(i)));
+        NewObjects.push_back(std::make_unique<TZoObj>(in, static_cast<int32_t>(i)));
 }
 
-void TClipBlockReader::readActors()
+void TClipBlockReader::readActors(platform::ByteCursor& in)
 {
-    uint8_t head[5];
-    ReadChecked(m_block, head, sizeof head);
-    if (platform::getU32(head) != ActorSectionTag)
-        RaiseCorrupt(m_block);
-    const uint8_t count = head[4];
+    platform::ByteCursor head = in.slice(5, "actor section");
+    const uint32_t tag = head.u32("Tag");
+    const uint8_t count = head.u8("ActorCount");
+    if (tag != ActorSectionTag)
+        in.reject("ActorSectionTag");
     for (uint8_t i = 0; i < count; ++i) {
         // An actor reader takes an empty stream for an empty actor.
-        if (m_block->Remaining() <= 0)
-            RaiseCorrupt(m_block);
-        std::unique_ptr<tactor> actor = LoadActor(m_block);
-        if (!actor)
-            RaiseCorrupt(m_block);
-        NewActors.push_back(std::move(actor));
+        if (in.atEnd())
+            in.reject("ActorCount");
+        NewActors.push_back(tactor::CreateFromStream(in));
     }
 }
 
-void TClipBlockReader::readTrackMap()
+void TClipBlockReader::readTrackMap(platform::ByteCursor& in)
 {
-    const uint8_t count = ReadU8(m_block);
-    if (int64_t { count } * 2 > m_block->Remaining())
-        RaiseCorrupt(m_block);
-    uint8_t map[2 * kMaxClipTracks];
-    ReadChecked(m_block, map, 2 * count);
+    const uint8_t count = in.u8("TrackCount");
+    if (size_t { count } * 2 > in.remaining())
+        in.reject("TrackCount");
+    platform::ByteCursor map = in.slice(2u * count, "track map");
     TrackMap.resize(count);
-    for (size_t i = 0; i < count; ++i)
-        TrackMap[i] = { map[2 * i], map[2 * i + 1] };
+    for (TTrackMapEntry& entry : TrackMap) {
+        const uint8_t actor = map.u8("ActorIndex");
+        entry = { actor, map.u8("TrackKind") };
+    }
 }
 
-void TClipBlockReader::readClipStart()
+void TClipBlockReader::readClipStart(platform::ByteCursor& in)
 {
-    uint8_t record[kClipStartSize];
-    ReadChecked(m_block, record, kClipStartSize);
-    platform::FieldReader in(record, kClipStartSize);
-    Start.FrameCount = in.u16();
-    if (in.u32() != ClipStartTag)
-        RaiseCorrupt(m_block);
-    in.skip(1);  // marker
-    Start.Camera = ReadCameraPart(in);
-    Start.Atmosphere = ReadAtmospherePart(in);
+    platform::ByteCursor record = in.slice(kClipStartSize, "TClipStart");
+    Start.FrameCount = record.u16("FrameCount");
+    if (record.u32("Tag") != ClipStartTag)
+        in.reject("ClipStartTag");
+    record.skip(1, "Marker");
+    Start.Camera = ReadCameraPart(record);
+    Start.Atmosphere = ReadAtmospherePart(record);
 }
 
-void TClipBlockReader::readSlides(std::span<tSlide* const> Slides)
+void TClipBlockReader::readSlides(platform::ByteCursor& in, std::span<tSlide* const> Slides)
 {
     if (Slides.size() != TrackMap.size())
         throw std::logic_error("slides do not match the track map");
     for (tSlide* slide : Slides) {
-        const uint8_t flags = ReadU8(m_block);
-        (slide ? slide : m_scratch.get())->ReadDelta(m_block, flags);
+        const uint8_t flags = in.u8("SlideFlags");
+        (slide ? slide : m_scratch.get())->ReadDelta(in, flags);
     }
 }
 
 std::string TClipBlockReader::ReadStartEvent(const TZoObjList& Objects, bool PlaySound, bool PlayMusic)
 {
+    StreamCursor in(m_block, "clip block");
     std::string text;
-    ReadFrameEvent(m_block, Objects, PlaySound, PlayMusic, text);
+    ReadFrameEvent(*in, Objects, PlaySound, PlayMusic, text);
     return text;
 }
 
-void TClipBlockReader::ReadInitialSlides(std::span<tSlide* const> Slides) { readSlides(Slides); }
+void TClipBlockReader::ReadInitialSlides(std::span<tSlide* const> Slides)
+{
+    StreamCursor in(m_block, "clip block");
+    readSlides(*in, Slides);
+}
 
 bool TClipBlockReader::AtEnd() { return m_block->Remaining() <= 0; }
 
 TFrameRecord TClipBlockReader::ReadFrame(std::span<tSlide* const> Slides, const TZoObjList& Objects, bool PlaySound, bool PlayMusic)
 {
-    const uint8_t flags = ReadU8(m_block);
-    TFrameRecord record = readParts(m_block, flags, Objects, PlaySound, PlayMusic);
+    StreamCursor in(m_block, "clip block");
+    return readFrame(*in, Slides, Objects, PlaySound, PlayMusic);
+}
+
+TFrameRecord TClipBlockReader::readFrame(platform::ByteCursor& in, std::span<tSlide* const> Slides, const TZoObjList& Objects,
+    bool PlaySound, bool PlayMusic)
+{
+    const uint8_t flags = in.u8("FrameFlags");
+    TFrameRecord record = readParts(in, flags, Objects, PlaySound, PlayMusic);
     if (flags & ffSlides)
-        readSlides(Slides);
+        readSlides(in, Slides);
     return record;
 }
 

@@ -181,13 +181,15 @@ public:
     TFrameRecord ReadFrame(std::span<tSlide* const> Slides, const TZoObjList& Objects, bool PlaySound, bool PlayMusic);
 
 private:
-    void load();
+    void load(platform::ByteCursor& in);
     void reset();
-    void readObjects();
-    void readActors();
-    void readTrackMap();
-    void readClipStart();
-    void readSlides(std::span<tSlide* const> Slides);
+    void readObjects(platform::ByteCursor& in);
+    void readActors(platform::ByteCursor& in);
+    void readTrackMap(platform::ByteCursor& in);
+    void readClipStart(platform::ByteCursor& in);
+    void readSlides(platform::ByteCursor& in, std::span<tSlide* const> Slides);
+    TFrameRecord readFrame(platform::ByteCursor& in, std::span<tSlide* const> Slides, const TZoObjList& Objects, bool PlaySound,
+        bool PlayMusic);
 
     Stream* m_block;
     // Where the change records of tracks without a slide go.

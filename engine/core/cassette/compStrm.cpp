@@ -1,9 +1,11 @@
 #include "engine/core/cassette/compStrm.h"
 
 #include "engine/core/cassette/mymemorystream.h"
+#include "engine/core/geometry/VectCnst.h"
 
 #include <algorithm>
 #include <new>
+#include <span>
 #include <stdexcept>
 #include <vector>
 #include <zlib.h>
@@ -46,7 +48,7 @@ uint64_t outputLimit(uint32_t unpackedSize)
 // Inflates one zlib stream. Like zlib's uncompress, the stream must end within
 // the input (bytes after its end are ignored). Fails when it would produce
 // more than limit bytes.
-bool inflateBlock(const std::vector<uint8_t>& in, uint32_t unpackedSize, uint64_t limit, std::vector<uint8_t>& out)
+bool inflateBlock(std::span<const uint8_t> in, uint32_t unpackedSize, uint64_t limit, std::vector<uint8_t>& out)
 {
     // Deflate expands at most about 1032 to 1, so the first allocation trusts
     // the recorded size only as far as the packed bytes can back it. One byte
@@ -95,14 +97,15 @@ void TBlockHeader::Write(platform::ByteWriter& out) const
     out.u32(Magic);
 }
 
-TBlockHeader TBlockHeader::Read(platform::FieldReader& in)
+TBlockHeader TBlockHeader::Read(platform::ByteCursor& in)
 {
+    platform::RecordScope scope(in, "TBlockHeader");
     TBlockHeader h;
-    h.Mark = in.u8();
-    in.bytes(h.Reserved.data(), h.Reserved.size());
-    h.PackedSize = in.u32();
-    h.UnpackedSize = in.u32();
-    h.Magic = in.u32();
+    h.Mark = in.u8("Mark");
+    in.bytes(h.Reserved.data(), h.Reserved.size(), "Reserved");
+    h.PackedSize = in.u32("PackedSize");
+    h.UnpackedSize = in.u32("UnpackedSize");
+    h.Magic = in.u32("Magic");
     return h;
 }
 
@@ -141,41 +144,35 @@ BlockResult DecompressBlock(platform::Stream* Source, platform::Stream* Dest)
     if (!Dest)
         return {};
 
-    const int64_t p = Source->Position();
-    const int64_t s = Source->Size();
+    // The source moves only by what a result consumes: an incomplete block
+    // leaves it where it was, a damaged one after what was read of it.
+    StreamCursor source(Source, "block");
+    platform::ByteCursor in = *source;
     // The header and at least one byte of data must be there.
-    if (p + kBlockHeaderSize >= s)
+    if (in.remaining() <= static_cast<size_t>(kBlockHeaderSize))
         return { BlockStatus::Incomplete, 0 };
 
-    uint8_t raw[kBlockHeaderSize];
-    if (Source->Read(raw, kBlockHeaderSize) != kBlockHeaderSize) {
-        Source->SetPosition(p);
-        return { BlockStatus::Incomplete, 0 };
-    }
-    platform::FieldReader fields(raw, sizeof raw);
+    platform::ByteCursor fields = in.slice(kBlockHeaderSize, "TBlockHeader");
     const TBlockHeader header = TBlockHeader::Read(fields);
-    if (header.Magic != BlockMagic || header.UnpackedSize > kMaxBlockSize || header.PackedSize > maxPackedSize())
+    if (header.Magic != BlockMagic || header.UnpackedSize > kMaxBlockSize || header.PackedSize > maxPackedSize()) {
+        *source = in;
         return { BlockStatus::Damaged, 0 };
+    }
 
     // A block that ends exactly at the end of the stream is complete.
-    if (p + kBlockHeaderSize + int64_t { header.PackedSize } > s) {
-        Source->SetPosition(p);
+    if (header.PackedSize > in.remaining())
         return { BlockStatus::Incomplete, 0 };
-    }
 
     Dest->SetPosition(0);
-    std::vector<uint8_t> packed(header.PackedSize);
-    if (Source->Read(packed.data(), header.PackedSize) != header.PackedSize) {
-        Source->SetPosition(p);
-        return { BlockStatus::Incomplete, 0 };
-    }
+    const std::span<const uint8_t> packed = in.view(header.PackedSize, "Packed");
+    *source = in;
     std::vector<uint8_t> plain;
     if (!inflateBlock(packed, header.UnpackedSize, outputLimit(header.UnpackedSize), plain))
         return { BlockStatus::Damaged, 0 };
 
     Dest->WriteBuffer(plain.data(), static_cast<int64_t>(plain.size()));
     Dest->SetPosition(0);
-    return { BlockStatus::Ok, Source->Position() };
+    return { BlockStatus::Ok, static_cast<int64_t>(in.offset()) };
 }
 
 }

@@ -30,7 +30,7 @@ struct TBlockHeader {
     uint32_t Magic = BlockMagic;
 
     void Write(platform::ByteWriter& out) const;
-    static TBlockHeader Read(platform::FieldReader& in);
+    static TBlockHeader Read(platform::ByteCursor& in);
 };
 
 // Appends one block holding the whole of Source (read from position 0 to its

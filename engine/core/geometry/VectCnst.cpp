@@ -3,7 +3,9 @@
 #include "engine/core/geometry/Mathfunc.h"
 #include "platform/arith/Arith.h"
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
 #include <cstdio>
 #include <cstdlib>
 
@@ -11,17 +13,60 @@ namespace engine {
 
 thread_local int32_t ReadError = 0;
 
+void RaiseReadFault(const platform::CursorFault& fault)
+{
+    ReadError = -2;
+    const uint64_t at = fault.kind == platform::CursorFault::Kind::Short ? fault.total : fault.offset;
+    char where[64];
+    std::snprintf(where, sizeof where, "[P:%lld S:%lld]", static_cast<long long>(at), static_cast<long long>(fault.total));
+    throw ReadFailure(std::string(kReadFailedText) + "\n\rSoubor je poškozen nebo má neplatný formát\r" + where, fault.record,
+        fault.field, fault.describe());
+}
+
+void RaiseMissingStream(const char* record)
+{
+    ReadError = -1;
+    throw ReadFailure(kReadFailedText, record, {}, std::string(record) + ": no stream");
+}
+
+StreamCursor::StreamCursor(Stream* stream, const char* record, int64_t limit)
+    : m_stream(stream)
+    , m_unwinding(std::uncaught_exceptions())
+{
+    if (!stream)
+        RaiseMissingStream(record);
+    m_start = stream->Position();
+    const int64_t size = stream->Size();
+    const int64_t available = std::max<int64_t>(size - m_start, 0);
+    if (auto* memory = dynamic_cast<platform::MemoryStream*>(stream)) {
+        m_in = SceneCursor({ memory->Memory() + (available ? m_start : 0), static_cast<size_t>(available) }, record);
+    } else {
+        m_copy.resize(static_cast<size_t>(std::min(available, std::max<int64_t>(limit, 0))));
+        const int64_t got = stream->Read(m_copy.data(), static_cast<int64_t>(m_copy.size()));
+        m_copy.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
+        m_in = SceneCursor(m_copy, record);
+    }
+    m_in.setOrigin(static_cast<uint64_t>(m_start), static_cast<uint64_t>(std::max<int64_t>(size, 0)));
+}
+
+StreamCursor::~StreamCursor()
+{
+    if (std::uncaught_exceptions() > m_unwinding)
+        m_stream->Seek(0, platform::SeekOrigin::End);
+    else
+        m_stream->SetPosition(m_start + static_cast<int64_t>(m_in.position()));
+}
+
 bool ReadChecked(Stream* stream, void* buf, int64_t count)
 {
-    if (!stream) {
-        ReadError = -1;
-        throw ReadFailure(kReadFailedText);
-    }
-    if (count > 0 && stream->Read(buf, count) != count) {
-        ReadError = -2;
-        char detail[64];
-        std::snprintf(detail, sizeof detail, "[P:%lld S:%lld]", static_cast<long long>(stream->Position()), static_cast<long long>(stream->Size()));
-        throw ReadFailure(std::string(kReadFailedText) + "\n\rSoubor je poškozen nebo má neplatný formát\r" + detail);
+    if (!stream)
+        RaiseMissingStream("stream");
+    if (count > 0) {
+        StreamCursor in(stream, "stream", count);
+        const size_t got = in->bytesUpTo(buf, static_cast<size_t>(count));
+        // Nothing remains: this raises the short read.
+        if (got < static_cast<size_t>(count))
+            in->skip(static_cast<size_t>(count) - got, "bytes");
     }
     return ReadError == 0;
 }
@@ -39,16 +84,24 @@ TPoint3D MakePoint3D(int32_t x, int32_t y, int32_t z) { return { x, y, z }; }
 
 bool ReadPoint3D(Stream* stream, TPoint3D& p)
 {
-    uint8_t b[2];
-    if (!stream || stream->Read(b, 2) != 2)
+    if (!stream)
         return false;
-    p.X = platform::getI16(b) * 10;
-    if (stream->Read(b, 2) != 2)
-        return false;
-    p.Y = platform::getI16(b) * 10;
-    if (stream->Read(b, 2) != 2)
-        return false;
-    p.Z = platform::getI16(b);
+    StreamCursor in(stream, "TPoint3D", 6);
+    return ReadPoint3D(*in, p);
+}
+
+bool ReadPoint3D(platform::ByteCursor& in, TPoint3D& p)
+{
+    int32_t* coordinates[3] = { &p.X, &p.Y, &p.Z };
+    const char* names[3] = { "X", "Y", "Z" };
+    for (int i = 0; i < 3; ++i) {
+        if (!in.has(2)) {
+            in.skip(in.remaining(), names[i]);
+            return false;
+        }
+        const int16_t v = in.i16(names[i]);
+        *coordinates[i] = i < 2 ? v * 10 : v;
+    }
     return true;
 }
 
@@ -72,15 +125,16 @@ void WriteCameraPart(platform::ByteWriter& out, const TCameraPart& c)
     out.i16(c.Rotation);
 }
 
-TCameraPart ReadCameraPart(platform::FieldReader& in)
+TCameraPart ReadCameraPart(platform::ByteCursor& in)
 {
+    platform::RecordScope scope(in, "TCameraPart");
     TCameraPart c;
-    c.CX = in.i16();
-    c.CY = in.i16();
-    c.CamDist = in.i16();
-    c.Zoom = in.i16();
-    c.Tilt = in.i16();
-    c.Rotation = in.i16();
+    c.CX = in.i16("CX");
+    c.CY = in.i16("CY");
+    c.CamDist = in.i16("CamDist");
+    c.Zoom = in.i16("Zoom");
+    c.Tilt = in.i16("Tilt");
+    c.Rotation = in.i16("Rotation");
     return c;
 }
 
@@ -93,14 +147,15 @@ void WriteAtmospherePart(platform::ByteWriter& out, const TAtmospherePart& a)
     out.bytes(a.Reserved2, 2);
 }
 
-TAtmospherePart ReadAtmospherePart(platform::FieldReader& in)
+TAtmospherePart ReadAtmospherePart(platform::ByteCursor& in)
 {
+    platform::RecordScope scope(in, "TAtmospherePart");
     TAtmospherePart a;
-    a.AtmColor = in.u32();
-    in.bytes(a.Reserved1, 4);
-    a.AtmMode = in.u8();
-    a.AtmAmount = in.u8();
-    in.bytes(a.Reserved2, 2);
+    a.AtmColor = in.u32("AtmColor");
+    in.bytes(a.Reserved1, 4, "Reserved1");
+    a.AtmMode = in.u8("AtmMode");
+    a.AtmAmount = in.u8("AtmAmount");
+    in.bytes(a.Reserved2, 2, "Reserved2");
     return a;
 }
 

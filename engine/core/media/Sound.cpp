@@ -19,9 +19,30 @@ namespace {
 // How long closing or seeking waits for the stream to give its buffers back.
 constexpr auto kBufferReturnTimeout = std::chrono::seconds(2);
 
-uint32_t be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-uint16_t be16(const uint8_t* p) { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
-uint32_t be24(const uint8_t* p) { return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]; }
+// A standard variable-length quantity of at most four bytes; 0 and nothing
+// taken when none ends within them or within the bytes left.
+int readVarLen(platform::ByteCursor& in, uint32_t& value)
+{
+    platform::ByteCursor look = in;
+    value = 0;
+    const size_t n = std::min<size_t>(look.remaining(), 4);
+    for (size_t i = 0; i < n; ++i) {
+        const uint8_t b = look.u8("VarLen");
+        value = value << 7 | (b & 0x7F);
+        if (b < 0x80) {
+            in = look;
+            return static_cast<int>(i + 1);
+        }
+    }
+    return 0;
+}
+
+// The tempo of a well-formed tempo event (three bytes of data).
+uint32_t tempoOf(const TMidiTrackState& e)
+{
+    platform::ByteCursor data(e.LongData, e.LongLength, "tempo event");
+    return data.u24be("Tempo");
+}
 
 bool isChannelStatus(uint8_t status) { return status >= 0x80 && status < 0xF0; }
 // 0xC and 0xD messages carry one data byte, the other channel messages two.
@@ -123,7 +144,7 @@ uint32_t seekLocked(TMidiPlayer& p, uint32_t position, Guard& lock)
         p.BaseTime = e.TotalTime;
         if (e.Status == 0xFF) {
             if (e.Data1 == 0x51 && e.LongLength == 3) {
-                tempo = be24(e.LongData);
+                tempo = tempoOf(e);
                 haveTempo = true;
             }
         } else if ((e.Status & 0xF0) == 0xC0) {
@@ -192,14 +213,8 @@ TMidiPlayer::~TMidiPlayer()
 
 int MidiReadVarLen(const uint8_t* bytes, uint32_t count, uint32_t& value)
 {
-    value = 0;
-    const uint32_t n = std::min<uint32_t>(count, 4);
-    for (uint32_t i = 0; i < n; ++i) {
-        value = value << 7 | (bytes[i] & 0x7F);
-        if (bytes[i] < 0x80)
-            return static_cast<int>(i + 1);
-    }
-    return 0;
+    platform::ByteCursor in(bytes, count, "MIDI");
+    return readVarLen(in, value);
 }
 
 std::unique_ptr<TMidiPlayer> MidiCreatePlayer(uint16_t BufferCount, uint16_t BufferSize)
@@ -216,41 +231,40 @@ uint32_t MidiLoad(TMidiPlayer& p)
     Guard lock(p.Lock);
     if (p.PlayerFlags & (MPF_LOADED | MPF_OPEN))
         return MIDI_FAILED;
-    const uint8_t* image = p.Image;
-    const uint32_t size = p.ImageSize;
-    if (!image || size <= 15 || std::memcmp(image, "MThd", 4) != 0)
+    platform::ByteCursor in(p.Image, p.ImageSize, "MIDI file");
+    if (in.remaining() <= 15 || std::memcmp(in.view(4, "MThd").data(), "MThd", 4) != 0)
         return MIDI_BAD_FILE;
-    const uint16_t format = be16(image + 8);
-    p.NumTracks = be16(image + 10);
-    p.TimeDivision = be16(image + 12);
+    const uint32_t headerLength = in.u32be("HeaderLength");
+    platform::ByteCursor header = in;
+    const uint16_t format = header.u16be("Format");
+    p.NumTracks = header.u16be("TrackCount");
+    p.TimeDivision = header.u16be("Division");
     if (format == 0 && p.NumTracks != 1)
         return MIDI_BAD_FILE;
-    uint64_t pos = 8 + uint64_t(be32(image + 4));
     // Each track takes at least its 8-byte chunk header.
-    if (pos > size || uint64_t(p.NumTracks) * 8 > size - pos)
+    if (headerLength > in.remaining() || size_t { p.NumTracks } * 8 > in.remaining() - headerLength)
         return MIDI_BAD_FILE;
+    in.skip(headerLength, "MThd");
     try {
         p.Tracks.assign(p.NumTracks, TMidiTrackState {});
     } catch (const std::bad_alloc&) {
         return MIDI_NO_MEMORY;
     }
     for (TMidiTrackState& t : p.Tracks) {
-        if (size - pos < 8 || std::memcmp(image + pos, "MTrk", 4) != 0) {
+        if (!in.has(8) || std::memcmp(in.view(4, "MTrk").data(), "MTrk", 4) != 0) {
             p.Tracks.clear();
             return MIDI_BAD_FILE;
         }
-        const uint32_t length = be32(image + pos + 4);
-        pos += 8;
-        if (length > size - pos) {
+        const uint32_t length = in.u32be("TrackLength");
+        if (length > in.remaining()) {
             p.Tracks.clear();
             return MIDI_BAD_FILE;
         }
-        t.TrackData = image + pos;
+        t.TrackData = in.view(length, "MTrk").data();
         t.TrackLength = length;
         t.Remaining = length;
         t.TrackFlags = MTF_ACTIVE;
         t.Owner = &p;
-        pos += length;
     }
     p.BaseTime = 0;
     p.PlayerFlags |= MPF_LOADED;
@@ -276,61 +290,48 @@ uint32_t MidiReadEvent(TMidiTrackState& t)
     p.PlayerFlags &= ~MPF_PREPARED;
 
     // Nothing changes in the track until the whole event has been read.
-    const uint8_t* at = cursor(t);
-    uint32_t left = t.Remaining;
+    platform::ByteCursor in(cursor(t), t.Remaining, "MIDI event");
     uint32_t delta = 0;
-    const int deltaBytes = MidiReadVarLen(at, left, delta);
-    if (deltaBytes == 0 || left - uint32_t(deltaBytes) < 3)
-        return MIDI_BAD_FILE;
-    at += deltaBytes;
-    left -= deltaBytes;
-
-    uint8_t status = *at;
+    uint8_t status = 0;
     uint8_t data1 = 0;
     uint8_t data2 = 0;
     const uint8_t* longData = nullptr;
     uint32_t longLength = 0;
-    if (status < 0x80) {
-        // Running status: only a channel message's status carries over.
-        if (!isChannelStatus(t.Status)) {
-            p.PlayerFlags &= ~MPF_PLAYING;
+    try {
+        if (readVarLen(in, delta) == 0 || in.remaining() < 3)
+            return MIDI_BAD_FILE;
+        status = platform::ByteCursor(in).u8("Status");
+        if (status < 0x80) {
+            // Running status: only a channel message's status carries over.
+            if (!isChannelStatus(t.Status)) {
+                p.PlayerFlags &= ~MPF_PLAYING;
+                return MIDI_BAD_FILE;
+            }
+            status = t.Status;
+            data1 = in.u8("Data1");
+            if (hasTwoDataBytes(status))
+                data2 = in.u8("Data2");
+        } else if (isChannelStatus(status)) {
+            in.skip(1, "Status");
+            data1 = in.u8("Data1");
+            if (hasTwoDataBytes(status))
+                data2 = in.u8("Data2");
+        } else if (status == 0xF0 || status == 0xF7 || status == 0xFF) {
+            in.skip(1, "Status");
+            if (status == 0xFF)
+                data1 = in.u8("Type");
+            if (readVarLen(in, longLength) == 0 || longLength > in.remaining())
+                return MIDI_BAD_FILE;
+            longData = in.view(longLength, "Data").data();
+        } else {
             return MIDI_BAD_FILE;
         }
-        status = t.Status;
-        data1 = *at++;
-        --left;
-        if (hasTwoDataBytes(status)) {
-            data2 = *at++;
-            --left;
-        }
-    } else if (isChannelStatus(status)) {
-        ++at;
-        data1 = *at++;
-        left -= 2;
-        if (hasTwoDataBytes(status)) {
-            data2 = *at++;
-            --left;
-        }
-    } else if (status == 0xF0 || status == 0xF7 || status == 0xFF) {
-        ++at;
-        --left;
-        if (status == 0xFF) {
-            data1 = *at++;
-            --left;
-        }
-        const int lengthBytes = MidiReadVarLen(at, left, longLength);
-        if (lengthBytes == 0)
-            return MIDI_BAD_FILE;
-        at += lengthBytes;
-        left -= lengthBytes;
-        if (longLength > left)
-            return MIDI_BAD_FILE;
-        longData = at;
-        at += longLength;
-        left -= longLength;
-    } else {
+    } catch (const platform::CursorError&) {
+        // Never on the checks above; an event that could run past its track
+        // would be a damaged file.
         return MIDI_BAD_FILE;
     }
+    const uint32_t left = static_cast<uint32_t>(in.remaining());
 
     t.TotalTime += delta;
     t.DeltaTime = t.TotalTime - p.BaseTime;
@@ -424,7 +425,7 @@ bool MidiFillBuffer(TMidiPlayer& p, MidiHeader& h)
             // Of the meta events only a well-formed tempo goes out; the time
             // of the others goes into the next event's delta.
             if (e.Data1 == 0x51 && e.LongLength == 3) {
-                putEvent(h, e.DeltaTime, platform::MEVT_TEMPO | be24(e.LongData));
+                putEvent(h, e.DeltaTime, platform::MEVT_TEMPO | tempoOf(e));
                 p.BaseTime += e.DeltaTime;
             }
         } else {

@@ -5,8 +5,8 @@
 #include "platform/stream/Endian.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
+#include <span>
 
 namespace engine {
 
@@ -18,28 +18,27 @@ namespace {
 bool isTextCommand(char c) { return std::strchr("!#$%?@", c) && c != '\0'; }
 bool isObjectCommand(char c) { return std::strchr("IMPSTVW", c) && c != '\0'; }
 
-// A record whose length field promises more than it may or can hold: the
-// same failure as a read that comes up short, raised before any allocation.
-[[noreturn]] void failDamaged(Stream* stream)
-{
-    ReadError = -2;
-    char detail[64];
-    std::snprintf(detail, sizeof detail, "[P:%lld S:%lld]", static_cast<long long>(stream->Position()), static_cast<long long>(stream->Size()));
-    throw ReadFailure(std::string(kReadFailedText) + "\n\rSoubor je poškozen nebo má neplatný formát\r" + detail);
 }
 
+TZoObj::TZoObj(Stream* stream, int32_t Number)
+{
+    StreamCursor in(stream, "TZoObj");
+    *this = TZoObj(*in, Number);
 }
 
-TZoObj::TZoObj(Stream* stream, int32_t /*Number*/)
+// A length field that promises more than the record may or can hold is
+// refused before anything is allocated.
+TZoObj::TZoObj(platform::ByteCursor& in, int32_t /*Number*/)
 {
-    uint8_t head[5];
-    ReadChecked(stream, head, sizeof head);
-    Kind = static_cast<char>(head[0]);
-    Size = platform::getU32(head + 1);
-    if (Size > stream->Remaining())
-        failDamaged(stream);
-    Data.assign(size_t(Size) + 1, 0);
-    ReadChecked(stream, Data.data(), Size);
+    platform::RecordScope scope(in, "TZoObj");
+    Kind = static_cast<char>(in.u8("Kind"));
+    Size = in.u32("Size");
+    if (Size > in.remaining())
+        in.reject("Size");
+    const std::span<const uint8_t> data = in.view(Size, "Data");
+    Data.reserve(size_t(Size) + 1);
+    Data.assign(data.begin(), data.end());
+    Data.push_back(0);
 }
 
 void WriteZoObj(Stream* stream, char Kind, const uint8_t* data, uint32_t size)
@@ -87,24 +86,24 @@ void WriteFrameEvent(Stream* stream, const std::string& Text, int32_t ObjectInde
 
 void ReadFrameEvent(Stream* stream, const TZoObjList& Objects, bool PlaySound, bool PlayMusic, std::string& Text)
 {
-    uint8_t command = 0;
-    ReadChecked(stream, &command, 1);
+    StreamCursor in(stream, "frame event");
+    ReadFrameEvent(*in, Objects, PlaySound, PlayMusic, Text);
+}
+
+void ReadFrameEvent(platform::ByteCursor& in, const TZoObjList& Objects, bool PlaySound, bool PlayMusic, std::string& Text)
+{
+    platform::RecordScope scope(in, "frame event");
+    const uint8_t command = in.u8("Command");
     Text.assign(1, static_cast<char>(command));
     if (isTextCommand(static_cast<char>(command))) {
-        uint8_t field[4];
-        ReadChecked(stream, field, sizeof field);
-        const uint32_t length = platform::getU32(field);
+        const uint32_t length = in.u32("Length");
         if (length > kMaxEventText)
-            failDamaged(stream);
-        std::string text(length, '\0');
-        ReadChecked(stream, text.data(), length);
-        Text += text;
+            in.reject("Length");
+        Text += in.text(length, "Text");
     } else if (isObjectCommand(static_cast<char>(command))) {
-        uint8_t record[12];
-        ReadChecked(stream, record, sizeof record);
-        const int32_t index = platform::getI32(record);
+        const int32_t index = in.i32("Object");
         TEventParams params;
-        std::memcpy(params.data(), record + 4, params.size());
+        in.bytes(params.data(), params.size(), "Params");
         if (index < 0 || size_t(index) >= Objects.size() || !Objects[size_t(index)])
             return;  // the cassette lacks the object: nothing plays
         const TZoObj& object = *Objects[size_t(index)];

@@ -8,6 +8,7 @@
 // characters), and every other command ("*" for an empty frame) is bare.
 
 #include "engine/core/media/Sound.h"
+#include "platform/stream/ByteCursor.h"
 #include "platform/stream/Stream.h"
 
 #include <array>
@@ -35,6 +36,7 @@ public:
     // Raises ReadFailure on a short or damaged record, before allocating
     // anything for a Size beyond the bytes that remain.
     TZoObj(Stream* stream, int32_t Number);
+    TZoObj(platform::ByteCursor& in, int32_t Number);
 
     char Kind = 0;  // the command letter of the event that named the file
     uint32_t Size = 0;
@@ -72,6 +74,7 @@ void WriteFrameEvent(Stream* stream, const std::string& Text, int32_t ObjectInde
 // for an object event that names an object of the list. Raises ReadFailure
 // on a short or damaged record.
 void ReadFrameEvent(Stream* stream, const TZoObjList& Objects, bool PlaySound, bool PlayMusic, std::string& Text);
+void ReadFrameEvent(platform::ByteCursor& in, const TZoObjList& Objects, bool PlaySound, bool PlayMusic, std::string& Text);
 
 // Plays a "W" object's wave image (every other kind does nothing):
 // asynchronously unless Params[0] is 'S', looping when Params[1] is 'L'

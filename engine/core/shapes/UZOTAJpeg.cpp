@@ -1,7 +1,9 @@
 #include "engine/core/shapes/UZOTAJpeg.h"
 
-#include "engine/core/geometry/VectCnstRead.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "platform/stream/Endian.h"
+
+#include <span>
 
 namespace engine {
 
@@ -22,17 +24,25 @@ void TJpeg::WriteWithHeader(platform::Stream* stream) const
 
 void TJpeg::ReadWithHeader(platform::Stream* stream)
 {
+    StreamCursor in(stream, "TJpeg");
+    ReadWithHeader(*in);
+}
+
+void TJpeg::ReadWithHeader(platform::ByteCursor& in)
+{
+    platform::RecordScope scope(in, "TJpeg");
     std::array<uint8_t, kHeaderSize> header {};
-    ReadChecked(stream, header.data(), kHeaderSize);
-    const uint32_t size = platform::getU32(header.data() + 4);
-    if (size > stream->Remaining())
-        RaiseCorrupt(stream);
-    std::vector<uint8_t> data(size);
-    if (size)
-        ReadChecked(stream, data.data(), size);
+    in.bytes(header.data(), kHeaderSize, "Header");
+    platform::ByteCursor fields(header, "TJpeg");
+    fields.skip(4, "Reserved");
+    const uint32_t size = fields.u32("ByteSize");
+    const uint32_t quality = fields.u32("Quality");
+    if (size > in.remaining())
+        in.reject("ByteSize");
+    const std::span<const uint8_t> data = in.view(size, "Data");
     m_header = header;
-    CompressionQuality = platform::getU32(header.data() + 8);
-    m_data = std::move(data);
+    CompressionQuality = quality;
+    m_data.assign(data.begin(), data.end());
 }
 
 QImage TJpeg::Decode() const

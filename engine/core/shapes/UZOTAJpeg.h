@@ -8,6 +8,7 @@
 // The JPEG bytes are kept as read, so writing the picture again gives the
 // same bytes. Main thread or one worker at a time.
 
+#include "platform/stream/ByteCursor.h"
 #include "platform/stream/Stream.h"
 
 #include <QImage>
@@ -31,6 +32,7 @@ public:
     // short, or a ByteSize beyond what the stream holds, raises ReadFailure;
     // ByteSize 0 gives an empty picture.
     void ReadWithHeader(platform::Stream* stream);
+    void ReadWithHeader(platform::ByteCursor& in);
     // The decoded picture; a null image when the data does not decode.
     QImage Decode() const;
 

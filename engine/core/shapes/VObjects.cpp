@@ -5,7 +5,6 @@
 #include "engine/core/shapes/VObjectsInternal.h"
 #include "engine/core/shapes/VObjectsOutline.h"
 #include "engine/core/geometry/MPointHandles.h"
-#include "engine/core/geometry/VectCnstRead.h"
 
 #include <algorithm>
 #include <limits>
@@ -87,15 +86,15 @@ tvobject::tvobject(tskelet* actor)
 
 tvobject::~tvobject() = default;
 
-void tvobject::readBase(Stream* stream)
+void tvobject::readBase(platform::ByteCursor& in)
 {
-    const uint16_t mixFlags = ReadU16(stream);
+    const uint16_t mixFlags = in.u16("MixMode");
     MixMode = static_cast<int16_t>(std::min<int>(mixFlags & 0xFF, kMaxMixMode));
     ShapeFlags = static_cast<int16_t>(mixFlags >> 8);
-    Flags2 = ReadU8(stream);
-    LineColor = static_cast<uint32_t>(ReadI32(stream));
-    FillColor = static_cast<uint32_t>(ReadI32(stream));
-    Width = ReadU8(stream);
+    Flags2 = in.u8("Flags2");
+    LineColor = in.u32("LineColor");
+    FillColor = in.u32("FillColor");
+    Width = in.u8("Width");
 }
 
 void tvobject::writeBase(platform::ByteWriter& out)
@@ -109,9 +108,9 @@ void tvobject::writeBase(platform::ByteWriter& out)
     out.u8(static_cast<uint8_t>(Width));
 }
 
-void tvobject::CreateFromStream(Stream* stream)
+void tvobject::CreateFromStream(platform::ByteCursor& in)
 {
-    readBase(stream);
+    readBase(in);
 }
 
 void tvobject::SaveToStream(Stream* stream)
@@ -396,7 +395,14 @@ tvobject* tvobject::GetChild(int32_t)
 
 std::unique_ptr<tvobject> LoadShape(Stream* stream, tskelet* actor, int32_t nesting)
 {
-    const int16_t tag = static_cast<int16_t>(ReadI16(stream) & 0xFF);
+    StreamCursor in(stream, "tvobject");
+    return LoadShape(*in, actor, nesting);
+}
+
+std::unique_ptr<tvobject> LoadShape(platform::ByteCursor& in, tskelet* actor, int32_t nesting)
+{
+    platform::RecordScope scope(in, "tvobject");
+    const int16_t tag = static_cast<int16_t>(in.i16("Kind") & 0xFF);
     std::unique_ptr<tvobject> shape;
     switch (tag) {
     case kTagLine: shape = std::make_unique<TVLine>(actor); break;
@@ -411,10 +417,10 @@ std::unique_ptr<tvobject> LoadShape(Stream* stream, tskelet* actor, int32_t nest
     case kTagCustomStar: shape = std::make_unique<TVCustomStar>(actor); break;
     case kTagRoundStar: shape = std::make_unique<TVRoundStar>(actor); break;
     case kTagScrew: shape = std::make_unique<TVScrew>(actor); break;
-    default: RaiseCorrupt(stream);
+    default: in.reject("Kind");
     }
     shape->m_nesting = nesting;
-    shape->CreateFromStream(stream);
+    shape->CreateFromStream(in);
     shape->Kind = tag;
     return shape;
 }

@@ -93,7 +93,7 @@ public:
 
     // Reads the record after the tag (the factory has read the tag). A record
     // cut short, or one that cannot be right, raises ReadFailure.
-    virtual void CreateFromStream(Stream* stream);
+    virtual void CreateFromStream(platform::ByteCursor& in);
     // Writes the whole record, tag first.
     virtual void SaveToStream(Stream* stream);
 
@@ -158,9 +158,9 @@ public:
     uint8_t Flags2 = 0;
 
 protected:
-    friend std::unique_ptr<tvobject> LoadShape(Stream* stream, tskelet* actor, int32_t nesting);
+    friend std::unique_ptr<tvobject> LoadShape(platform::ByteCursor& in, tskelet* actor, int32_t nesting);
 
-    void readBase(Stream* stream);
+    void readBase(platform::ByteCursor& in);
     void writeBase(platform::ByteWriter& out);
     // Pen style and raster operation of the path shapes.
     void beginPathDraw();
@@ -183,6 +183,7 @@ protected:
 // class's record. An unknown tag raises ReadFailure, since nothing after it
 // can be read in step. nesting counts the groups that enclose the shape.
 std::unique_ptr<tvobject> LoadShape(Stream* stream, tskelet* actor, int32_t nesting = 0);
+std::unique_ptr<tvobject> LoadShape(platform::ByteCursor& in, tskelet* actor, int32_t nesting = 0);
 
 class TVLine : public tvobject {
 public:
@@ -190,7 +191,7 @@ public:
     // A new open line of two vertices at (0, 1) on bone.
     static std::unique_ptr<TVLine> CreateNew(tskelet* actor, tvect* bone);
 
-    void CreateFromStream(Stream* stream) override;
+    void CreateFromStream(platform::ByteCursor& in) override;
     void SaveToStream(Stream* stream) override;
     void Draw(tp3d* display) override;
     void GetBounds(tp3d* display, TRect& r) override;
@@ -228,7 +229,7 @@ public:
 
     // The base fields and the centre vertex with its two controls; a vertex
     // without them raises ReadFailure.
-    void CreateFromStream(Stream* stream) override;
+    void CreateFromStream(platform::ByteCursor& in) override;
     void SaveToStream(Stream* stream) override;
     void Draw(tp3d* display) override;
     void GetBounds(tp3d* display, TRect& r) override;
@@ -282,7 +283,7 @@ public:
     // A four-rayed full star of depth 10.
     static std::unique_ptr<TVCustomStar> CreateNew(tskelet* actor, tvect* bone);
 
-    void CreateFromStream(Stream* stream) override;
+    void CreateFromStream(platform::ByteCursor& in) override;
     void SaveToStream(Stream* stream) override;
     void Draw(tp3d* display) override;
 
@@ -301,7 +302,7 @@ public:
     explicit TVRoundStar(tskelet* actor);
     // A six-rayed star of round 50 and depth 50.
     static std::unique_ptr<TVRoundStar> CreateNew(tskelet* actor, tvect* bone);
-    void CreateFromStream(Stream* stream) override;
+    void CreateFromStream(platform::ByteCursor& in) override;
     void Draw(tp3d* display) override;
 
 protected:
@@ -312,7 +313,7 @@ class TVScrew : public TVRoundStar {
 public:
     explicit TVScrew(tskelet* actor);
     static std::unique_ptr<TVScrew> CreateNew(tskelet* actor, tvect* bone);
-    void CreateFromStream(Stream* stream) override;
+    void CreateFromStream(platform::ByteCursor& in) override;
     void Draw(tp3d* display) override;
 };
 
@@ -322,7 +323,7 @@ class TVText : public TVTriangle {
 public:
     explicit TVText(tskelet* actor);
 
-    void CreateFromStream(Stream* stream) override;
+    void CreateFromStream(platform::ByteCursor& in) override;
     void SaveToStream(Stream* stream) override;
     void Draw(tp3d* display) override;
 
@@ -340,7 +341,7 @@ public:
     // After the vertex an enhanced metafile, whose header gives its length.
     // A record that is not a metafile raises ReadFailure; a metafile whose
     // records are damaged is kept as it is and drawn as a frame.
-    void CreateFromStream(Stream* stream) override;
+    void CreateFromStream(platform::ByteCursor& in) override;
     void SaveToStream(Stream* stream) override;
     void Draw(tp3d* display) override;
     void HandleMoved(int16_t id, tp3d* display, double& x, double& y, double& z) override;
@@ -357,7 +358,7 @@ class TVBitmap : public TVBox {
 public:
     explicit TVBitmap(tskelet* actor);
 
-    void CreateFromStream(Stream* stream) override;
+    void CreateFromStream(platform::ByteCursor& in) override;
     void SaveToStream(Stream* stream) override;
     void Draw(tp3d* display) override;
     void SetActive(bool value) override;
@@ -385,7 +386,7 @@ public:
 
     // Tag 18, the handle vertex, a 16-bit child count and the children's
     // records; no base fields.
-    void CreateFromStream(Stream* stream) override;
+    void CreateFromStream(platform::ByteCursor& in) override;
     void SaveToStream(Stream* stream) override;
     // The children in list order: the last ends on top.
     void Draw(tp3d* display) override;

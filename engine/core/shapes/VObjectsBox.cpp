@@ -6,7 +6,6 @@
 #include "engine/core/geometry/Mathfunc.h"
 #include "engine/core/shapes/VObjectsInternal.h"
 #include "engine/core/shapes/VObjectsOutline.h"
-#include "engine/core/geometry/VectCnstRead.h"
 
 namespace engine {
 
@@ -39,13 +38,13 @@ std::unique_ptr<TVBox> TVBox::CreateNew(tskelet* actor, tvect* bone)
     return box;
 }
 
-void TVBox::CreateFromStream(Stream* stream)
+void TVBox::CreateFromStream(platform::ByteCursor& in)
 {
-    readBase(stream);
-    Vertex = tvPoint::CreateFromStream(this, stream);
+    readBase(in);
+    Vertex = tvPoint::CreateFromStream(this, in);
     // Every shape of the family is spanned by the two control vertices.
     if (!Vertex->Controls[0] || !Vertex->Controls[1])
-        RaiseCorrupt(stream);
+        in.reject("Vertex.Flags");
     Kind = kTagBox;
     DrawFlags = ShapeFlags;
     HandlesShown = 0;
@@ -259,13 +258,13 @@ std::unique_ptr<TVCustomStar> TVCustomStar::CreateNew(tskelet* actor, tvect* bon
     return s;
 }
 
-void TVCustomStar::CreateFromStream(Stream* stream)
+void TVCustomStar::CreateFromStream(platform::ByteCursor& in)
 {
-    TVBox::CreateFromStream(stream);
-    StarDepth = ReadU8(stream);
-    StarSweep = ReadU8(stream);
-    StarRays = ReadU8(stream);
-    StarRound = ReadU8(stream);
+    TVBox::CreateFromStream(in);
+    StarDepth = in.u8("StarDepth");
+    StarSweep = in.u8("StarSweep");
+    StarRays = in.u8("StarRays");
+    StarRound = in.u8("StarRound");
     Kind = kTagCustomStar;
     DrawFlags = 0;
 }
@@ -315,9 +314,9 @@ std::unique_ptr<TVRoundStar> TVRoundStar::CreateNew(tskelet* actor, tvect* bone)
     return s;
 }
 
-void TVRoundStar::CreateFromStream(Stream* stream)
+void TVRoundStar::CreateFromStream(platform::ByteCursor& in)
 {
-    TVCustomStar::CreateFromStream(stream);
+    TVCustomStar::CreateFromStream(in);
     Kind = kTagRoundStar;
     DrawFlags = 1;
 }
@@ -341,9 +340,9 @@ std::unique_ptr<TVScrew> TVScrew::CreateNew(tskelet* actor, tvect* bone)
     return s;
 }
 
-void TVScrew::CreateFromStream(Stream* stream)
+void TVScrew::CreateFromStream(platform::ByteCursor& in)
 {
-    TVRoundStar::CreateFromStream(stream);
+    TVRoundStar::CreateFromStream(in);
     Kind = kTagScrew;
 }
 

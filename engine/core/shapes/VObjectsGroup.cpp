@@ -4,7 +4,6 @@
 #include "engine/core/geometry/MathfuncDraw.h"
 #include "engine/core/geometry/Mathfunc.h"
 #include "engine/core/shapes/VObjectsInternal.h"
-#include "engine/core/geometry/VectCnstRead.h"
 #include "platform/arith/Arith.h"
 
 #include <algorithm>
@@ -27,17 +26,17 @@ TvGroup::TvGroup(tskelet* actor)
 
 TvGroup::~TvGroup() = default;
 
-void TvGroup::CreateFromStream(Stream* stream)
+void TvGroup::CreateFromStream(platform::ByteCursor& in)
 {
     if (m_nesting >= kMaxGroupNesting)
-        RaiseCorrupt(stream);
+        in.reject("Kind");
     Children.clear();
     Kind = kTagGroup;
-    Vertex = tvPoint::CreateFromStream(this, stream);
+    Vertex = tvPoint::CreateFromStream(this, in);
     HandlesShown = 0;
-    const uint16_t count = ReadU16(stream);
+    const uint16_t count = in.u16("ChildCount");
     for (uint16_t i = 0; i < count; ++i)
-        AddChild(LoadShape(stream, Actor, m_nesting + 1));
+        AddChild(LoadShape(in, Actor, m_nesting + 1));
 }
 
 void TvGroup::SaveToStream(Stream* stream)

@@ -3,7 +3,6 @@
 #include "engine/core/geometry/MPointHandles.h"
 #include "engine/core/geometry/MathfuncDraw.h"
 #include "engine/core/shapes/VObjectsInternal.h"
-#include "engine/core/geometry/VectCnstRead.h"
 
 #include <algorithm>
 
@@ -35,14 +34,14 @@ std::unique_ptr<TVLine> TVLine::CreateNew(tskelet* actor, tvect* bone)
     return line;
 }
 
-void TVLine::CreateFromStream(Stream* stream)
+void TVLine::CreateFromStream(platform::ByteCursor& in)
 {
-    readBase(stream);
-    const uint16_t count = ReadU16(stream);
+    readBase(in);
+    const uint16_t count = in.u16("VertexCount");
     // Each vertex record is at least 12 bytes.
-    Vertices.reserve(static_cast<size_t>(std::clamp<int64_t>(stream->Remaining() / 12, 0, count)));
+    Vertices.reserve(std::min<size_t>(in.remaining() / 12, count));
     for (uint16_t i = 0; i < count; ++i)
-        Vertices.push_back(tvPoint::CreateFromStream(this, stream));
+        Vertices.push_back(tvPoint::CreateFromStream(this, in));
     HandlesShown = 0;
 }
 

@@ -4,7 +4,7 @@
 #include "engine/core/geometry/MPointHandles.h"
 #include "engine/core/geometry/MathfuncDraw.h"
 #include "engine/core/shapes/VObjectsInternal.h"
-#include "engine/core/geometry/VectCnstRead.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "platform/arith/Arith.h"
 #include "platform/emf/EmfPicture.h"
 #include "platform/stream/Endian.h"
@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <span>
 
 namespace engine {
 
@@ -23,31 +24,26 @@ constexpr uint8_t kPngSignature[8] = { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x
 constexpr uint32_t kMaxPngChunk = 0x7FFFFFFF;
 constexpr size_t kEmfHeaderSize = 88;
 
-uint32_t bigEndian32(const uint8_t* p)
-{
-    return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 | static_cast<uint32_t>(p[2]) << 8 | p[3];
-}
-
 // A PNG file's bytes up to and with its end chunk: the signature, then
 // chunks of a big-endian length, a type, the data and a CRC. The chunks are
 // only framed here; their contents are the decoder's business.
-std::vector<uint8_t> readPng(Stream* stream)
+std::vector<uint8_t> readPng(platform::ByteCursor& in)
 {
-    std::vector<uint8_t> bytes(sizeof kPngSignature);
-    ReadChecked(stream, bytes.data(), sizeof kPngSignature);
-    if (std::memcmp(bytes.data(), kPngSignature, sizeof kPngSignature) != 0)
-        RaiseCorrupt(stream);
+    platform::RecordScope scope(in, "PNG");
+    const std::span<const uint8_t> signature = in.view(sizeof kPngSignature, "Signature");
+    if (std::memcmp(signature.data(), kPngSignature, sizeof kPngSignature) != 0)
+        in.reject("Signature");
+    std::vector<uint8_t> bytes(signature.begin(), signature.end());
     for (;;) {
-        uint8_t head[8];
-        ReadChecked(stream, head, sizeof head);
-        const uint32_t length = bigEndian32(head);
-        if (length > kMaxPngChunk || static_cast<int64_t>(length) + 4 > stream->Remaining())
-            RaiseCorrupt(stream);
-        const size_t at = bytes.size();
-        bytes.resize(at + sizeof head + length + 4);
-        std::memcpy(bytes.data() + at, head, sizeof head);
-        ReadChecked(stream, bytes.data() + at + sizeof head, static_cast<int64_t>(length) + 4);
-        if (std::memcmp(head + 4, "IEND", 4) == 0)
+        const std::span<const uint8_t> head = in.view(8, "Chunk");
+        platform::ByteCursor fields(head, "PNG chunk");
+        const uint32_t length = fields.u32be("Length");
+        if (length > kMaxPngChunk || in.remaining() < 4 || length > in.remaining() - 4)
+            in.reject("Length");
+        const std::span<const uint8_t> rest = in.view(size_t { length } + 4, "Data");
+        bytes.insert(bytes.end(), head.begin(), head.end());
+        bytes.insert(bytes.end(), rest.begin(), rest.end());
+        if (std::memcmp(head.data() + 4, "IEND", 4) == 0)
             return bytes;
     }
 }
@@ -89,23 +85,23 @@ TVMetaPict::TVMetaPict(tskelet* actor)
 
 TVMetaPict::~TVMetaPict() = default;
 
-void TVMetaPict::CreateFromStream(Stream* stream)
+void TVMetaPict::CreateFromStream(platform::ByteCursor& in)
 {
-    TVBox::CreateFromStream(stream);
-    std::vector<uint8_t> bytes(kEmfHeaderSize);
-    ReadChecked(stream, bytes.data(), kEmfHeaderSize);
+    TVBox::CreateFromStream(in);
+    const std::span<const uint8_t> header = in.view(kEmfHeaderSize, "Metafile");
     uint32_t total = 0;
     try {
-        total = platform::EmfPicture::declaredSize(bytes.data(), bytes.size());
+        total = platform::EmfPicture::declaredSize(header.data(), header.size());
     } catch (const platform::EmfError&) {
         // Only an enhanced metafile tells its own length.
-        RaiseCorrupt(stream);
+        in.reject("Metafile");
     }
-    if (total - kEmfHeaderSize > static_cast<uint64_t>(std::max<int64_t>(stream->Remaining(), 0)))
-        RaiseCorrupt(stream);
-    bytes.resize(total);
-    if (total > kEmfHeaderSize)
-        ReadChecked(stream, bytes.data() + kEmfHeaderSize, total - kEmfHeaderSize);
+    // The declared size is at least the header's.
+    if (total - kEmfHeaderSize > in.remaining())
+        in.reject("Metafile.Size");
+    const std::span<const uint8_t> records = in.view(total - kEmfHeaderSize, "Metafile");
+    std::vector<uint8_t> bytes(header.begin(), header.end());
+    bytes.insert(bytes.end(), records.begin(), records.end());
     Metafile.reset();
     try {
         Metafile = std::make_unique<platform::EmfPicture>(bytes);
@@ -165,17 +161,17 @@ TVBitmap::TVBitmap(tskelet* actor)
 {
 }
 
-void TVBitmap::CreateFromStream(Stream* stream)
+void TVBitmap::CreateFromStream(platform::ByteCursor& in)
 {
-    TVBox::CreateFromStream(stream);
+    TVBox::CreateFromStream(in);
     if (Flags2 & kPictureJpeg) {
         TJpeg jpeg;
-        jpeg.ReadWithHeader(stream);
+        jpeg.ReadWithHeader(in);
         platform::MemoryStream stored;
         jpeg.WriteWithHeader(&stored);
         ImageStream = stored.bytes();
     } else {
-        ImageStream = readPng(stream);
+        ImageStream = readPng(in);
     }
 }
 

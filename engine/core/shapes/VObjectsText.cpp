@@ -3,7 +3,6 @@
 #include "engine/core/geometry/MathfuncDraw.h"
 #include "engine/core/geometry/Mathfunc.h"
 #include "engine/core/shapes/VObjectsInternal.h"
-#include "engine/core/geometry/VectCnstRead.h"
 #include "platform/arith/Arith.h"
 
 #include <algorithm>
@@ -15,15 +14,12 @@ namespace {
 constexpr size_t kMaxStoredText = 0xFFFF;
 
 // A 16-bit length and that many bytes.
-std::string readText(Stream* stream)
+std::string readText(platform::ByteCursor& in, const char* field)
 {
-    const uint16_t n = ReadU16(stream);
-    if (n > stream->Remaining())
-        RaiseCorrupt(stream);
-    std::string text(n, '\0');
-    if (n)
-        ReadChecked(stream, text.data(), n);
-    return text;
+    const uint16_t n = in.u16(field);
+    if (n > in.remaining())
+        in.reject(field);
+    return in.text(n, field);
 }
 
 void writeText(platform::ByteWriter& out, const std::string& text)
@@ -40,11 +36,11 @@ TVText::TVText(tskelet* actor)
 {
 }
 
-void TVText::CreateFromStream(Stream* stream)
+void TVText::CreateFromStream(platform::ByteCursor& in)
 {
-    TVBox::CreateFromStream(stream);
-    Text = readText(stream);
-    FontName = readText(stream);
+    TVBox::CreateFromStream(in);
+    Text = readText(in, "Text");
+    FontName = readText(in, "FontName");
     Kind = kTagText;
 }
 

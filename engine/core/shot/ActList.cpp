@@ -151,8 +151,11 @@ void TActList::ReadPose(Stream* stream)
     if (!stream)
         return;
     stream->SetPosition(0);
-    for (const auto& actor : m_actors)
-        actor->ReadPose(stream);
+    {
+        StreamCursor in(stream, "pose");
+        for (const auto& actor : m_actors)
+            actor->ReadPose(*in);
+    }
     SortByDepth();
 }
 

@@ -31,7 +31,7 @@ void WriteCamData(platform::ByteWriter& out, const TCamData& d)
     WriteAtmospherePart(out, d.Atmosphere);
 }
 
-TCamData ReadCamData(platform::FieldReader& in)
+TCamData ReadCamData(platform::ByteCursor& in)
 {
     TCamData d;
     d.Camera = ReadCameraPart(in);
@@ -138,22 +138,32 @@ void TCamTrack::Interpolate(int32_t frame, int32_t subStep, TCamData& cam)
 
 void TCamTrack::LoadFromStream(platform::Stream& stream)
 {
+    StreamCursor in(&stream, "TCamTrack");
+    LoadFromStream(*in);
+}
+
+void TCamTrack::LoadFromStream(platform::ByteCursor& in)
+{
     SetIndex(0);
     SetCamera(DefaultCamera);
     SetAtmosphere(DefaultAtmosphere);
-    uint8_t countBytes[4];
-    if (stream.Read(countBytes, 4) != 4)
+    // Read as far as whole records go; a cut one is passed over.
+    platform::RecordScope scope(in, "TCamTrack");
+    if (!in.has(4)) {
+        in.skip(in.remaining(), "Count");
         return;
-    int32_t n = platform::getI32(countBytes);
+    }
+    int32_t n = in.i32("Count");
     if (n < 0 || n > kMaxCameraFrames)
         return;
     SetFrameCount(n);
-    uint8_t record[kCamDataSize];
     for (int32_t i = 0; i <= n; ++i) {
-        if (stream.Read(record, kCamDataSize) != kCamDataSize)
+        if (!in.has(kCamDataSize)) {
+            in.skip(in.remaining(), "TCamData");
             break;
-        platform::FieldReader in(record, kCamDataSize);
-        m_records[static_cast<size_t>(i)] = ReadCamData(in);
+        }
+        platform::ByteCursor record = in.slice(kCamDataSize, "TCamData");
+        m_records[static_cast<size_t>(i)] = ReadCamData(record);
     }
 }
 
@@ -169,8 +179,9 @@ void TCamTrack::LoadFromFile(const std::string& fileName)
     const std::filesystem::path file(local.toStdString());
     if (local.isEmpty() || !std::filesystem::is_regular_file(file, ec))
         return;
-    platform::FileStream stream(file, platform::FileMode::OpenRead);
-    LoadFromStream(stream);
+    const std::vector<uint8_t> bytes = platform::readWholeFile(file);
+    platform::ByteCursor in = SceneCursor(bytes, "TCamTrack");
+    LoadFromStream(in);
 }
 
 void InterpolateCamera(const TCameraPart& from, const TCameraPart& to, int32_t step, int32_t steps, TCameraPart& out)

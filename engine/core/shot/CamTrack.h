@@ -19,7 +19,7 @@ inline constexpr int kCamDataSize = 24;
 inline constexpr int32_t kMaxCameraFrames = 3000;
 
 void WriteCamData(platform::ByteWriter& out, const TCamData& d);
-TCamData ReadCamData(platform::FieldReader& in);
+TCamData ReadCamData(platform::ByteCursor& in);
 
 // A camera is a key when its zoom is above 0; an atmosphere when it has a
 // tint or a density.
@@ -52,6 +52,7 @@ public:
     // A count outside 0..3000 leaves the stream after the count and only the
     // default record; a short stream is not an error.
     void LoadFromStream(platform::Stream& stream);
+    void LoadFromStream(platform::ByteCursor& in);
     // fileName is a stored path (Windows form, Windows-1250), remembered
     // when not empty and cleaned; the remembered file is loaded when it
     // exists, found ignoring letter case. A missing file changes nothing.

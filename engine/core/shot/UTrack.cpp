@@ -1,6 +1,6 @@
 #include "engine/core/shot/UTrack.h"
 
-#include "engine/core/geometry/VectCnstRead.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "engine/core/files/ZoFiles.h"
 #include "platform/arith/Arith.h"
 #include "platform/paths/PathMapper.h"
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <span>
 
 namespace engine {
 
@@ -27,9 +28,12 @@ std::filesystem::path localFile(const std::string& stored)
     return std::filesystem::path(QFile::encodeName(platform::localPath(stored)).toStdString());
 }
 
-std::string fixedName(const uint8_t* field)
+// A fixed string field: a length byte and 255 characters.
+std::string fixedName(std::span<const uint8_t> bytes, size_t offset)
 {
-    return std::string(reinterpret_cast<const char*>(field + 1), field[0]);
+    platform::ByteCursor in(bytes, "name");
+    in.skip(offset, "Offset");
+    return in.shortString(kStoredNameSize - 1, "Name");
 }
 
 }
@@ -42,13 +46,22 @@ TTrackHeader::TTrackHeader()
     platform::putU32(&Bytes[kMagic4Offset], kHeaderMagic4);
 }
 
-std::string TTrackHeader::name(size_t offset) const { return fixedName(&Bytes[offset]); }
+std::string TTrackHeader::name(size_t offset) const { return fixedName(Bytes, offset); }
 
-int16_t TTrackHeader::TrackKind() const { return platform::getI16(&Bytes[kKindOffset]); }
+int16_t TTrackHeader::TrackKind() const
+{
+    platform::ByteCursor in(Bytes, "TTrackHeader");
+    in.skip(kKindOffset, "Names");
+    return in.i16("TrackKind");
+}
 
 void TTrackHeader::SetTrackKind(int16_t kind) { platform::putI16(&Bytes[kKindOffset], kind); }
 
-uint32_t TTrackHeader::Magic() const { return platform::getU32(&Bytes[0]); }
+uint32_t TTrackHeader::Magic() const
+{
+    platform::ByteCursor in(Bytes, "TTrackHeader");
+    return in.u32("Magic");
+}
 
 bool IsTrackFile(const std::string& Path)
 {
@@ -60,8 +73,8 @@ bool IsTrackFile(const std::string& Path)
         return false;
     try {
         platform::FileStream stream(file, platform::FileMode::OpenRead);
-        uint8_t magic[4];
-        return stream.Read(magic, 4) == 4 && platform::getU32(magic) == TrackMagic;
+        StreamCursor in(&stream, "TTrack", 4);
+        return in->has(4) && in->u32("Magic") == TrackMagic;
     } catch (const platform::IoError&) {
         return false;
     }
@@ -124,14 +137,15 @@ bool TTrack::LoadFromFile()
         return false;
     SetActor(nullptr);
     {
-        platform::FileStream stream(localFile(TrackPath), platform::FileMode::OpenRead);
+        const std::vector<uint8_t> bytes = platform::readWholeFile(localFile(TrackPath));
+        platform::ByteCursor in = SceneCursor(bytes, "TTrack");
         // The header and the name are taken as far as the file goes (the
         // rest keeps what it held); only the slide list is read checked.
-        stream.Read(Header.Bytes.data(), kTrackHeaderSize);
+        in.bytesUpTo(Header.Bytes.data(), kTrackHeaderSize);
         uint8_t actorName[kStoredNameSize] = {};
-        stream.Read(actorName, kStoredNameSize);
-        ActorFile = ReplaceText(fixedName(actorName), ".s\\", "_Cat\\");
-        Slides.LoadFromStream(&stream);
+        in.bytesUpTo(actorName, kStoredNameSize);
+        ActorFile = ReplaceText(fixedName(actorName, 0), ".s\\", "_Cat\\");
+        Slides.LoadFromStream(in);
     }
     TrackKind = Header.TrackKind();
     std::unique_ptr<tactor> actor = LoadActorFile(localFile(ActorFile));
@@ -164,24 +178,30 @@ bool TTrack::SaveToFile()
 
 void TTrack::ReadFromTape(Stream* stream)
 {
-    ReadChecked(stream, Header.Bytes.data(), kTrackHeaderSize);
+    StreamCursor in(stream, "TTrack");
+    ReadFromTape(*in);
+}
+
+void TTrack::ReadFromTape(platform::ByteCursor& in)
+{
+    platform::RecordScope scope(in, "TTrack");
+    ReadFilling(in, Header.Bytes.data(), kTrackHeaderSize, "Header");
     Name = Header.TrackName();
     ActorFile = Header.ActorFileName();
     TrackPath = Header.TrackPath();
     TrackKind = Header.TrackKind();
-    uint8_t size[4];
-    if (!ReadChecked(stream, size, 4))
+    const uint32_t bodySize = in.u32("BodySize");
+    if (ReadError != 0)
         return;
-    const uint32_t bodySize = platform::getU32(size);
     Slides.Clear();
-    if (bodySize > static_cast<uint64_t>(std::max<int64_t>(stream->Remaining(), 0)))
-        RaiseCorrupt(stream);
-    std::vector<uint8_t> bytes(bodySize);
-    ReadChecked(stream, bytes.data(), bodySize);
-    platform::MemoryStream body(std::move(bytes));
+    if (bodySize > in.remaining())
+        in.reject("BodySize");
+    // The body is read as a whole of its own: its faults give positions
+    // within it.
+    platform::ByteCursor body = SceneCursor(in.view(bodySize, "Body"), "TTrack body");
     ReadError = 0;
-    Slides.LoadFromStream(&body);
-    std::unique_ptr<tactor> actor = tactor::CreateFromStream(&body);
+    Slides.LoadFromStream(body);
+    std::unique_ptr<tactor> actor = tactor::CreateFromStream(body);
     actor->FileName = ActorFile;
     actor->TrackKind = TrackKind;
     SetActor(std::move(actor));

@@ -111,6 +111,7 @@ public:
     // ReadFailure; a body longer than what remains is refused before
     // anything is allocated.
     void ReadFromTape(Stream* stream);
+    void ReadFromTape(platform::ByteCursor& in);
 
     void SetFrame(int32_t Frame) override { CurrentFrame = Frame; }
     int32_t GetFrame() const { return CurrentFrame; }

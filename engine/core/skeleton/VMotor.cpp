@@ -1,6 +1,6 @@
 #include "engine/core/skeleton/VMotor.h"
 
-#include "engine/core/geometry/VectCnstRead.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "engine/core/skeleton/vectors.h"
 #include "platform/arith/Arith.h"
 #include "platform/random/Random.h"
@@ -124,23 +124,24 @@ void TMotor::Reset()
     Power = 0;
 }
 
-void TMotor::readRecord(Stream* stream)
+void TMotor::readRecord(platform::ByteCursor& in)
 {
-    AngleAmp = ReadU8(stream);
+    platform::RecordScope scope(in, "TMotor");
+    AngleAmp = in.u8("AngleAmp");
     if (AngleAmp != 0) {
-        AngleSpeed = ReadU8(stream);
-        AngleJitter = ReadU8(stream);
-        AnglePhase = ReadI8(stream);
-        AngleWave = ReadU8(stream);
+        AngleSpeed = in.u8("AngleSpeed");
+        AngleJitter = in.u8("AngleJitter");
+        AnglePhase = in.i8("AnglePhase");
+        AngleWave = in.u8("AngleWave");
     }
-    LenAmp = ReadU8(stream);
+    LenAmp = in.u8("LenAmp");
     if (LenAmp != 0) {
-        LenSpeed = ReadU8(stream);
-        LenJitter = ReadU8(stream);
-        LenPhase = ReadI8(stream);
-        LenWave = ReadU8(stream);
+        LenSpeed = in.u8("LenSpeed");
+        LenJitter = in.u8("LenJitter");
+        LenPhase = in.i8("LenPhase");
+        LenWave = in.u8("LenWave");
     }
-    Spin = ReadI8(stream);
+    Spin = in.i8("Spin");
 }
 
 void TMotor::writeRecord(platform::ByteWriter& out) const
@@ -162,7 +163,11 @@ void TMotor::writeRecord(platform::ByteWriter& out) const
     out.i8(Spin);
 }
 
-void TMotor::LoadFromStream(Stream* stream) { readRecord(stream); }
+void TMotor::LoadFromStream(Stream* stream)
+{
+    StreamCursor in(stream, "TMotor");
+    readRecord(*in);
+}
 
 void TMotor::SaveToStream(Stream* stream)
 {
@@ -209,14 +214,15 @@ TMotor* trobot::GetBoneMotor(int32_t index) const
 
 void trobot::LoadFromStream(Stream* stream)
 {
-    Marker = ReadU8(stream);
-    ReadChecked(stream, Reserved, 2);
+    StreamCursor in(stream, "trobot");
+    Marker = in->u8("Marker");
+    ReadFilling(*in, Reserved, 2, "Reserved");
     if (Marker == kMarker)
-        readRecord(stream);
+        readRecord(*in);
     const int32_t count = BoneCount();
     for (int32_t i = 1; i < count; ++i) {
         if (TMotor* m = GetBoneMotor(i))
-            m->readRecord(stream);
+            m->readRecord(*in);
     }
 }
 

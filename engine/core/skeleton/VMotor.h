@@ -79,7 +79,7 @@ public:
 
     // The plain motor record, whatever the motor's class (a robot stores its
     // bones' records this way).
-    void readRecord(Stream* stream);
+    void readRecord(platform::ByteCursor& in);
     void writeRecord(platform::ByteWriter& out) const;
 };
 

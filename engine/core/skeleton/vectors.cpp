@@ -2,7 +2,6 @@
 
 #include "engine/core/geometry/MPointHandles.h"
 #include "engine/core/geometry/Mathfunc.h"
-#include "engine/core/geometry/VectCnstRead.h"
 #include "platform/arith/Arith.h"
 #include "platform/canvas/Canvas.h"
 
@@ -65,11 +64,17 @@ tvect::~tvect()
 
 std::unique_ptr<tvect> tvect::CreateFromStream(tvect* parent, Stream* stream, BoneList* bones)
 {
+    StreamCursor in(stream, "tvect");
+    return CreateFromStream(parent, *in, bones);
+}
+
+std::unique_ptr<tvect> tvect::CreateFromStream(tvect* parent, platform::ByteCursor& in, BoneList* bones)
+{
     const size_t listed = bones ? bones->size() : 0;
     try {
         auto bone = std::make_unique<tvect>(parent, 0, 0, 0, bones);
         ReadLimits limits;
-        bone->readBone(stream, bones, limits, 1);
+        bone->readBone(in, bones, limits, 1);
         return bone;
     } catch (...) {
         if (bones)
@@ -78,39 +83,40 @@ std::unique_ptr<tvect> tvect::CreateFromStream(tvect* parent, Stream* stream, Bo
     }
 }
 
-void tvect::readBone(Stream* stream, BoneList* bones, ReadLimits& limits, int32_t depth)
+void tvect::readBone(platform::ByteCursor& in, BoneList* bones, ReadLimits& limits, int32_t depth)
 {
-    Kind = ReadI16(stream);
-    Id = ReadI16(stream);
-    Flags = ReadI16(stream);
-    Length = ReadF32(stream);
-    Angle = ReadF32(stream);
+    platform::RecordScope scope(in, "tvect");
+    Kind = in.i16("Kind");
+    Id = in.i16("Id");
+    Flags = in.i16("Flags");
+    Length = in.f32("Length");
+    Angle = in.f32("Angle");
     const int32_t phases = PhaseCount();
     for (int32_t i = 0; i < phases; ++i)
-        Keys[static_cast<size_t>(i)] = ReadU16(stream);
+        Keys[static_cast<size_t>(i)] = in.u16("Keys");
     TPoint3D p;
     if (Parent)
         MoveStart(Parent->EndPoint.X, Parent->EndPoint.Y, p, Parent->EndPoint.Z);
     else
         MoveStart(0, 0, p, 0);
-    readChildren(stream, bones, limits, depth);
+    readChildren(in, bones, limits, depth);
 }
 
-void tvect::readChildren(Stream* stream, BoneList* bones, ReadLimits& limits, int32_t depth)
+void tvect::readChildren(platform::ByteCursor& in, BoneList* bones, ReadLimits& limits, int32_t depth)
 {
-    const int16_t count = ReadI16(stream);
+    const int16_t count = in.i16("ChildCount");
     if (count <= 0)
         return;
     // Each child record holds at least its fixed fields, its keys and its
     // own child count.
-    const int64_t smallest = 16 + 2 * std::max(0, PhaseCount());
-    if (depth >= kMaxBoneDepth || count > stream->Remaining() / smallest)
-        RaiseCorrupt(stream);
+    const size_t smallest = 16 + 2 * static_cast<size_t>(std::max(0, PhaseCount()));
+    if (depth >= kMaxBoneDepth || static_cast<size_t>(count) > in.remaining() / smallest)
+        in.reject("ChildCount");
     for (int16_t i = 0; i < count; ++i) {
         if (++limits.bones > kMaxBones)
-            RaiseCorrupt(stream);
+            in.reject("ChildCount");
         tvect* child = AddChild(std::make_unique<tvect>(this, 0, 0, 0, bones));
-        child->readBone(stream, bones, limits, depth + 1);
+        child->readBone(in, bones, limits, depth + 1);
     }
 }
 
@@ -531,7 +537,8 @@ std::unique_ptr<tskelet> tskelet::CreateFromStream(Stream* stream, BoneList* bon
     const size_t listed = bones ? bones->size() : 0;
     try {
         auto skeleton = std::make_unique<tskelet>("skelet", bones);
-        skeleton->ReadFromStream(stream, bones);
+        StreamCursor in(stream, "tskelet");
+        skeleton->ReadFromStream(*in, bones);
         return skeleton;
     } catch (...) {
         if (bones)
@@ -542,17 +549,22 @@ std::unique_ptr<tskelet> tskelet::CreateFromStream(Stream* stream, BoneList* bon
 
 void tskelet::ReadFromStream(Stream* stream, BoneList* bones)
 {
-    Kind = ReadI16(stream);
-    ReadChecked(stream, Reserved, 4);
-    uint8_t name[8] = {};
-    ReadChecked(stream, name, 8);
+    StreamCursor in(stream, "tskelet");
+    ReadFromStream(*in, bones);
+}
+
+void tskelet::ReadFromStream(platform::ByteCursor& in, BoneList* bones)
+{
+    platform::RecordScope scope(in, "tskelet");
+    Kind = in.i16("Kind");
+    ReadFilling(in, Reserved, 4, "Reserved");
     // Seven characters are stored; a longer length byte would reach past them.
-    Name.assign(reinterpret_cast<const char*>(name + 1), std::min<size_t>(name[0], 7));
-    Id = ReadI16(stream);
-    Flags = ReadI16(stream);
-    PhaseCountField = ReadU8(stream);
+    Name = in.shortString(7, "Name");
+    Id = in.i16("Id");
+    Flags = in.i16("Flags");
+    PhaseCountField = in.u8("PhaseCount");
     ReadLimits limits;
-    readChildren(stream, bones, limits, 0);
+    readChildren(in, bones, limits, 0);
 }
 
 void tskelet::SaveToStream(Stream* stream)

@@ -70,6 +70,7 @@ public:
     // Bone, then (int32 Y, int32 X) for each control vertex the flags ask
     // for: 12, 28, 36 or 44 bytes. A cut record raises ReadFailure.
     static std::unique_ptr<tvPoint> CreateFromStream(tgobject* shape, Stream* stream);
+    static std::unique_ptr<tvPoint> CreateFromStream(tgobject* shape, platform::ByteCursor& in);
 
     virtual int32_t ReplaceBone(tvect* oldBone, tvect* newBone);
     virtual void SaveToStream(Stream* stream);
@@ -120,6 +121,7 @@ public:
     // The bones enter the list in pre-order. A cut or impossible record
     // raises ReadFailure.
     static std::unique_ptr<tvect> CreateFromStream(tvect* parent, Stream* stream, BoneList* bones);
+    static std::unique_ptr<tvect> CreateFromStream(tvect* parent, platform::ByteCursor& in, BoneList* bones);
 
     virtual std::string Signature();
     virtual void SaveToStream(Stream* stream);
@@ -177,8 +179,8 @@ protected:
     struct ReadLimits {
         int32_t bones = 0;
     };
-    void readBone(Stream* stream, BoneList* bones, ReadLimits& limits, int32_t depth);
-    void readChildren(Stream* stream, BoneList* bones, ReadLimits& limits, int32_t depth);
+    void readBone(platform::ByteCursor& in, BoneList* bones, ReadLimits& limits, int32_t depth);
+    void readChildren(platform::ByteCursor& in, BoneList* bones, ReadLimits& limits, int32_t depth);
     void writeBone(platform::ByteWriter& out, bool compact);
     // The child count is 16 bits wide except in a compact bone.
     void writeChildren(platform::ByteWriter& out, bool compact, bool wideCount);
@@ -226,6 +228,7 @@ public:
 protected:
     // Reads the record into this skeleton (an actor reads itself this way).
     void ReadFromStream(Stream* stream, BoneList* bones);
+    void ReadFromStream(platform::ByteCursor& in, BoneList* bones);
 };
 
 }

@@ -4,7 +4,6 @@
 
 #include "engine/core/geometry/MPointHandles.h"
 #include "engine/core/geometry/Mathfunc.h"
-#include "engine/core/geometry/VectCnstRead.h"
 #include "platform/arith/Arith.h"
 
 #include <cmath>
@@ -67,16 +66,23 @@ int tvPoint::ControlCount() const
 
 std::unique_ptr<tvPoint> tvPoint::CreateFromStream(tgobject* shape, Stream* stream)
 {
+    StreamCursor in(stream, "tvPoint");
+    return CreateFromStream(shape, *in);
+}
+
+std::unique_ptr<tvPoint> tvPoint::CreateFromStream(tgobject* shape, platform::ByteCursor& in)
+{
+    platform::RecordScope scope(in, "tvPoint");
     auto v = std::make_unique<tvPoint>(shape, nullptr, 0, 0);
-    v->Y = ReadI32(stream);
-    v->X = ReadI32(stream);
-    v->Flags = ReadI16(stream);
-    v->Bone = ReadI16(stream);
+    v->Y = in.i32("Y");
+    v->X = in.i32("X");
+    v->Flags = in.i16("Flags");
+    v->Bone = in.i16("Bone");
     const int count = v->ControlCount();
     for (int k = 0; k < count; ++k) {
         auto c = std::make_unique<tvPoint>(shape, nullptr, 0, 0);
-        c->Y = ReadI32(stream);
-        c->X = ReadI32(stream);
+        c->Y = in.i32("Control.Y");
+        c->X = in.i32("Control.X");
         c->Bone = v->Bone;
         v->Controls[static_cast<size_t>(k)] = std::move(c);
     }
