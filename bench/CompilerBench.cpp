@@ -9,10 +9,8 @@
 // the first frame of each clip) per second of wall time; cassette_bytes is
 // the size of the cassette written.
 
-#include "editor/uclip.h"
-#include "editor/zocomplCompile.h"
-#include "engine/controls/FramePointer.h"
-#include "engine/controls/TapeServ.h"
+#include "engine/core/film/uclipFilm.h"
+#include "engine/core/film/zocomplCompile.h"
 #include "tests/support/DemoHome.h"
 
 #include <QApplication>
@@ -32,31 +30,27 @@ void BM_CompileDemoFilm(benchmark::State& state)
     const testsupport::DemoHomePaths demo = testsupport::writeDemoHome(root, "c:\\zota\\");
     const std::string project = "c:\\zota\\Projects\\Demo_Group\\Demo_Project\\";
 
-    engine::TFramePtr framePtr;
-    engine::TTapeServer tape;
-    tape.SetFramePtr(&framePtr);
+    engine::TShot shot;
     {
-        tcliplist clips;
-        clips.Settape(&tape);
-        clips.FileName = project + "Demo.zpj";
+        TFilm film;
+        film.FileName = project + "Demo.zpj";
         for (const char* name : { "Prochazka_Shot", "Tanec.tape", "Ulice.tape" }) {
             auto clip = CreateClip(project + name);
-            tape.LoadShot(clip->ShotPath);
-            clip->StopFrame = tape.GetFrameCount() - 1;
+            shot.LoadShot(clip->ShotPath);
+            clip->StopFrame = shot.GetFrameCount() - 1;
             clip->TrackMask.fill('X');
-            clips.AddClip(std::move(clip));
+            film.AddClip(std::move(clip));
         }
-        clips.SaveToFile();
+        film.SaveToFile();
     }
 
     int64_t frames = 0;
     for (auto _ : state) {
-        tcliplist clips;
-        clips.Settape(&tape);
+        TFilm clips;
         clips.LoadFromFile(project + "Demo.zpj");
         TCassetteCompiler compiler;
-        compiler.Tape = &tape;
-        compiler.Clips = &clips;
+        compiler.Shot = &shot;
+        compiler.Film = &clips;
         compiler.CassetteFile = project + "Demo.zot";
         if (!compiler.Compile()) {
             state.SkipWithError("the compile failed");
