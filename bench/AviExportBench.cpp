@@ -47,20 +47,12 @@ std::filesystem::path compileDemoFilm(const std::filesystem::path& home)
 {
     qputenv("ZOTA_HOME", QByteArray::fromStdString(home.string()));
     testsupport::writeDemoHome(home, "c:\\zota\\");
-    engine::TShot tape;
-    TFilm clips;
-    const std::string project = "c:\\zota\\Projects\\Demo_Group\\Demo_Project\\";
-    for (const char* shot : { "Prochazka_Shot", "Ulice.tape", "Tanec.tape" }) {
-        auto clip = CreateClip(project + shot);
-        tape.LoadShot(clip->ShotPath);
-        clip->StopFrame = tape.GetFrameCount() - 1;
-        clip->TrackMask.fill('X');
-        clip->TrackMask.back() = 0;
-        clips.AddClip(std::move(clip));
-    }
+    engine::TShot shot;
+    TFilm film = testsupport::demoFilm("c:\\zota\\");
+    const std::string project = testsupport::demoProjectStored("c:\\zota\\");
     TCassetteCompiler compiler;
-    compiler.Shot = &tape;
-    compiler.Film = &clips;
+    compiler.Shot = &shot;
+    compiler.Film = &film;
     compiler.CassetteFile = project + "Demo.zot";
     if (!compiler.Compile())
         return {};

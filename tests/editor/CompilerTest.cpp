@@ -4,6 +4,8 @@
 #include "engine/controls/FramePointer.h"
 #include "engine/controls/TapeServ.h"
 #include "engine/controls/TimeEdit.h"
+#include "platform/random/Random.h"
+#include "platform/stream/Stream.h"
 #include "tests/support/CassetteRead.h"
 #include "tests/support/DemoHome.h"
 #include "tests/support/Pictures.h"
@@ -129,4 +131,56 @@ TEST(CompilerDialog, CompilesTheDemoFilmAndShowsItsFigures)
     EXPECT_EQ(dialog.capt->text(), " c:\\zota\\Projects\\Demo_Group\\Demo_Project\\Demo.zot");
     savePicture(dialog.grab().toImage(), "compiler_dialog");
     qputenv("ZOTA_HOME", oldHome);
+}
+
+// The editor's compile (the dialog, the clip list following each clip on the
+// tape server and the time line) writes the same cassette as a compile
+// without any widget, for the same film and header key.
+TEST(CompilerDialog, WritesWhatTheCompileWithoutWidgetsWrites)
+{
+    TempDir home;
+    const QByteArray oldHome = qgetenv("ZOTA_HOME");
+    qputenv("ZOTA_HOME", QByteArray::fromStdString(home.path().string()));
+    const DemoHomePaths demo = writeDemoHome(home.path(), "c:\\zota\\");
+    const std::string project = demoProjectStored("c:\\zota\\");
+    TFilm film = demoFilm("c:\\zota\\");
+    // A cut inside a shot and a track left out, too.
+    auto cut = CreateClip(project + "Tanec.tape");
+    cut->StartFrame = 3;
+    cut->StopFrame = 11;
+    cut->TrackMask.fill('X');
+    cut->TrackMask[1] = '0';
+    film.AddClip(std::move(cut));
+    film.SaveToFile();
+
+    Editor e;
+    e.clips.LoadFromFile(film.FileName);
+    ASSERT_EQ(e.clips.ClipCount(), 4);
+    TCompiler dialog;
+    dialog.CassetteFile = project + "Editor.zot";
+    dialog.Tape = &e.tape;
+    dialog.Clips = &e.clips;
+    platform::SetRandSeed(0);
+    ASSERT_TRUE(dialog.Compile()) << dialog.mAddr->toPlainText().toStdString();
+
+    TShot shot;
+    TCassetteCompiler compiler;
+    compiler.Film = &film;
+    compiler.Shot = &shot;
+    compiler.CassetteFile = project + "Plain.zot";
+    platform::SetRandSeed(0);
+    ASSERT_TRUE(compiler.Compile());
+    qputenv("ZOTA_HOME", oldHome);
+
+    const std::vector<uint8_t> editor = platform::readWholeFile(demo.project / "Editor.zot");
+    EXPECT_EQ(editor, platform::readWholeFile(demo.project / "Plain.zot"));
+    CassetteRead c;
+    ASSERT_NO_FATAL_FAILURE(readCassette(demo.project / "Editor.zot", c));
+    EXPECT_EQ(c.clips.size(), 4u);
+    // The list followed the compile to its last clip, cut and all.
+    EXPECT_EQ(e.clips.GetClipIndex(), 3);
+    EXPECT_EQ(e.tape.TapePath, project + "Tanec.tape");
+    EXPECT_EQ(e.framePtr.ClipStart(), 3);
+    EXPECT_EQ(e.framePtr.ClipStop(), 11);
+    EXPECT_EQ(e.tape.CurrentFrame, 3);
 }

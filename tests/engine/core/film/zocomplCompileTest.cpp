@@ -559,3 +559,48 @@ TEST(Compiler, CountsThatDoNotFitFailTheCompile)
         EXPECT_EQ(platform::readWholeFile(cassette), (Bytes { 1, 2, 3 }));
     }
 }
+
+// The demo film compiles in a program without any widget: every clip, every
+// frame and both media files, and the cassette reads back whole.
+TEST(Compiler, TheDemoFilmCompilesWithoutWidgets)
+{
+    TempDir home;
+    const QByteArray oldHome = qgetenv("ZOTA_HOME");
+    qputenv("ZOTA_HOME", QByteArray::fromStdString(home.path().string()));
+    const DemoHomePaths demo = writeDemoHome(home.path(), "c:\\zota\\");
+    TFilm film = demoFilm("c:\\zota\\");
+    ASSERT_EQ(film.ClipCount(), 3);
+    TShot shot;
+    TCassetteCompiler compiler;
+    compiler.Film = &film;
+    compiler.Shot = &shot;
+    compiler.CassetteFile = demoProjectStored("c:\\zota\\") + "Demo.zot";
+    QStringList log;
+    compiler.OnLog = [&](const QString& line) { log << line; };
+    std::vector<int32_t> clipsShown;
+    compiler.OnClip = [&](int32_t index) {
+        clipsShown.push_back(index);
+        EXPECT_EQ(shot.CurrentFrame, film.GetClip(index)->StartFrame);
+    };
+    ASSERT_TRUE(compiler.Compile()) << log.join(u'\n').toStdString();
+    qputenv("ZOTA_HOME", oldHome);
+
+    EXPECT_EQ(compiler.Status().Errors, 0) << log.join(u'\n').toStdString();
+    EXPECT_EQ(compiler.Status().Frames, 19 + 9 + 15);
+    EXPECT_EQ(compiler.Status().Objects, 2);
+    EXPECT_EQ(clipsShown, (std::vector<int32_t> { 0, 0, 1, 2 }));
+    CassetteRead c;
+    ASSERT_NO_FATAL_FAILURE(readCassette(demo.project / "Demo.zot", c));
+    EXPECT_EQ(c.header.ClipCount, 3u);
+    EXPECT_EQ(c.header.TotalLength, 43u);
+    ASSERT_EQ(c.clips.size(), 3u);
+    const size_t frames[] = { 19, 9, 15 };
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(c.clips[i].frames.size(), frames[i]);
+        EXPECT_EQ(c.clips[i].map.size(), 3u);
+    }
+    EXPECT_EQ(c.clips[0].objects.size(), 1u) << "the walk's tone";
+    EXPECT_EQ(c.clips[2].objects.size(), 1u) << "the dance's tune";
+    EXPECT_EQ(c.clips[0].startEvent, platform::toCp1250(QStringLiteral("#Procházka")));
+}
