@@ -108,8 +108,9 @@ public:
     // The sorted file names (Windows-1250) of the shot folder.
     const std::vector<std::string>& FolderListing() const { return m_listing; }
 
-    // The view the shot draws through (not owned): it shows the actor list,
-    // takes the camera, the atmosphere and the titles, and is repainted.
+    // The view the shot draws through (not owned; it outlives the shot or is
+    // taken away first): it shows the actor list, takes the camera, the
+    // atmosphere and the titles, and is repainted.
     TFrameComposer* View() const { return m_view; }
     void SetView(TFrameComposer* Value);
 

@@ -38,8 +38,8 @@ CameraRecord key(int16_t cx, int16_t zoom)
 
 // A shot and what it told its listeners.
 struct Loaded {
-    TShot shot;
     CountingView view;
+    TShot shot;
     std::vector<std::pair<TShot::TTrackEvent, int32_t>> trackEvents;
     int32_t tracksWhenClosing = -1;
     std::vector<int32_t> positions;
