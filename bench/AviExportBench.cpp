@@ -11,10 +11,8 @@
 // compiles it.
 
 #include "bench/BenchMain.h"
-#include "editor/uclip.h"
-#include "editor/zocomplCompile.h"
-#include "engine/controls/FramePointer.h"
-#include "engine/controls/TapeServ.h"
+#include "engine/core/film/uclipFilm.h"
+#include "engine/core/film/zocomplCompile.h"
 #include "manager/AviWriter.h"
 #include "manager/avicFrames.h"
 #include "manager/clipXplayer.h"
@@ -49,23 +47,12 @@ std::filesystem::path compileDemoFilm(const std::filesystem::path& home)
 {
     qputenv("ZOTA_HOME", QByteArray::fromStdString(home.string()));
     testsupport::writeDemoHome(home, "c:\\zota\\");
-    engine::TFramePtr framePtr;
-    engine::TTapeServer tape;
-    tape.SetFramePtr(&framePtr);
-    tcliplist clips;
-    clips.Settape(&tape);
-    const std::string project = "c:\\zota\\Projects\\Demo_Group\\Demo_Project\\";
-    for (const char* shot : { "Prochazka_Shot", "Ulice.tape", "Tanec.tape" }) {
-        auto clip = CreateClip(project + shot);
-        tape.LoadShot(clip->ShotPath);
-        clip->StopFrame = tape.GetFrameCount() - 1;
-        clip->TrackMask.fill('X');
-        clip->TrackMask.back() = 0;
-        clips.AddClip(std::move(clip));
-    }
+    engine::TShot shot;
+    TFilm film = testsupport::demoFilm("c:\\zota\\");
+    const std::string project = testsupport::demoProjectStored("c:\\zota\\");
     TCassetteCompiler compiler;
-    compiler.Tape = &tape;
-    compiler.Clips = &clips;
+    compiler.Shot = &shot;
+    compiler.Film = &film;
     compiler.CassetteFile = project + "Demo.zot";
     if (!compiler.Compile())
         return {};

@@ -1,21 +1,20 @@
-// Compiling the demo film: its three shots (a shot folder and two tapes,
-// three actors each, a wave and a MIDI file) cut whole into three clips, into
-// a cassette beside the clip project, as the film editor's compiler does it
-// without its dialog. Each iteration is one whole compile: the clip project
-// read and the shots loaded, the media files and actors stored, every frame
-// written, the blocks compressed, the cassette renamed into place.
+// Compiling the demo film (tests/support/DemoHome.h: its three shots, a shot
+// folder and two tapes of three actors each with a wave and a MIDI file, cut
+// whole into three clips) into a cassette beside the clip project, as the
+// film editor's compiler does it without its dialog. Each iteration is one
+// whole compile: the clip project read and the shots loaded, the media files
+// and actors stored, every frame written, the blocks compressed, the
+// cassette renamed into place.
 //
 // frames_per_second counts the frames compiled (one frame record each, and
 // the first frame of each clip) per second of wall time; cassette_bytes is
 // the size of the cassette written.
 
-#include "editor/uclip.h"
-#include "editor/zocomplCompile.h"
-#include "engine/controls/FramePointer.h"
-#include "engine/controls/TapeServ.h"
+#include "engine/core/film/uclipFilm.h"
+#include "engine/core/film/zocomplCompile.h"
 #include "tests/support/DemoHome.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -30,33 +29,18 @@ void BM_CompileDemoFilm(benchmark::State& state)
     const std::filesystem::path root = home.path().toStdString();
     qputenv("ZOTA_HOME", home.path().toUtf8());
     const testsupport::DemoHomePaths demo = testsupport::writeDemoHome(root, "c:\\zota\\");
-    const std::string project = "c:\\zota\\Projects\\Demo_Group\\Demo_Project\\";
+    const std::string project = testsupport::demoProjectStored("c:\\zota\\");
+    testsupport::demoFilm("c:\\zota\\").SaveToFile();
 
-    engine::TFramePtr framePtr;
-    engine::TTapeServer tape;
-    tape.SetFramePtr(&framePtr);
-    {
-        tcliplist clips;
-        clips.Settape(&tape);
-        clips.FileName = project + "Demo.zpj";
-        for (const char* name : { "Prochazka_Shot", "Tanec.tape", "Ulice.tape" }) {
-            auto clip = CreateClip(project + name);
-            tape.LoadShot(clip->ShotPath);
-            clip->StopFrame = tape.GetFrameCount() - 1;
-            clip->TrackMask.fill('X');
-            clips.AddClip(std::move(clip));
-        }
-        clips.SaveToFile();
-    }
+    engine::TShot shot;
 
     int64_t frames = 0;
     for (auto _ : state) {
-        tcliplist clips;
-        clips.Settape(&tape);
+        TFilm clips;
         clips.LoadFromFile(project + "Demo.zpj");
         TCassetteCompiler compiler;
-        compiler.Tape = &tape;
-        compiler.Clips = &clips;
+        compiler.Shot = &shot;
+        compiler.Film = &clips;
         compiler.CassetteFile = project + "Demo.zot";
         if (!compiler.Compile()) {
             state.SkipWithError("the compile failed");
@@ -78,7 +62,7 @@ int main(int argc, char** argv)
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     QTemporaryDir config;
     setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
-    QApplication app(argc, argv);
+    QGuiApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -3,16 +3,12 @@
 #include "engine/core/shot/ActList.h"
 #include "engine/controls/FramePointer.h"
 #include "engine/controls/Graph3D.h"
-#include "engine/core/geometry/VectCnstRead.h"
 #include "engine/core/files/ZoFiles.h"
 #include "platform/canvas/Canvas.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/PathMapper.h"
-#include "platform/stream/Endian.h"
-#include "platform/stream/Stream.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -26,10 +22,6 @@ using namespace engine;
 
 namespace {
 
-constexpr size_t kPathFieldSize = 1 + kMaxShotPath;
-static_assert(kClipRecordSize == 2 * kPathFieldSize + 8 + std::tuple_size_v<TTrackMask>);
-static_assert(kClipListHeaderSize == 8 + kClipListReservedSize + 4);
-
 // Colour words: low byte red.
 constexpr platform::ColorRef kSilver = 0x00C0C0C0;
 constexpr platform::ColorRef kYellow = 0x0000FFFF;
@@ -40,26 +32,6 @@ constexpr platform::ColorRef kBlack = 0;
 // Em heights in pixels of 8 and 12 points on a 96-dpi screen.
 constexpr int kSmallText = -11;
 constexpr int kLargeText = -16;
-
-std::filesystem::path localFile(const std::string& stored)
-{
-    const QString local = platform::localPath(stored);
-    return local.isEmpty() ? std::filesystem::path() : std::filesystem::path(QFile::encodeName(local).toStdString());
-}
-
-// A clip's item: the shot path as its text, the clip as its object.
-class ClipItem : public QListWidgetItem {
-public:
-    explicit ClipItem(std::unique_ptr<TClip> clip)
-        : QListWidgetItem(platform::fromCp1250(clip->ShotPath))
-        , m_clip(std::move(clip))
-    {
-    }
-    TClip* clip() const { return m_clip.get(); }
-
-private:
-    std::unique_ptr<TClip> m_clip;
-};
 
 // Paints every item through the list's DrawItem on a canvas of the item's
 // size, which starts with the owner-draw defaults.
@@ -105,78 +77,6 @@ private:
 
 }
 
-// ------------------------------------------------------------------- clip
-
-TClip::TClip(const std::string& Path)
-    : ShotPath(Path.substr(0, kMaxShotPath))
-{
-}
-
-std::unique_ptr<TClip> CreateClip(const std::string& Path)
-{
-    return std::make_unique<TClip>(Path);
-}
-
-std::unique_ptr<TClip> TClip::CreateFromStream(platform::Stream* Stream)
-{
-    uint8_t record[kClipRecordSize];
-    ReadChecked(Stream, record, kClipRecordSize);
-    platform::FieldReader in(record, kClipRecordSize);
-    // A length byte of 255 would reach into the copy of the field.
-    const size_t length = std::min<size_t>(in.u8(), kMaxShotPath);
-    auto clip = std::make_unique<TClip>(std::string(reinterpret_cast<const char*>(record + 1), length));
-    in.skip(kMaxShotPath + kPathFieldSize);
-    clip->StartFrame = in.i32();
-    clip->StopFrame = in.i32();
-    in.bytes(clip->TrackMask.data(), clip->TrackMask.size());
-    return clip;
-}
-
-void TClip::SaveToStream(platform::Stream* Stream) const
-{
-    platform::ByteWriter out;
-    out.shortString(ShotPath, kMaxShotPath);
-    out.shortString(ShotPath, kMaxShotPath);
-    out.i32(StartFrame);
-    out.i32(StopFrame);
-    out.bytes(TrackMask.data(), TrackMask.size());
-    Stream->WriteBuffer(out.data().data(), static_cast<int64_t>(out.size()));
-}
-
-int32_t TClip::GetLength() const
-{
-    // Frames read from a file may lie anywhere in the 32-bit range.
-    return static_cast<int32_t>(static_cast<uint32_t>(StopFrame) - static_cast<uint32_t>(StartFrame));
-}
-
-TCameraPart LastCameraKey(TCamTrack& Cameras, int32_t Frame)
-{
-    const int32_t index = Cameras.Index();
-    TCameraPart camera = DefaultCamera;
-    for (int32_t k = std::min(Frame, Cameras.High()); k >= 0; --k) {
-        Cameras.SetIndex(k);
-        TCameraPart c;
-        Cameras.GetCamera(c);
-        if (IsCameraKey(c)) {
-            camera = c;
-            break;
-        }
-    }
-    Cameras.SetIndex(index);
-    return camera;
-}
-
-std::string StoredShotPath(const QString& Path)
-{
-    const std::string stored = platform::toCp1250(Path);
-    if (platform::fromCp1250(stored) != Path)
-        throw std::runtime_error("Záběr nelze přidat: cesta obsahuje znaky, které projekt klipů neumí uložit (mimo středoevropskou znakovou sadu).\n"
-                                 + Path.toStdString());
-    if (stored.size() > kMaxShotPath)
-        throw std::runtime_error("Záběr nelze přidat: cesta je delší než " + std::to_string(kMaxShotPath) + " znaků.\n" + Path.toStdString());
-    return stored;
-}
-
 // ------------------------------------------------------------------- list
 
 tcliplist::tcliplist(QWidget* parent)
@@ -190,13 +90,6 @@ tcliplist::tcliplist(QWidget* parent)
 }
 
 tcliplist::~tcliplist() = default;
-
-TClip* tcliplist::GetClip(int32_t Index) const
-{
-    if (Index < 0 || Index >= ClipCount())
-        return nullptr;
-    return static_cast<ClipItem*>(item(Index))->clip();
-}
 
 void tcliplist::SetClipIndex(int32_t Value)
 {
@@ -215,6 +108,19 @@ void tcliplist::Click()
         OnClick(this);
 }
 
+void tcliplist::FollowClip(int32_t Index)
+{
+    setCurrentRow(ClipCount() == 0 ? -1 : std::clamp(Index, 0, ClipCount() - 1));
+    TClip* clip = SelectedClip();
+    if (!clip)
+        return;
+    if (m_tape)
+        showCut(clip);
+    changed();
+    if (OnClick)
+        OnClick(this);
+}
+
 void tcliplist::changed()
 {
     if (OnChange)
@@ -223,15 +129,22 @@ void tcliplist::changed()
 
 void tcliplist::AddClip(std::unique_ptr<TClip> Clip)
 {
-    if (Clip)
-        addItem(new ClipItem(std::move(Clip)));
+    if (Clip) {
+        auto* item = new QListWidgetItem(platform::fromCp1250(Clip->ShotPath));
+        m_film.AddClip(std::move(Clip));
+        addItem(item);
+    }
     changed();
 }
 
 void tcliplist::InsertClip(int32_t Index, std::unique_ptr<TClip> Clip)
 {
-    if (Clip)
-        insertItem(std::clamp(Index, 0, ClipCount()), new ClipItem(std::move(Clip)));
+    if (Clip) {
+        const int32_t at = std::clamp(Index, 0, ClipCount());
+        auto* item = new QListWidgetItem(platform::fromCp1250(Clip->ShotPath));
+        m_film.InsertClip(at, std::move(Clip));
+        insertItem(at, item);
+    }
     changed();
 }
 
@@ -240,18 +153,17 @@ void tcliplist::DeleteClip(int32_t Index)
     if (Index < 0 || Index >= ClipCount())
         return;
     SetClipIndex(Index);
-    delete takeItem(GetClipIndex());
+    const int32_t selected = GetClipIndex();
+    delete takeItem(selected);
+    m_film.TakeClip(selected);
     changed();
 }
 
 void tcliplist::RemoveClip(TClip* Clip)
 {
-    for (int32_t i = 0; i < ClipCount(); ++i) {
-        if (GetClip(i) == Clip) {
-            DeleteClip(i);
-            return;
-        }
-    }
+    const int32_t index = m_film.IndexOf(Clip);
+    if (index >= 0)
+        DeleteClip(index);
 }
 
 void tcliplist::ClearClips()
@@ -260,22 +172,23 @@ void tcliplist::ClearClips()
         DeleteClip(0);
 }
 
-int32_t tcliplist::GetTotalLength() const
+void tcliplist::MoveClip(int32_t From, int32_t To)
 {
-    return GetLengthUpTo(ClipCount() - 1);
+    if (From < 0 || From >= ClipCount())
+        return;
+    const int32_t target = std::clamp(To, 0, ClipCount() - 1);
+    if (target == From)
+        return;
+    QListWidgetItem* item = takeItem(From);
+    m_film.MoveClip(From, target);
+    insertItem(target, item);
 }
 
-int32_t tcliplist::GetLengthUpTo(int32_t Index) const
+void tcliplist::rebuildItems()
 {
-    uint32_t sum = 0;
-    for (int32_t i = 0; i <= Index && i < ClipCount(); ++i)
-        sum += static_cast<uint32_t>(GetClip(i)->GetLength());
-    return static_cast<int32_t>(sum);
-}
-
-std::string tcliplist::NextClipName() const
-{
-    return "Clip_" + PadNumber(ClipCount(), 3, '0');
+    clear();
+    for (int32_t i = 0; i < ClipCount(); ++i)
+        addItem(new QListWidgetItem(platform::fromCp1250(GetClip(i)->ShotPath)));
 }
 
 void tcliplist::ShowClip(TClip* Clip)
@@ -288,9 +201,14 @@ void tcliplist::ShowClip(TClip* Clip)
         framePtr->setEnabled(false);
     if (display)
         display->setEnabled(false);
-    m_tape->LoadShot(Clip->ShotPath);
-    m_tape->SetTrackMask(Clip->TrackMask);
-    m_tape->GoToFrame(0);
+    ApplyClip(m_tape->Shot(), *Clip);
+    showCut(Clip);
+}
+
+void tcliplist::showCut(TClip* Clip)
+{
+    TFramePtr* framePtr = m_tape->FramePtr();
+    TDisplay* display = m_tape->Display();
     if (framePtr) {
         framePtr->SetFrameCount(m_tape->GetFrameCount());
         framePtr->setEnabled(true);
@@ -404,61 +322,21 @@ void tcliplist::keyPressEvent(QKeyEvent* event)
 
 void tcliplist::LoadFromFile(const std::string& Path)
 {
-    if (!Path.empty())
-        FileName = Path;
-    const std::filesystem::path file = localFile(FileName);
-    std::error_code ec;
-    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
-        return;
-
-    platform::MemoryStream in(platform::readWholeFile(file));
-    if (in.Size() < static_cast<int64_t>(kClipListHeaderSize))
-        return;
-    uint8_t header[kClipListHeaderSize];
-    ReadChecked(&in, header, kClipListHeaderSize);
-    platform::FieldReader fields(header, kClipListHeaderSize);
-    if (fields.u32() != ClipListMagic || fields.u32() != ClipListVersion)
-        return;
-    std::copy_n(header + 8, kClipListReservedSize, Reserved.begin());
-    fields.skip(kClipListReservedSize);
-    const int32_t count = fields.i32();
-    if (count < 1)
-        return;
-
-    ClearClips();
-    for (int32_t i = 0; i < count; ++i) {
-        // A file that ends inside an entry is reported after the whole
-        // entries before it have joined the list.
-        if (in.Remaining() < static_cast<int64_t>(kClipEntrySize))
-            RaiseCorrupt(&in);
-        if (ReadI32(&in) != i)
-            break;
-        AddClip(TClip::CreateFromStream(&in));
+    bool replaced = false;
+    try {
+        replaced = m_film.LoadFromFile(Path);
+    } catch (...) {
+        rebuildItems();
+        changed();
+        throw;
     }
-}
-
-std::vector<uint8_t> tcliplist::fileBytes() const
-{
-    platform::MemoryStream out;
-    platform::ByteWriter header;
-    header.u32(ClipListMagic);
-    header.u32(ClipListVersion);
-    header.bytes(Reserved.data(), Reserved.size());
-    header.i32(ClipCount());
-    out.WriteBuffer(header.data().data(), static_cast<int64_t>(header.size()));
-    for (int32_t i = 0; i < ClipCount(); ++i) {
-        platform::ByteWriter index;
-        index.i32(i);
-        out.WriteBuffer(index.data().data(), static_cast<int64_t>(index.size()));
-        GetClip(i)->SaveToStream(&out);
+    if (replaced) {
+        rebuildItems();
+        changed();
     }
-    return out.bytes();
 }
 
 void tcliplist::SaveToFile()
 {
-    const std::filesystem::path file = localFile(FileName);
-    if (file.empty())
-        throw platform::IoError("Cannot create file \"" + platform::fromCp1250(FileName).toStdString() + "\"");
-    platform::writeFileAtomically(file, fileBytes());
+    m_film.SaveToFile();
 }

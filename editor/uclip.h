@@ -1,36 +1,22 @@
 #pragma once
-// Clips, the clip list of a film and the clip project file (.zpj) that
-// stores the list.
+// The clip list: the film editor's list of a film's clips (engine/core/film/
+// uclipFilm.h holds the film, its clips and the clip project file). It shows
+// and edits the film it holds, one item per clip with the clip's shot, its
+// place in the film and its thumbnail, and shows the selected clip's shot
+// through the tape server: the shot loaded with its tracks, the cut on the
+// time line.
 //
-// A clip is a cut of one shot, frames StartFrame..StopFrame, with a choice
-// of the shot's tracks. Its length is StopFrame - StartFrame: the cassette
-// holds the start frame and one record for each frame after it.
-//
-// Clip project file, little-endian:
-//   0 uint32 ClipListMagic, 4 uint32 ClipListVersion, 8 528 reserved bytes
-//   (kept as read and written back), 536 int32 Count, then Count entries of
-//   778 bytes at 540 + 778 i: int32 i and the clip record.
-// Clip record, 774 bytes: the shot path as a length byte (0..254) and its
-// Windows-1250 characters in a 255-byte field, zeros after them; the same
-// field once more (readers skip it); int32 StartFrame; int32 StopFrame; the
-// 256 track-mask bytes.
-// A file shorter than its header (a new clip project is an empty file), or
-// one with a foreign magic or version, reads as no list at all.
-//
-// Paths (FileName, ShotPath) are stored paths (Windows form, Windows-1250),
-// opened through platform::localPath().
-//
-// Ownership: the list owns its clips. The tape server and the thumbnail
+// Ownership: the list owns its film. The tape server and the thumbnail
 // display are the form's; the list only refers to them. Main thread only.
 
 #include "engine/controls/TapeServ.h"
+#include "engine/core/film/uclipFilm.h"
 #include "engine/core/geometry/Types.h"
 
 #include <QImage>
 #include <QListWidget>
 #include <QPointer>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -39,58 +25,11 @@
 
 namespace platform {
 class Canvas;
-class Stream;
 }
 
 namespace engine {
 class TDisplay;
 }
-
-inline constexpr uint32_t ClipListMagic = 0x00FA8533;
-inline constexpr uint32_t ClipListVersion = 0xAA12C9B6;
-inline constexpr size_t kClipListReservedSize = 528;
-inline constexpr size_t kClipListHeaderSize = 540;
-inline constexpr size_t kClipRecordSize = 774;
-inline constexpr size_t kClipEntrySize = 4 + kClipRecordSize;
-// Characters of a shot path that the stored field holds after its length byte.
-inline constexpr size_t kMaxShotPath = 254;
-
-using TClipListReserved = std::array<uint8_t, kClipListReservedSize>;
-
-class TClip {
-public:
-    // A clip of the shot at Path (cut to kMaxShotPath characters), frames
-    // 0..0, no track used, an empty thumbnail.
-    explicit TClip(const std::string& Path);
-
-    // One clip record at the stream's position. A stored length above 254
-    // reads 254 characters. A cut record raises the read error.
-    static std::unique_ptr<TClip> CreateFromStream(platform::Stream* Stream);
-    void SaveToStream(platform::Stream* Stream) const;
-
-    // StopFrame - StartFrame; negative while the cut ends before it starts.
-    int32_t GetLength() const;
-
-    std::string ShotPath;
-    int32_t StartFrame = 0;
-    int32_t StopFrame = 0;
-    engine::TTrackMask TrackMask {};
-    // The first frame in small; rendered on demand, never stored.
-    QImage Thumbnail;
-};
-
-std::unique_ptr<TClip> CreateClip(const std::string& Path);
-
-// The camera in effect at a frame of a shot: its last camera key at or
-// before the frame (the default camera when there is none). A frame between
-// keys holds no camera of its own. The track's index is kept.
-engine::TCameraPart LastCameraKey(engine::TCamTrack& Cameras, int32_t Frame);
-
-// The stored form of a shot path given as text (a dropped or chosen file).
-// A path the clip project file cannot hold, because Windows-1250 has no code
-// for one of its characters or because it is longer than kMaxShotPath, is
-// refused with the user's message (std::runtime_error, UTF-8).
-std::string StoredShotPath(const QString& Path);
 
 class tcliplist : public QListWidget {
     Q_OBJECT
@@ -101,9 +40,14 @@ public:
     explicit tcliplist(QWidget* parent = nullptr);
     ~tcliplist() override;
 
-    int32_t ClipCount() const { return count(); }
+    // The film shown. Its clips are edited through the list, which keeps one
+    // item per clip.
+    TFilm& Film() { return m_film; }
+    const TFilm& Film() const { return m_film; }
+
+    int32_t ClipCount() const { return m_film.ClipCount(); }
     // nullptr outside 0..ClipCount - 1.
-    TClip* GetClip(int32_t Index) const;
+    TClip* GetClip(int32_t Index) const { return m_film.GetClip(Index); }
     TClip* SelectedClip() const { return GetClip(GetClipIndex()); }
     // The selected item; -1 when none.
     int32_t GetClipIndex() const { return currentRow(); }
@@ -112,6 +56,10 @@ public:
     void SetClipIndex(int32_t Value);
     // With a clip selected: ShowClip, OnChange, OnClick. Nothing otherwise.
     virtual void Click();
+    // Selects clip Index (clamped as SetClipIndex) whose shot the tape
+    // server already holds, applied (a compile applied it): the time line
+    // takes its cut, then OnChange and OnClick as after a click.
+    void FollowClip(int32_t Index);
 
     // Each fires OnChange, also when nothing was added.
     void AddClip(std::unique_ptr<TClip> Clip);
@@ -121,17 +69,18 @@ public:
     void DeleteClip(int32_t Index);
     void RemoveClip(TClip* Clip);
     void ClearClips();
+    // Moves the clip at From so that it lands at To (clamped to the list)
+    // after being taken out; the selection stays where it was.
+    void MoveClip(int32_t From, int32_t To);
 
-    // The film's length in frames.
-    int32_t GetTotalLength() const;
-    // The length of clips 0..Index; 0 for a negative Index.
-    int32_t GetLengthUpTo(int32_t Index) const;
-    // "Clip_" and ClipCount, at least three digits.
-    std::string NextClipName() const;
+    // The film's lengths and next clip name (TFilm).
+    int32_t GetTotalLength() const { return m_film.GetTotalLength(); }
+    int32_t GetLengthUpTo(int32_t Index) const { return m_film.GetLengthUpTo(Index); }
+    std::string NextClipName() const { return m_film.NextClipName(); }
 
-    // Loads the clip's shot into the tape server, applies its tracks and puts
-    // the time line on its cut. Nothing without a clip or a tape server.
-    // The tape server's load errors pass to the caller.
+    // Applies the clip to the tape server's shot (ApplyClip) and puts the
+    // time line on its cut. Nothing without a clip or a tape server. The
+    // shot's load errors pass to the caller.
     void ShowClip(TClip* Clip);
     // Renders clip Index at its start frame into its Thumbnail through
     // Display. Nothing without a display, a tape server or such a clip.
@@ -140,14 +89,9 @@ public:
     // the brush in the highlight or the list's colour, the list's font.
     void DrawItem(platform::Canvas& Canvas, int32_t Index, const engine::TRect& Rect, bool Selected);
 
-    // Reads the clip project at Path (at FileName when Path is empty; a
-    // given Path becomes FileName). A missing, short or foreign file leaves
-    // the list as it was. A file that ends inside an entry keeps the clips
-    // before it and raises the read error.
+    // The film's clip project file (TFilm::LoadFromFile, SaveToFile); the
+    // items follow what was read, also when the read fails part way.
     void LoadFromFile(const std::string& Path);
-    // Writes the whole list to FileName through a temporary file renamed
-    // over the old one; platform::IoError when it cannot be written, the old
-    // file then stays whole.
     void SaveToFile();
 
     int32_t ItemHeight() const { return m_itemHeight; }
@@ -155,10 +99,16 @@ public:
     engine::TTapeServer* tape() const { return m_tape; }
     void Settape(engine::TTapeServer* Value) { m_tape = Value; }
 
+private:
+    // First, so that the film's fields below can refer into it.
+    TFilm m_film;
+
+public:
     TNotifyEvent OnChange;
     TNotifyEvent OnClick;
-    std::string FileName;
-    TClipListReserved Reserved {};
+    // The film's file name and reserved bytes (TFilm).
+    std::string& FileName = m_film.FileName;
+    TClipListReserved& Reserved = m_film.Reserved;
     int32_t DragFrom = -1;
     int32_t DragTo = -1;
 
@@ -169,7 +119,10 @@ protected:
 private:
     void changed();
     void clickByUser();
-    std::vector<uint8_t> fileBytes() const;
+    // Puts the time line on the clip's cut and the shot at its start.
+    void showCut(TClip* Clip);
+    // One item for each clip of the film.
+    void rebuildItems();
 
     QPointer<engine::TTapeServer> m_tape;
     int32_t m_itemHeight = 24;

@@ -215,8 +215,7 @@ void Treelsmith::MoveClipTo(int32_t From, int32_t To)
         return;
     const int32_t target = std::min(To, clips->ClipCount() - 1);
     if (target != From) {
-        QListWidgetItem* item = clips->takeItem(From);
-        clips->insertItem(target, item);
+        clips->MoveClip(From, target);
         changed();
         saveClips();
     }

@@ -1,6 +1,7 @@
 #include "editor/zocompl.h"
 
 #include "editor/uclip.h"
+#include "engine/controls/TapeServ.h"
 #include "engine/controls/TimeEdit.h"
 #include "engine/core/files/ZoFiles.h"
 #include "platform/codepage/Cp1250.h"
@@ -166,13 +167,27 @@ bool TCompiler::Compile()
     if (m_compiler.Running())
         return false;
     m_compiler.CassetteFile = CassetteFile;
-    m_compiler.Tape = Tape;
-    m_compiler.Clips = Clips;
+    m_compiler.Film = Clips ? &Clips->Film() : nullptr;
+    m_compiler.Shot = Tape ? &Tape->Shot() : nullptr;
     m_compiler.Title = platform::toCp1250(Edit1->text());
+    // The editor's film is compiled as the editor shows it: each clip on the
+    // tape server and its time line.
+    if (Clips && !Tape) {
+        m_compiler.Refuse(QStringLiteral("ERROR - No tape server to compile with"));
+        return false;
+    }
+    if (Clips && !Tape->FramePtr()) {
+        m_compiler.Refuse(QStringLiteral("ERROR - The tape server has no time line to read frame events from"));
+        return false;
+    }
 
     // Keys and clicks that reach the list would select another clip under
     // the compile's feet.
     QPointer<tcliplist> list = Clips;
+    m_compiler.OnClip = [list](int32_t Index) {
+        if (list)
+            list->FollowClip(Index);
+    };
     const bool listEnabled = list && list->isEnabled();
     if (list)
         list->setEnabled(false);

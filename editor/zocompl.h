@@ -1,13 +1,15 @@
 #pragma once
 // The compiler dialog: the film's title, the cassette's path and figures, a
-// progress gauge and the log of a compile (zocomplCompile.h does the work).
+// progress gauge and the log of a compile (engine/core/film/zocomplCompile.h
+// does the work, on the clip list's film and the tape server's shot).
 // The film editor sets CassetteFile, Tape and Clips and shows the dialog
 // modally; "Compile" starts a compile about 400 ms later, when the dialog
-// has been painted. While a compile runs a second one cannot start and the
-// clip list takes no keys or clicks. Main thread only; the clip list and the
-// tape server are the editor's.
+// has been painted. The clip list follows the compile clip by clip, as the
+// editor shows a clip. While a compile runs a second one cannot start and
+// the clip list takes no keys or clicks. Main thread only; the clip list and
+// the tape server are the editor's.
 
-#include "editor/zocomplCompile.h"
+#include "engine/core/film/zocomplCompile.h"
 
 #include <QDialog>
 
@@ -18,7 +20,10 @@ class QProgressBar;
 class QTimer;
 class QToolButton;
 
+class tcliplist;
+
 namespace engine {
+class TTapeServer;
 class TTimeEdit;
 }
 

@@ -25,72 +25,53 @@
 
 namespace engine {
 
-std::vector<std::string> EventLines(const uint8_t* data, size_t size)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    size_t i = 0;
-    while (i < size) {
-        const uint8_t c = data[i];
-        if (c != '\r' && c != '\n') {
-            ++i;
-            continue;
-        }
-        lines.emplace_back(reinterpret_cast<const char*>(data) + start, i - start);
-        ++i;
-        if (c == '\r' && i < size && data[i] == '\n')
-            ++i;
-        start = i;
-    }
-    if (start < size)
-        lines.emplace_back(reinterpret_cast<const char*>(data) + start, size - start);
-    return lines;
-}
-
-// The items of the list: one event text per frame.
+// The items of the list: one event text per frame, read from the list the
+// time line shows. The time line announces every change of the list's rows.
 class FrameEventModel : public QAbstractListModel {
 public:
-    using QAbstractListModel::QAbstractListModel;
+    FrameEventModel(QObject* parent, TFrameEvents* events)
+        : QAbstractListModel(parent)
+        , m_events(events)
+    {
+    }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
-        return parent.isValid() ? 0 : static_cast<int>(m_texts.size());
+        return parent.isValid() || !m_events ? 0 : m_events->Count();
     }
 
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (role != Qt::DisplayRole || !index.isValid() || index.row() >= rowCount())
             return {};
-        return platform::fromCp1250(m_texts[static_cast<size_t>(index.row())]);
+        return platform::fromCp1250(m_events->Texts()[static_cast<size_t>(index.row())]);
     }
 
-    int32_t count() const { return static_cast<int32_t>(m_texts.size()); }
-    const std::string& text(int32_t i) const { return m_texts[static_cast<size_t>(i)]; }
-    void setText(int32_t i, std::string t) { m_texts[static_cast<size_t>(i)] = std::move(t); }
+    int32_t count() const { return rowCount(); }
+    const std::string& text(int32_t i) const { return m_events->Texts()[static_cast<size_t>(i)]; }
+    // The new list holds as many texts as the old one, or the change is
+    // wrapped in a reset.
+    void setEvents(TFrameEvents* events) { m_events = events; }
 
-    void resize(int32_t n)
+    void beginReset() { beginResetModel(); }
+    void endReset() { endResetModel(); }
+    void beginResize(int32_t old, int32_t n)
     {
-        const int32_t old = count();
-        if (n > old) {
+        if (n > old)
             beginInsertRows(QModelIndex(), old, n - 1);
-            m_texts.resize(static_cast<size_t>(n));
-            endInsertRows();
-        } else if (n < old) {
+        else
             beginRemoveRows(QModelIndex(), n, old - 1);
-            m_texts.resize(static_cast<size_t>(n));
-            endRemoveRows();
-        }
     }
-
-    void replace(std::vector<std::string> texts)
+    void endResize(int32_t old, int32_t n)
     {
-        beginResetModel();
-        m_texts = std::move(texts);
-        endResetModel();
+        if (n > old)
+            endInsertRows();
+        else
+            endRemoveRows();
     }
 
 private:
-    std::vector<std::string> m_texts { "*" };
+    TFrameEvents* m_events;
 };
 
 namespace {
@@ -270,7 +251,8 @@ TColorPanel* makeDisplayPanel(QWidget* parent, TTimeEdit*& text, int32_t divider
 TFramePtr::TFramePtr(QWidget* parent)
     : QWidget(parent)
 {
-    m_model = new FrameEventModel(this);
+    m_model = new FrameEventModel(this, m_events);
+    m_ownEvents.SetObserver(this);
 
     ColorPanel1 = new TColorPanel(this);
     ColorPanel1->SetColor(0x404040);
@@ -405,16 +387,21 @@ TFramePtr::TFramePtr(QWidget* parent)
     FrameResize();
 }
 
-TFramePtr::~TFramePtr() = default;
+TFramePtr::~TFramePtr()
+{
+    // The list view may still ask its model while the children go.
+    if (m_events->Observer() == this)
+        m_events->SetObserver(nullptr);
+    m_ownEvents.SetObserver(nullptr);
+    m_model->setEvents(nullptr);
+}
 
 int32_t TFramePtr::FrameCount() const { return m_model->count(); }
 
 void TFramePtr::SetFrameCount(int32_t Value)
 {
     setCurrentQuietly(0);
-    m_quiet = true;
-    m_model->resize(std::max(Value, 0));
-    m_quiet = false;
+    m_events->Resize(std::max(Value, 0));
 }
 
 int32_t TFramePtr::Position() const
@@ -584,43 +571,89 @@ void TFramePtr::Update()
 
 void TFramePtr::repaintList() { Frames->viewport()->update(); }
 
-void TFramePtr::replaceItems(std::vector<std::string> lines)
+void TFramePtr::SetEvents(TFrameEvents* Events)
+{
+    if (!Events || Events == &m_ownEvents) {
+        backToOwnEvents();
+        return;
+    }
+    if (Events == m_events)
+        return;
+    if (TFrameEventsObserver* other = Events->Observer())
+        other->EventsGone();
+    if (m_events->Observer() == this)
+        m_events->SetObserver(nullptr);
+    const bool sameCount = Events->Count() == m_events->Count();
+    if (!sameCount) {
+        m_quiet = true;
+        m_model->beginReset();
+    }
+    m_events = Events;
+    m_model->setEvents(m_events);
+    if (!sameCount) {
+        m_model->endReset();
+        m_quiet = false;
+        setCurrentQuietly(0);
+    }
+    m_events->SetObserver(this);
+    repaintList();
+}
+
+void TFramePtr::backToOwnEvents()
+{
+    if (m_events == &m_ownEvents)
+        return;
+    if (m_events->Observer() == this)
+        m_events->SetObserver(nullptr);
+    // The own list takes the same texts, so the rows stay as they are.
+    m_ownEvents.SetObserver(nullptr);
+    m_ownEvents.Replace(m_events->Texts());
+    m_events = &m_ownEvents;
+    m_model->setEvents(m_events);
+    m_ownEvents.SetObserver(this);
+    repaintList();
+}
+
+void TFramePtr::EventsReplacing()
 {
     m_quiet = true;
-    m_model->replace(std::move(lines));
+    m_model->beginReset();
+}
+
+void TFramePtr::EventsReplaced()
+{
+    m_model->endReset();
     m_quiet = false;
     setCurrentQuietly(0);
     repaintList();
 }
 
+void TFramePtr::EventsResizing(int32_t OldCount, int32_t NewCount)
+{
+    m_quiet = true;
+    m_model->beginResize(OldCount, NewCount);
+}
+
+void TFramePtr::EventsResized(int32_t OldCount, int32_t NewCount)
+{
+    m_model->endResize(OldCount, NewCount);
+    m_quiet = false;
+}
+
+void TFramePtr::EventsEdited() { repaintList(); }
+
+void TFramePtr::EventsGone() { backToOwnEvents(); }
+
 void TFramePtr::LoadEventsFromFile(const std::filesystem::path& FileName)
 {
     if (!FileName.empty())
         EventFileName = FileName;
-    if (EventFileName.empty())
-        return;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(EventFileName, ec))
-        return;
-    const std::vector<uint8_t> bytes = platform::readWholeFile(EventFileName);
-    replaceItems(EventLines(bytes.data(), bytes.size()));
+    m_events->LoadFromFile(EventFileName);
 }
 
 void TFramePtr::LoadEventsFromStream(platform::Stream& Stream)
 {
-    uint8_t field[4];
-    ReadChecked(&Stream, field, 4);
-    const uint32_t length = platform::getU32(field);
-    if (length > Stream.Remaining()) {
-        // Fails exactly as reading the whole block would: a short read at the
-        // end of the stream.
-        Stream.Seek(0, platform::SeekOrigin::End);
-        uint8_t probe;
-        ReadChecked(&Stream, &probe, 1);
-    }
-    std::vector<uint8_t> text(length);
-    ReadChecked(&Stream, text.data(), length);
-    replaceItems(EventLines(text.data(), text.size()));
+    m_events->LoadFromStream(Stream);
 }
 
 std::string TFramePtr::GetCurrentEvent() const
@@ -633,24 +666,12 @@ std::string TFramePtr::GetCurrentEvent() const
 
 std::string TFramePtr::GetFrameEvent(int32_t Index) const
 {
-    if (Index < 0 || Index >= FrameCount())
-        return {};
-    return m_model->text(Index);
+    return m_events->GetFrameEvent(Index);
 }
 
 void TFramePtr::CleanEvents()
 {
-    for (int32_t i = 0; i < FrameCount(); ++i) {
-        std::string text = m_model->text(i);
-        if (text.empty())
-            continue;
-        while (!text.empty() && text.back() == ' ')
-            text.pop_back();
-        if (text != "*" && text.size() <= 1)
-            text.clear();
-        m_model->setText(i, std::move(text));
-    }
-    repaintList();
+    m_events->CleanEvents();
 }
 
 void TFramePtr::btsStartClick() { SetClipStart(Position()); }

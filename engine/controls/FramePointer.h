@@ -4,12 +4,13 @@
 // clip start and stop marks, second and minute ticks, bands that show what
 // the attached track holds at each frame, play and position buttons with
 // press-and-hold repeat, and the position as a frame number and as a time.
-// It also reads the frame-event text of a shot: the file "Aux_Track.ZOB" of a
-// shot folder (one event per line; CR LF, a lone CR or a lone LF ends a
-// line; a last line without an ending counts) and the same text inside a
-// tape, preceded by its byte length (uint32, little-endian).
-// Main thread only.
+//
+// The texts are a frame-event list (engine/core/shot/FramePointerEvents.h):
+// the time line's own, or the one it is given to show (a tape server gives
+// it its shot's). Loading events through the time line loads them into the
+// list it shows. Main thread only.
 
+#include "engine/core/shot/FramePointerEvents.h"
 #include "engine/core/shot/FramePointerTrack.h"
 #include "platform/stream/Stream.h"
 
@@ -32,7 +33,7 @@ class TColorPanel;
 class TTimeEdit;
 class FrameEventModel;
 
-class TFramePtr : public QWidget {
+class TFramePtr : public QWidget, private TFrameEventsObserver {
     Q_OBJECT
 
 public:
@@ -85,6 +86,14 @@ public:
     TFrameTrack* Track() const { return m_track; }
     void SetTrack(TFrameTrack* Track);
 
+    // The event list shown: the time line's own unless it was given one.
+    TFrameEvents* Events() const { return m_events; }
+    // Shows Events (not owned; it tells the time line when it goes) from now
+    // on; a time line that showed it before goes back to its own. nullptr
+    // goes back to the time line's own list, which takes a copy of the texts
+    // shown until then.
+    void SetEvents(TFrameEvents* Events);
+
     // While set, position and clip changes neither move the track nor fire
     // OnChangePos, OnClip or the release's OnSelect. Update clears it.
     bool Silent = false;
@@ -100,9 +109,7 @@ public:
     // such file the items stay as they are. Throws platform::IoError when the
     // file cannot be read.
     void LoadEventsFromFile(const std::filesystem::path& FileName);
-    // The items become the lines of an event block: a uint32 byte length and
-    // that many bytes of text. A block longer than what remains of the stream
-    // throws ReadFailure before anything is allocated.
+    // The items become the lines of an event block (TFrameEvents::LoadFromStream).
     void LoadEventsFromStream(platform::Stream& Stream);
     // The text of the item at the position (item 0 when there is none).
     std::string GetCurrentEvent() const;
@@ -182,9 +189,19 @@ protected:
 private:
     void clickHold(QToolButton* button, QObject* sender);
     void setCurrentQuietly(int32_t row);
-    void replaceItems(std::vector<std::string> lines);
     void repaintList();
+    // Shows the own list again, holding a copy of the texts shown.
+    void backToOwnEvents();
 
+    void EventsReplacing() override;
+    void EventsReplaced() override;
+    void EventsResizing(int32_t OldCount, int32_t NewCount) override;
+    void EventsResized(int32_t OldCount, int32_t NewCount) override;
+    void EventsEdited() override;
+    void EventsGone() override;
+
+    TFrameEvents m_ownEvents { std::vector<std::string> { "*" } };
+    TFrameEvents* m_events = &m_ownEvents;
     FrameEventModel* m_model = nullptr;
     TFrameTrack* m_track = nullptr;
     int32_t m_clipStart = 0;
@@ -195,9 +212,5 @@ private:
     // user's moves count as clicks on the list.
     bool m_quiet = false;
 };
-
-// The lines of an event text: CR LF, a lone CR or a lone LF ends a line, a
-// last line without an ending counts, and every other byte is kept.
-std::vector<std::string> EventLines(const uint8_t* data, size_t size);
 
 }

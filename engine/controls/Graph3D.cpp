@@ -237,6 +237,11 @@ void TDisplay::TitleTick()
         Titlbar->hide();
 }
 
+void TDisplay::Repaint()
+{
+    repaint();
+}
+
 void TDisplay::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

@@ -69,6 +69,8 @@ public:
     void TitleTick() override;
     // Fires OnDrawCtrl with the control's canvas.
     virtual void DrawCtrl();
+    // Paints the control at once (what a shot asks of the view it draws through).
+    void Repaint() override;
 
 protected:
     virtual void Paint(QPainter& painter);

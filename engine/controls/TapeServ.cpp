@@ -29,31 +29,12 @@ namespace engine {
 
 namespace {
 
-// A tape track record is at least its header and its body size.
-constexpr int64_t kTapeTrackMinSize = static_cast<int64_t>(kTrackHeaderSize) + 4;
 constexpr int kItemHeight = 24;
 constexpr char kButtonTag[] = "Tag";
 
 QColor qColor(uint32_t bgr)
 {
     return QColor(bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
-}
-
-// The path without the extension of its last name; a name whose only dot
-// is its first character keeps it.
-std::string withoutExtension(const std::string& path)
-{
-    const size_t nameStart = path.find_last_of("\\/:");
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (nameStart != std::string::npos && dot <= nameStart))
-        return path;
-    return path.substr(0, dot);
-}
-
-std::filesystem::path localFile(const std::string& stored)
-{
-    const QString local = platform::localPath(stored);
-    return local.isEmpty() ? std::filesystem::path() : std::filesystem::path(local.toStdString());
 }
 
 // Draws the track list's items: the list colour, the kind picture where a
@@ -170,11 +151,7 @@ QToolButton* makeTool(QWidget* parent, Glyph glyph, const QString& hint, int tag
 
 TTapeServer::TTapeServer(QWidget* parent)
     : QWidget(parent)
-    , ActorList(std::make_unique<TActList>())
-    , CamTrack(std::make_unique<TCamTrack>())
 {
-    CamTrack->SetFrameCount(kMaxCameraFrames);
-
     ToolBar1 = new QWidget(this);
     BtAddtrack = makeTool(ToolBar1, Glyph::Add, QStringLiteral("Přidej stopu"), 201);
     ToolButton2 = makeTool(ToolBar1, Glyph::Add, QString(), 202);
@@ -225,14 +202,34 @@ TTapeServer::TTapeServer(QWidget* parent)
     Confirm = [this](const QString& Text, const QString& Caption) {
         return QMessageBox::question(this, Caption, Text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
+    // A check mark set in the list is the shot's.
+    connect(BTape, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (!m_settingChecks)
+            m_shot->SetTrackChecked(BTape->row(item), item->checkState() == Qt::Checked);
+    });
+    m_shot->OnTrackEvent = [this](TShot::TTrackEvent Event, int32_t Index) { trackEvent(Event, Index); };
+    m_shot->OnChangePos = [this](TShot*, int32_t Pos) {
+        if (OnChangePos)
+            OnChangePos(this, Pos);
+    };
+    // A play step moves the time line with it, telling nobody.
+    m_shot->OnPlayFrame = [this](int32_t Frame) {
+        if (m_framePtr)
+            m_framePtr->SetPositionSilent(Frame);
+    };
 }
 
 TTapeServer::~TTapeServer()
 {
+    m_shot->OnTrackEvent = nullptr;
+    m_shot->OnChangePos = nullptr;
+    m_shot->OnPlayFrame = nullptr;
     if (m_framePtr) {
         m_framePtr->SetTrack(nullptr);
         m_framePtr->OnChangePos = nullptr;
+        m_framePtr->SetEvents(nullptr);
     }
+    m_shot->SetView(nullptr);
     if (m_display && m_display->ActorList == ActorList.get())
         m_display->ActorList = nullptr;
     ActorProp->SetActor(nullptr);
@@ -243,168 +240,70 @@ TTapeServer::~TTapeServer()
 void TTapeServer::LoadShot(const std::string& Path)
 {
     SelectedActor = nullptr;
-    ReadError = 0;
-    Invalid = -1;
-    if (FileKindOfName(JoinPath(Path, {})) == fkShot) {
-        LoadShotFolder(Path);
-        return;
-    }
-    try {
-        loadTape(Path);
-    } catch (...) {
-        abandonLoad();
-        throw;
-    }
-}
-
-void TTapeServer::loadTape(const std::string& path)
-{
-    TapePath = path;
-    const std::filesystem::path file = localFile(JoinPath(TapePath, {}));
-    platform::MemoryStream stream(platform::readWholeFile(file));
-
-    uint8_t signature[kTapeSignatureSize] = {};
-    if (stream.Read(signature, kTapeSignatureSize) != kTapeSignatureSize
-        || platform::getU32(signature) != TapeSignature1 || platform::getU32(signature + 4) != TapeSignature2) {
-        LoadShotFolder(path);
-        return;
-    }
-    const int32_t count = ReadI32(&stream);
-    Clear();
-    if (count < 1) {
-        if (m_framePtr)
-            m_framePtr->SetFrameCount(0);
-        Invalid = 0;
-        return;
-    }
-    // Every record holds at least its header and body size; a count the
-    // file cannot hold is refused before any track is made.
-    if (count > kMaxShotTracks || count > stream.Remaining() / kTapeTrackMinSize)
-        RaiseCorrupt(&stream);
-    for (int32_t i = 0; i < count; ++i) {
-        auto track = std::make_unique<TTrack>(0);
-        track->ReadFromTape(&stream);
-        if (track->Actor())
-            track->Actor()->SetActive(true);
-        AddTrack(std::move(track));
-    }
-    readCameraBlock(stream);
-    if (m_framePtr)
-        m_framePtr->LoadEventsFromStream(stream);
-    Invalid = 0;
-    ShowFirstFrame();
-}
-
-void TTapeServer::readCameraBlock(platform::Stream& stream)
-{
-    // Unlike a camera file, a camera block is followed by the event text, so
-    // a count outside the file's range would shift everything after it.
-    const int64_t start = stream.Position();
-    const int32_t count = ReadI32(&stream);
-    if (count < 0 || count > kMaxCameraFrames || (int64_t { count } + 1) * kCamDataSize > stream.Remaining())
-        RaiseCorrupt(&stream);
-    stream.SetPosition(start);
-    CamTrack->LoadFromStream(stream);
-    CamTrack->SetIndex(0);
+    m_shot->LoadShot(Path);
 }
 
 void TTapeServer::LoadShotFolder(const std::string& Path)
 {
-    try {
-        loadFolder(Path);
-    } catch (...) {
-        abandonLoad();
-        throw;
-    }
-}
-
-void TTapeServer::loadFolder(const std::string& path)
-{
-    // A folder named like "Name._Shot" is the shot itself; only a tape's
-    // name loses its extension.
-    const std::string folder = FileKindOfName(JoinPath(path, {})) == fkShot ? path : withoutExtension(path);
-    if (!folder.empty())
-        SetPath(folder);
-    Clear();
-    const std::filesystem::path localFolder = localFile(m_folder);
-    for (const std::string& name : m_listing) {
-        std::unique_ptr<TTrack> track = LoadTrackFile(0, JoinPath(m_folder, "\\" + name));
-        if (track)
-            AddTrack(std::move(track), localFolder.empty() ? std::filesystem::path() : localFolder / platform::fromCp1250(name).toStdString());
-    }
-    CamTrack->LoadFromFile(JoinPath(m_folder, "\\CAM.TCA"));
-    if (m_framePtr) {
-        // A shot without an event file has no events, not the last shot's.
-        m_framePtr->SetFrameCount(0);
-        const std::filesystem::path events = localFile(JoinPath(m_folder, "\\Aux_Track.ZOB"));
-        if (!events.empty())
-            m_framePtr->LoadEventsFromFile(events);
-    }
-    ShowFirstFrame();
-    Invalid = 0;
-}
-
-void TTapeServer::abandonLoad()
-{
-    Clear();
-    if (m_framePtr)
-        m_framePtr->SetFrameCount(0);
+    m_shot->LoadShotFolder(Path);
 }
 
 void TTapeServer::Clear()
+{
+    m_shot->Clear();
+}
+
+void TTapeServer::AddTrack(std::unique_ptr<TTrack> Track, const std::filesystem::path& listedFile)
+{
+    m_shot->AddTrack(std::move(Track), listedFile);
+}
+
+void TTapeServer::releaseTracks()
 {
     ReleaseActors();
     ActorProp->SetActor(nullptr);
     SelectedActor = nullptr;
     if (m_framePtr)
         m_framePtr->SetTrack(nullptr);
-    while (!m_tracks.empty())
-        m_tracks.pop_back();
-    BTape->clear();
-    // The display gets the new list before the old one (and its actors) goes.
-    std::unique_ptr<TActList> old = std::exchange(ActorList, std::make_unique<TActList>());
-    giveDisplayTheList();
-    old.reset();
-    CamTrack = std::make_unique<TCamTrack>();
 }
 
-void TTapeServer::giveDisplayTheList()
+void TTapeServer::trackEvent(TShot::TTrackEvent Event, int32_t Index)
 {
-    if (m_display)
-        m_display->ActorList = ActorList.get();
-}
-
-void TTapeServer::AddTrack(std::unique_ptr<TTrack> Track, const std::filesystem::path& listedFile)
-{
-    if (!Track)
-        return;
-    if (GetTrackCount() >= kMaxShotTracks) {
-        ReadError = -2;
-        throw ReadFailure(kReadFailedText);
+    switch (Event) {
+    case TShot::TTrackEvent::Closing:
+        releaseTracks();
+        BTape->clear();
+        break;
+    case TShot::TTrackEvent::Removing:
+        if (tactor* actor = GetTrack(Index)->Actor(); actor && ActorProp->Actor() == actor)
+            ActorProp->SetActor(nullptr);
+        if (m_framePtr)
+            m_framePtr->SetTrack(nullptr);
+        delete BTape->takeItem(Index);
+        break;
+    case TShot::TTrackEvent::Added: {
+        const TTrack* track = GetTrack(Index);
+        const size_t slash = track->TrackPath.find_last_of("\\/:");
+        const std::string fileName = slash == std::string::npos ? track->TrackPath : track->TrackPath.substr(slash + 1);
+        auto* item = new QListWidgetItem(platform::fromCp1250(fileName));
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(m_shot->TrackChecked(Index) ? Qt::Checked : Qt::Unchecked);
+        m_settingChecks = true;
+        BTape->addItem(item);
+        m_settingChecks = false;
+        break;
     }
-    ActorList->AddChild(Track->TakeActor());
-    const size_t slash = Track->TrackPath.find_last_of("\\/:");
-    const std::string fileName = slash == std::string::npos ? Track->TrackPath : Track->TrackPath.substr(slash + 1);
-    auto* item = new QListWidgetItem(platform::fromCp1250(fileName));
-    item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-    item->setCheckState(Qt::Checked);
-    m_tracks.push_back({ std::move(Track), listedFile });
-    BTape->addItem(item);
+    case TShot::TTrackEvent::Checked:
+        if (QListWidgetItem* item = BTape->item(Index)) {
+            m_settingChecks = true;
+            item->setCheckState(m_shot->TrackChecked(Index) ? Qt::Checked : Qt::Unchecked);
+            m_settingChecks = false;
+        }
+        break;
+    }
 }
 
 // ------------------------------------------------------------- track list
-
-int32_t TTapeServer::GetTrackCount() const
-{
-    return static_cast<int32_t>(m_tracks.size());
-}
-
-TTrack* TTapeServer::GetTrack(int32_t Index) const
-{
-    if (Index < 0 || Index >= GetTrackCount())
-        return nullptr;
-    return m_tracks[static_cast<size_t>(Index)].track.get();
-}
 
 TTrack* TTapeServer::GetSelectedTrack() const
 {
@@ -417,33 +316,6 @@ tactor* TTapeServer::GetSelectedActor() const
     return track ? track->Actor() : nullptr;
 }
 
-int32_t TTapeServer::GetFrameCount() const
-{
-    int32_t frames = 0;
-    for (const TrackEntry& entry : m_tracks)
-        frames = std::max(frames, entry.track->GetSlideCount());
-    return frames;
-}
-
-void TTapeServer::SetTrackMask(const TTrackMask& Mask)
-{
-    const int32_t count = std::min(GetTrackCount(), kMaxShotTracks);
-    for (int32_t i = 0; i < count; ++i) {
-        const bool checked = Mask[static_cast<size_t>(i)] == 'X';
-        BTape->item(i)->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
-        if (tactor* actor = GetTrack(i)->Actor())
-            actor->TrackEnabled = checked;
-    }
-}
-
-void TTapeServer::GetTrackMask(TTrackMask& Mask) const
-{
-    Mask.fill(0);
-    const int32_t count = std::min(GetTrackCount(), kMaxShotTracks);
-    for (int32_t i = 0; i < count; ++i)
-        Mask[static_cast<size_t>(i)] = BTape->item(i)->checkState() == Qt::Checked ? 'X' : '0';
-}
-
 void TTapeServer::DeleteTrack(int32_t Index)
 {
     TTrack* track = GetTrack(Index);
@@ -453,26 +325,7 @@ void TTapeServer::DeleteTrack(int32_t Index)
     const QString text = QStringLiteral("Opravdu chcete zrusit stopu ") + platform::fromCp1250(track->TrackPath) + u'?';
     if (!Confirm || !Confirm(text, QStringLiteral("Zruseni stopy")))
         return;
-
-    const std::filesystem::path listedFile = m_tracks[static_cast<size_t>(Index)].listedFile;
-    tactor* actor = track->Actor();
-    if (ActorProp->Actor() == actor)
-        ActorProp->SetActor(nullptr);
-    if (m_framePtr)
-        m_framePtr->SetTrack(nullptr);
-    if (actor) {
-        actor->RemoveHandles();
-        ActorList->Remove(actor);
-    }
-    m_tracks.erase(m_tracks.begin() + Index);
-    delete BTape->takeItem(Index);
-
-    // Only the file the folder listing named goes; the path a track carries
-    // (a tape's track path above all) is not trusted with a deletion.
-    if (!listedFile.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(listedFile, ec);
-    }
+    m_shot->DeleteTrack(Index);
     SettrackIndex(GettrackIndex());
 }
 
@@ -499,33 +352,32 @@ void TTapeServer::ReleaseActors()
 
 // ------------------------------------------------------------- properties
 
-std::string TTapeServer::GetPath() const
-{
-    return JoinPath(m_folder, {});
-}
-
-void TTapeServer::SetPath(const std::string& Value)
-{
-    m_folder = JoinPath(Value, "\\");
-    m_listing.clear();
-    for (platform::FolderEntry& entry : platform::listFolder(m_folder, {}, platform::EntryKinds::Files))
-        m_listing.push_back(std::move(entry.name));
-    TapePath.clear();
-}
-
 void TTapeServer::SetFramePtr(TFramePtr* Value)
 {
+    if (m_framePtr && m_framePtr != Value)
+        m_framePtr->SetEvents(nullptr);
     m_framePtr = Value;
     if (!m_framePtr)
         return;
+    // Until a shot is loaded the shot's events are the ones the time line
+    // showed, as when the time line held them.
+    if (m_framePtr->Events() != &m_shot->Events()) {
+        m_shot->Events().Replace(m_framePtr->Events()->Texts());
+        m_framePtr->SetEvents(&m_shot->Events());
+    }
     m_framePtr->SetTrack(GetSelectedTrack());
     m_framePtr->OnChangePos = [this](TFramePtr* Sender, int32_t Pos) { SelectFrame(Sender, Pos); };
 }
 
 void TTapeServer::SetDisplay(TDisplay* Value)
 {
+    if (m_display)
+        disconnect(m_display, &QObject::destroyed, this, nullptr);
     m_display = Value;
-    giveDisplayTheList();
+    m_shot->SetView(Value);
+    // The shot draws through the display for as long as it exists.
+    if (Value)
+        connect(Value, &QObject::destroyed, this, [this] { m_shot->SetView(nullptr); });
 }
 
 void TTapeServer::Setlistbox(QListWidget* Value)
@@ -560,54 +412,6 @@ void TTapeServer::SettrackIndex(int32_t Value)
 
 // ----------------------------------------------------------------- frames
 
-void TTapeServer::GoToFrame(int32_t Frame)
-{
-    m_lastEventFrame = -1;
-    CurrentFrame = Frame;
-    if (IsEmpty()) {
-        CurrentFrame = -1;
-        return;
-    }
-    CurrentFrame = std::max(CurrentFrame, 0);
-    for (const TrackEntry& entry : m_tracks) {
-        TTrack* track = entry.track.get();
-        tactor* actor = track->Actor();
-        if (!actor)
-            continue;
-        track->SetFrame(actor->TrackKind == tkBkground ? 0 : CurrentFrame);
-        if (tSlide* slide = track->GetComposedSlide()) {
-            slide->ApplyTo(actor);
-            actor->Flags = actor->SavedState;
-        }
-        if (!Seeking && actor->Ghost && track->GetFrame() >= 0) {
-            const int32_t frame = track->GetFrame();
-            track->SetFrame(GhostFrame);
-            if (tSlide* slide = track->GetComposedSlide())
-                slide->ApplyTo(actor->Ghost.get());
-            track->SetFrame(frame);
-        }
-    }
-    CamTrack->SetIndex(CurrentFrame);
-    if (m_display) {
-        TCameraPart camera;
-        CamTrack->GetCamera(camera);
-        if (IsCameraKey(camera)) {
-            m_display->ActorList = ActorList.get();
-            if (ReadCam)
-                m_display->SetCamera(camera);
-            if (ReadAtm) {
-                TAtmospherePart atm;
-                CamTrack->GetAtmosphere(atm);
-                m_display->SetAtmosphere(atm);
-            }
-        }
-        if (!Seeking)
-            m_display->repaint();
-    }
-    if (OnChangePos)
-        OnChangePos(this, CurrentFrame);
-}
-
 void TTapeServer::SelectFrame(TFramePtr* /*Sender*/, int32_t Frame)
 {
     if (!m_framePtr)
@@ -622,31 +426,6 @@ void TTapeServer::SelectFrame(TFramePtr* /*Sender*/, int32_t Frame)
     QPointer<TFramePtr> framePtr = std::exchange(m_framePtr, nullptr);
     GoToFrame(Frame);
     m_framePtr = framePtr;
-}
-
-void TTapeServer::ShowFirstFrame()
-{
-    GoToFrame(0);
-    if (!m_display)
-        return;
-    m_display->Dirty = true;
-    TCameraPart camera;
-    TAtmospherePart atm;
-    GetCamera(camera);
-    GetAtmosphere(atm);
-    m_display->SetCamera(camera);
-    m_display->SetAtmosphere(atm);
-    m_display->repaint();
-}
-
-void TTapeServer::GetCamera(TCameraPart& Camera) const
-{
-    CamTrack->GetCamera(Camera);
-}
-
-void TTapeServer::GetAtmosphere(TAtmospherePart& Atm) const
-{
-    CamTrack->GetAtmosphere(Atm);
 }
 
 // --------------------------------------------------------------- handlers

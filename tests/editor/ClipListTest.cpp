@@ -5,7 +5,7 @@
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/stream/Stream.h"
-#include "tests/editor/FileSizeLimit.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/DemoHome.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/TempDir.h"

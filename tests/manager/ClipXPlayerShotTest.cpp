@@ -1,7 +1,7 @@
 #include "manager/clipXplayer.h"
 
-#include "editor/uclip.h"
-#include "editor/zocomplCompile.h"
+#include "engine/core/film/uclipFilm.h"
+#include "engine/core/film/zocomplCompile.h"
 #include "engine/core/shot/ActList.h"
 #include "engine/core/actors/Actors.h"
 #include "engine/controls/FramePointer.h"
@@ -60,19 +60,16 @@ TEST(ClipXPlayerShot, ACompiledShotPlaysAsTheTapeServerPlaysIt)
     const fs::path shot = root.file("Les_Shot");
     writeSceneFolder(shot, shot.string(), walkers(kFrames));
 
-    TFramePtr framePtr;
-    TTapeServer tape;
-    tape.SetFramePtr(&framePtr);
-    tcliplist clips;
-    clips.Settape(&tape);
+    TShot compiled;
+    TFilm film;
     auto clip = CreateClip(shot.string());
     clip->StartFrame = 0;
     clip->StopFrame = kFrames - 1;
     clip->TrackMask[0] = clip->TrackMask[1] = 'X';
-    clips.AddClip(std::move(clip));
+    film.AddClip(std::move(clip));
     TCassetteCompiler compiler;
-    compiler.Tape = &tape;
-    compiler.Clips = &clips;
+    compiler.Shot = &compiled;
+    compiler.Film = &film;
     compiler.CassetteFile = root.file("Les.zot").string();
     ASSERT_TRUE(compiler.Compile());
 

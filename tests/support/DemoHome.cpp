@@ -2,6 +2,7 @@
 
 #include "engine/core/actors/Actors.h"
 #include "engine/core/shapes/VObjects.h"
+#include "engine/core/shot/TapeServShot.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
@@ -146,6 +147,30 @@ std::vector<uint8_t> tinyMidi()
     }
     track.end();
     return smfFile(0, 96, { track });
+}
+
+std::string demoProjectStored(const std::string& storedHome)
+{
+    return joinStored(storedHome, "Projects\\Demo_Group\\Demo_Project\\");
+}
+
+TFilm demoFilm(const std::string& storedHome)
+{
+    const std::string project = demoProjectStored(storedHome);
+    TFilm film;
+    film.FileName = project + "Demo.zpj";
+    TShot shot;
+    for (const char* name : { "Prochazka_Shot", "Ulice.tape", "Tanec.tape" }) {
+        auto clip = CreateClip(project + name);
+        shot.LoadShot(clip->ShotPath);
+        clip->StopFrame = shot.GetFrameCount() - 1;
+        // All tracks take part; the last byte stays 0, as the editor makes
+        // new clips.
+        clip->TrackMask.fill('X');
+        clip->TrackMask.back() = 0;
+        film.AddClip(std::move(clip));
+    }
+    return film;
 }
 
 DemoHomePaths writeDemoHome(const fs::path& home, const std::string& storedHome)

@@ -3,7 +3,13 @@
 // to feed tests and benchmarks. Under Projects/ one group with one project
 // holding an empty clip project and three shots: a shot folder and two tapes
 // with walking actors, motors, a moving camera, titles, a wave event and a
-// MIDI event. The wave and the MIDI file lie in Media/.
+// MIDI event. The wave and the MIDI file lie in Media/. And the demo film
+// made of those shots.
+//
+// A library of its own (no test framework), so that the program that writes
+// the demo home needs nothing of the tests.
+
+#include "engine/core/film/uclipFilm.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +32,14 @@ struct DemoHomePaths {
 // shots' stored paths name home: "c:\zota\" when home is the programs' home
 // folder, or home's own local path. Existing files are overwritten.
 DemoHomePaths writeDemoHome(const std::filesystem::path& home, const std::string& storedHome);
+
+// The stored path of the demo project folder, with its trailing separator.
+std::string demoProjectStored(const std::string& storedHome);
+// The demo film: each of the three demo shots cut whole into one clip with
+// all its tracks, in the order walk, street, dance; FileName is the clip
+// project's "Demo.zpj". The shots are loaded to find their lengths, so the
+// demo home must be written and storedHome must reach it.
+TFilm demoFilm(const std::string& storedHome);
 
 // A short sine tone as a RIFF WAVE file: 16-bit mono PCM.
 std::vector<uint8_t> toneWave(double seconds, double hertz, uint32_t rate = 22050);

@@ -1,10 +1,11 @@
-// The tape server's playback half: seeking without drawing, play steps with
-// their interpolation and camera, and the frame events.
+// The shot's playback half: seeking without drawing, play steps with their
+// interpolation and camera, and the frame events.
 
-#include "engine/controls/TapeServ.h"
+#include "engine/core/shot/TapeServShot.h"
 
-#include "engine/core/shot/UTrack.h"
+#include "engine/core/compose/Graph3DCompose.h"
 #include "engine/core/media/ZotaCMDS.h"
+#include "engine/core/shot/UTrack.h"
 #include "platform/paths/PathMapper.h"
 #include "platform/sound/SoundDevice.h"
 #include "platform/stream/Stream.h"
@@ -49,7 +50,7 @@ void startFromLastKeys(TCamTrack& cams, int32_t frame)
 
 }
 
-void TTapeServer::SeekFrame(int32_t From, int32_t To)
+void TShot::SeekFrame(int32_t From, int32_t To)
 {
     if (std::llabs(int64_t { From } - To) < 2)
         return;
@@ -57,12 +58,12 @@ void TTapeServer::SeekFrame(int32_t From, int32_t To)
     // stands on stays played.
     const int32_t lastEvent = m_lastEventFrame;
     struct Restore {
-        TTapeServer* server;
+        TShot* shot;
         int32_t lastEvent;
         ~Restore()
         {
-            server->Seeking = false;
-            server->m_lastEventFrame = lastEvent;
+            shot->Seeking = false;
+            shot->m_lastEventFrame = lastEvent;
         }
     } restore { this, lastEvent };
     Seeking = true;
@@ -71,7 +72,7 @@ void TTapeServer::SeekFrame(int32_t From, int32_t To)
         GoToFrame(static_cast<int32_t>(frame));
 }
 
-void TTapeServer::PlayStep(int32_t Frame, int32_t SubStep)
+void TShot::PlayStep(int32_t Frame, int32_t SubStep)
 {
     for (const TrackEntry& entry : m_tracks) {
         TTrack* track = entry.track.get();
@@ -80,23 +81,24 @@ void TTapeServer::PlayStep(int32_t Frame, int32_t SubStep)
             continue;
         track->SetFrame(Frame);
         tSlide* slide = SubStep < 0 ? track->GetComposedSlide() : track->GetCurrentSlide();
-        if (slide && m_display)
-            actor->ApplySlide(slide, SubStep, m_display->Tick);
+        if (slide && m_view)
+            actor->ApplySlide(slide, SubStep, m_view->Tick);
     }
 
-    if (m_framePtr && SubStep <= 0) {
-        m_framePtr->SetPositionSilent(Frame);
+    if (SubStep <= 0) {
+        if (OnPlayFrame)
+            OnPlayFrame(Frame);
         // Past the end of the event list a frame has no event, and a frame's
         // event runs once however many steps start it.
-        const std::string event = m_framePtr->GetFrameEvent(Frame);
-        if (m_display && Frame != m_lastEventFrame) {
+        const std::string event = m_events.GetFrameEvent(Frame);
+        if (m_view && Frame != m_lastEventFrame) {
             m_lastEventFrame = Frame;
             PlayFrameEvent(event);
         }
     }
 
     CamTrack->SetIndex(Frame);
-    if (!m_display)
+    if (!m_view)
         return;
     TCameraPart atFrame;
     CamTrack->GetCamera(atFrame);
@@ -105,15 +107,15 @@ void TTapeServer::PlayStep(int32_t Frame, int32_t SubStep)
             startFromLastKeys(*CamTrack, Frame);
         TCamData cam;
         CamTrack->Interpolate(Frame, SubStep, cam);
-        m_display->SetCamera(cam.Camera);
-        m_display->SetAtmosphere(cam.Atmosphere);
+        m_view->SetCamera(cam.Camera);
+        m_view->SetAtmosphere(cam.Atmosphere);
     }
     if (SubStep < 0)
-        m_display->Dirty = true;
-    m_display->repaint();
+        m_view->Dirty = true;
+    m_view->Repaint();
 }
 
-void TTapeServer::PlayFrameEvent(const std::string& Text)
+void TShot::PlayFrameEvent(const std::string& Text)
 {
     if (Text.empty())
         return;
@@ -122,12 +124,12 @@ void TTapeServer::PlayFrameEvent(const std::string& Text)
     switch (command) {
     case '#':
         // The title setter drops the command letter itself.
-        if (m_display)
-            m_display->SetTitl(Text);
+        if (m_view)
+            m_view->SetTitl(Text);
         break;
     case '*':
-        if (m_display)
-            m_display->SetTitl(rest);
+        if (m_view)
+            m_view->SetTitl(rest);
         break;
     case 'W': {
         TEventParams params;

@@ -1,20 +1,20 @@
 #pragma once
-// The compile of a film: the clip list of a clip project becomes a cassette,
-// block 0 the cassette header, then one clip block per clip (engine/ClipBlock.h).
-// Each clip is selected in the clip list, which loads its shot into the tape
-// server; the compile then reads the clip's frames from there: events from
-// the time line, camera and atmosphere from the camera track, slides from
-// the tracks. Media files that events name are copied into the cassette.
+// The compile of a film: its clips become a cassette, block 0 the cassette
+// header, then one clip block per clip (engine/core/cassette/ClipBlock.h).
+// Each clip is applied to the shot (ApplyClip, which loads the clip's shot);
+// the compile then reads the clip's frames from there: events, camera and
+// atmosphere, slides from the tracks. Media files that events name are
+// copied into the cassette.
 //
 // The cassette is written to a temporary file beside it and renamed over the
 // old one only when every block has been written: a failed compile leaves
 // the old cassette whole. Every failure is logged ("ERROR - ...") and
 // counted.
 //
-// The compile runs without a window; the dialog (zocompl.h) shows the log
-// and the figures through the two hooks. Main thread only. The clip list and
-// the tape server are the caller's; the compile selects clips and moves the
-// tape server, but copies the actors it stores.
+// No widget takes part: the compiler dialog (editor/zocompl.h) shows the log
+// and the figures through the hooks and lets its clip list follow each clip.
+// One thread at a time. The film and the shot are the caller's; the compile
+// loads clips into the shot and moves it, but copies the actors it stores.
 
 #include "engine/core/cassette/CHeader.h"
 #include "engine/core/cassette/ClipBlock.h"
@@ -29,7 +29,7 @@
 #include <vector>
 
 namespace engine {
-class TTapeServer;
+class TShot;
 class TTrack;
 }
 
@@ -39,7 +39,7 @@ class MemoryStream;
 }
 
 class TClip;
-class tcliplist;
+class TFilm;
 
 // What the dialog shows while a compile runs.
 struct TCompileStatus {
@@ -67,16 +67,19 @@ public:
     TCassetteCompiler(const TCassetteCompiler&) = delete;
     TCassetteCompiler& operator=(const TCassetteCompiler&) = delete;
 
-    // Compiles the clip list into CassetteFile; true when the cassette was
+    // Compiles the film into CassetteFile; true when the cassette was
     // written. A compile started while one runs does nothing and gives false.
     bool Compile();
     bool Running() const { return m_running; }
     const TCompileStatus& Status() const { return m_status; }
+    // Refuses a compile before it starts: the figures start again, the line
+    // is logged and counted as an error. Nothing while a compile runs.
+    void Refuse(const QString& Line);
 
     // The cassette, a stored path; cleaned when the compile starts.
     std::string CassetteFile;
-    engine::TTapeServer* Tape = nullptr;
-    tcliplist* Clips = nullptr;
+    TFilm* Film = nullptr;
+    engine::TShot* Shot = nullptr;
     // The film's title (Windows-1250).
     std::string Title = "Corvanta movie";
     engine::TCassetteHeader Header;
@@ -86,13 +89,15 @@ public:
     // After each step and each frame; the dialog shows the figures and lets
     // pending events run.
     std::function<void(const TCompileStatus& Status)> OnStatus;
+    // Clip Index was applied to the shot, which stands at the cut's start.
+    std::function<void(int32_t Index)> OnClip;
 
 private:
     class Output;
 
     bool StartCassette();
-    // Selects a clip, which loads its shot; a shot that cannot be loaded
-    // fails the compile.
+    // Applies a clip to the shot; a shot that cannot be loaded fails the
+    // compile.
     void SelectClip(int32_t Index);
     void CompileClip(int32_t Index);
     void WriteClipBlock(const TClip& Clip);

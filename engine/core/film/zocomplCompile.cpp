@@ -1,10 +1,9 @@
-#include "editor/zocomplCompile.h"
+#include "engine/core/film/zocomplCompile.h"
 
-#include "editor/uclip.h"
 #include "engine/core/actors/Actors.h"
-#include "engine/controls/FramePointer.h"
-#include "engine/controls/TapeServ.h"
 #include "engine/core/actors/USlide.h"
+#include "engine/core/film/uclipFilm.h"
+#include "engine/core/shot/TapeServShot.h"
 #include "engine/core/shot/UTrack.h"
 #include "engine/core/files/ZoFiles.h"
 #include "engine/core/cassette/compStrm.h"
@@ -169,6 +168,14 @@ void TCassetteCompiler::Error(const QString& Line)
     ShowStatus();
 }
 
+void TCassetteCompiler::Refuse(const QString& Line)
+{
+    if (m_running)
+        return;
+    m_status = {};
+    Error(Line);
+}
+
 void TCassetteCompiler::ShowStatus()
 {
     m_status.Objects = m_numbering.ObjectCount();
@@ -205,7 +212,7 @@ bool TCassetteCompiler::Compile()
         if (!StartCassette())
             return false;
         SelectClip(0);
-        for (int32_t i = 0; i < Clips->ClipCount(); ++i)
+        for (int32_t i = 0; i < Film->ClipCount(); ++i)
             CompileClip(i);
         FinishCassette();
         ShowStatus();
@@ -224,16 +231,12 @@ bool TCassetteCompiler::StartCassette()
     m_numbering.Clear();
     m_status.ActorUses = 0;
     m_capt.clear();
-    if (!Clips) {
+    if (!Film) {
         Error(QStringLiteral("ERROR - No clip list to compile"));
         return false;
     }
-    if (!Tape) {
-        Error(QStringLiteral("ERROR - No tape server to compile with"));
-        return false;
-    }
-    if (!Tape->FramePtr()) {
-        Error(QStringLiteral("ERROR - The tape server has no time line to read frame events from"));
+    if (!Shot) {
+        Error(QStringLiteral("ERROR - No shot to compile with"));
         return false;
     }
     CassetteFile = JoinPath(CassetteFile, {});
@@ -256,8 +259,8 @@ bool TCassetteCompiler::StartCassette()
     Header.SetTitle(Title);
     Header.SetAuthor(author + " " + address);
     Header.SetInfo(CompilerInfoText());
-    Header.ClipCount = static_cast<uint32_t>(Clips->ClipCount());
-    Header.TotalLength = static_cast<uint32_t>(Clips->GetTotalLength());
+    Header.ClipCount = static_cast<uint32_t>(Film->ClipCount());
+    Header.TotalLength = static_cast<uint32_t>(Film->GetTotalLength());
     LogLine(QStringLiteral("Movie: ") + text(Header.GetTitle()));
     LogLine(QStringLiteral("Author: ") + text(author));
     LogLine(QStringLiteral("Addres: ") + text(address));
@@ -271,11 +274,15 @@ bool TCassetteCompiler::StartCassette()
 
 void TCassetteCompiler::SelectClip(int32_t Index)
 {
-    const TClip* clip = Clips->GetClip(Index);
+    const TClip* clip = Film->GetClip(Index);
     if (!clip)
         return;
     try {
-        Clips->SetClipIndex(Index);
+        ApplyClip(*Shot, *clip);
+        // The shot stands at the cut's start, as the editor shows a clip.
+        Shot->GoToFrame(clip->StartFrame);
+        if (OnClip)
+            OnClip(Index);
     } catch (const std::exception& e) {
         throw std::runtime_error("Cannot load shot " + text(clip->ShotPath).toStdString() + ": " + e.what());
     }
@@ -284,9 +291,9 @@ void TCassetteCompiler::SelectClip(int32_t Index)
 void TCassetteCompiler::CompileClip(int32_t Index)
 {
     SelectClip(Index);
-    const TClip* clip = Clips->GetClip(Index);
+    const TClip* clip = Film->GetClip(Index);
     m_status.Clip = Index + 1;
-    m_status.ClipCount = Clips->ClipCount();
+    m_status.ClipCount = Film->ClipCount();
 
     m_block->Clear();
     const QString shot = text(clip->ShotPath) + QStringLiteral("/");
@@ -300,7 +307,7 @@ void TCassetteCompiler::CompileClip(int32_t Index)
 
 std::string TCassetteCompiler::FrameEvent(int32_t Frame) const
 {
-    return trimmedEvent(Tape->FramePtr()->GetFrameEvent(Frame));
+    return trimmedEvent(Shot->Events().GetFrameEvent(Frame));
 }
 
 int32_t TCassetteCompiler::CheckEvent(const std::string& Event, int32_t Frame)
@@ -326,9 +333,9 @@ void TCassetteCompiler::WriteClipBlock(const TClip& Clip)
 
     // The events of the cut from its first frame on, trimmed as they are
     // written, so that collecting and writing see the same texts. Frames past
-    // the time line have none.
+    // the event list have none.
     std::vector<std::string> events;
-    const auto last = static_cast<int32_t>(std::min<int64_t>(e, int64_t { Tape->FramePtr()->FrameCount() } - 1));
+    const auto last = static_cast<int32_t>(std::min<int64_t>(e, int64_t { Shot->Events().Count() } - 1));
     for (int32_t f = std::max(s, 0); f <= last; ++f) {
         std::string event = FrameEvent(f);
         if (!event.empty())
@@ -347,13 +354,13 @@ void TCassetteCompiler::WriteClipBlock(const TClip& Clip)
     WriteActors(writer);
     writer.WriteTrackMap(map);
 
-    Tape->GoToFrame(s);
-    Tape->CamTrack->SetIndex(s);
+    Shot->GoToFrame(s);
+    Shot->CamTrack->SetIndex(s);
     TFrameState start;
     // A clip that starts between camera keys starts under the last key
     // before it, not under a record that holds no camera.
-    start.Camera = LastCameraKey(*Tape->CamTrack, s);
-    Tape->CamTrack->GetAtmosphere(start.Atmosphere);
+    start.Camera = LastCameraKey(*Shot->CamTrack, s);
+    Shot->CamTrack->GetAtmosphere(start.Atmosphere);
     start.Event = FrameEvent(s);
     start.ObjectIndex = CheckEvent(start.Event, s);
     writer.WriteClipStart(frames, start);
@@ -366,9 +373,9 @@ void TCassetteCompiler::WriteClipBlock(const TClip& Clip)
         TFrameState state;
         state.Event = FrameEvent(frame);
         state.ObjectIndex = CheckEvent(state.Event, frame);
-        Tape->CamTrack->SetIndex(frame);
-        Tape->CamTrack->GetCamera(state.Camera);
-        Tape->CamTrack->GetAtmosphere(state.Atmosphere);
+        Shot->CamTrack->SetIndex(frame);
+        Shot->CamTrack->GetCamera(state.Camera);
+        Shot->CamTrack->GetAtmosphere(state.Atmosphere);
         for (size_t t = 0; t < m_tracks.size(); ++t) {
             const tSlide* slide = m_tracks[t]->GetSlide(frame);
             slides[t] = { slide, slide ? slide->DeltaFlags(m_tracks[t]->GetSlide(frame - 1)) : uint8_t(0) };
@@ -404,9 +411,9 @@ std::vector<TTrackMapEntry> TCassetteCompiler::BuildTrackMap(const TClip& Clip)
     // map, the first slides and the frames alike.
     m_tracks.clear();
     std::vector<TTrackMapEntry> map;
-    const int32_t count = std::min(Tape->GetTrackCount(), kMaxShotTracks);
+    const int32_t count = std::min(Shot->GetTrackCount(), kMaxShotTracks);
     for (int32_t i = 0; i < count; ++i) {
-        TTrack* track = Tape->GetTrack(i);
+        TTrack* track = Shot->GetTrack(i);
         if (Clip.TrackMask[size_t(i)] != 'X' || !track || !track->Actor())
             continue;
         const int32_t actor = m_numbering.AddActor(track->Actor());

@@ -1,0 +1,249 @@
+#include "engine/core/film/uclipFilm.h"
+
+#include "engine/core/files/ZoFiles.h"
+#include "engine/core/geometry/VectCnstRead.h"
+#include "platform/codepage/Cp1250.h"
+#include "platform/paths/PathMapper.h"
+#include "platform/stream/Endian.h"
+#include "platform/stream/Stream.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
+
+using namespace engine;
+
+namespace {
+
+constexpr size_t kPathFieldSize = 1 + kMaxShotPath;
+static_assert(kClipRecordSize == 2 * kPathFieldSize + 8 + std::tuple_size_v<TTrackMask>);
+static_assert(kClipListHeaderSize == 8 + kClipListReservedSize + 4);
+
+std::filesystem::path localFile(const std::string& stored)
+{
+    const QString local = platform::localPath(stored);
+    return local.isEmpty() ? std::filesystem::path() : std::filesystem::path(QFile::encodeName(local).toStdString());
+}
+
+}
+
+// ------------------------------------------------------------------- clip
+
+TClip::TClip(const std::string& Path)
+    : ShotPath(Path.substr(0, kMaxShotPath))
+{
+}
+
+std::unique_ptr<TClip> CreateClip(const std::string& Path)
+{
+    return std::make_unique<TClip>(Path);
+}
+
+std::unique_ptr<TClip> TClip::CreateFromStream(platform::Stream* Stream)
+{
+    uint8_t record[kClipRecordSize];
+    ReadChecked(Stream, record, kClipRecordSize);
+    platform::FieldReader in(record, kClipRecordSize);
+    // A length byte of 255 would reach into the copy of the field.
+    const size_t length = std::min<size_t>(in.u8(), kMaxShotPath);
+    auto clip = std::make_unique<TClip>(std::string(reinterpret_cast<const char*>(record + 1), length));
+    in.skip(kMaxShotPath + kPathFieldSize);
+    clip->StartFrame = in.i32();
+    clip->StopFrame = in.i32();
+    in.bytes(clip->TrackMask.data(), clip->TrackMask.size());
+    return clip;
+}
+
+void TClip::SaveToStream(platform::Stream* Stream) const
+{
+    platform::ByteWriter out;
+    out.shortString(ShotPath, kMaxShotPath);
+    out.shortString(ShotPath, kMaxShotPath);
+    out.i32(StartFrame);
+    out.i32(StopFrame);
+    out.bytes(TrackMask.data(), TrackMask.size());
+    Stream->WriteBuffer(out.data().data(), static_cast<int64_t>(out.size()));
+}
+
+int32_t TClip::GetLength() const
+{
+    // Frames read from a file may lie anywhere in the 32-bit range.
+    return static_cast<int32_t>(static_cast<uint32_t>(StopFrame) - static_cast<uint32_t>(StartFrame));
+}
+
+TCameraPart LastCameraKey(TCamTrack& Cameras, int32_t Frame)
+{
+    const int32_t index = Cameras.Index();
+    TCameraPart camera = DefaultCamera;
+    for (int32_t k = std::min(Frame, Cameras.High()); k >= 0; --k) {
+        Cameras.SetIndex(k);
+        TCameraPart c;
+        Cameras.GetCamera(c);
+        if (IsCameraKey(c)) {
+            camera = c;
+            break;
+        }
+    }
+    Cameras.SetIndex(index);
+    return camera;
+}
+
+std::string StoredShotPath(const QString& Path)
+{
+    const std::string stored = platform::toCp1250(Path);
+    if (platform::fromCp1250(stored) != Path)
+        throw std::runtime_error("Záběr nelze přidat: cesta obsahuje znaky, které projekt klipů neumí uložit (mimo středoevropskou znakovou sadu).\n"
+                                 + Path.toStdString());
+    if (stored.size() > kMaxShotPath)
+        throw std::runtime_error("Záběr nelze přidat: cesta je delší než " + std::to_string(kMaxShotPath) + " znaků.\n" + Path.toStdString());
+    return stored;
+}
+
+void ApplyClip(TShot& Shot, const TClip& Clip)
+{
+    Shot.LoadShot(Clip.ShotPath);
+    Shot.SetTrackMask(Clip.TrackMask);
+    Shot.GoToFrame(0);
+    // The editor's time line shows one event per frame of the shot, and the
+    // compile reads them so.
+    Shot.Events().Resize(Shot.GetFrameCount());
+}
+
+// ------------------------------------------------------------------- film
+
+TFilm::TFilm() = default;
+TFilm::~TFilm() = default;
+TFilm::TFilm(TFilm&&) noexcept = default;
+TFilm& TFilm::operator=(TFilm&&) noexcept = default;
+
+TClip* TFilm::GetClip(int32_t Index) const
+{
+    if (Index < 0 || Index >= ClipCount())
+        return nullptr;
+    return m_clips[static_cast<size_t>(Index)].get();
+}
+
+int32_t TFilm::IndexOf(const TClip* Clip) const
+{
+    for (int32_t i = 0; i < ClipCount(); ++i)
+        if (GetClip(i) == Clip)
+            return i;
+    return -1;
+}
+
+void TFilm::AddClip(std::unique_ptr<TClip> Clip)
+{
+    if (Clip)
+        m_clips.push_back(std::move(Clip));
+}
+
+void TFilm::InsertClip(int32_t Index, std::unique_ptr<TClip> Clip)
+{
+    if (Clip)
+        m_clips.insert(m_clips.begin() + std::clamp(Index, 0, ClipCount()), std::move(Clip));
+}
+
+std::unique_ptr<TClip> TFilm::TakeClip(int32_t Index)
+{
+    if (Index < 0 || Index >= ClipCount())
+        return nullptr;
+    std::unique_ptr<TClip> clip = std::move(m_clips[static_cast<size_t>(Index)]);
+    m_clips.erase(m_clips.begin() + Index);
+    return clip;
+}
+
+void TFilm::MoveClip(int32_t From, int32_t To)
+{
+    std::unique_ptr<TClip> clip = TakeClip(From);
+    if (clip)
+        InsertClip(To, std::move(clip));
+}
+
+void TFilm::Clear()
+{
+    m_clips.clear();
+}
+
+int32_t TFilm::GetTotalLength() const
+{
+    return GetLengthUpTo(ClipCount() - 1);
+}
+
+int32_t TFilm::GetLengthUpTo(int32_t Index) const
+{
+    uint32_t sum = 0;
+    for (int32_t i = 0; i <= Index && i < ClipCount(); ++i)
+        sum += static_cast<uint32_t>(GetClip(i)->GetLength());
+    return static_cast<int32_t>(sum);
+}
+
+std::string TFilm::NextClipName() const
+{
+    return "Clip_" + PadNumber(ClipCount(), 3, '0');
+}
+
+// ------------------------------------------------------------------- file
+
+bool TFilm::LoadFromFile(const std::string& Path)
+{
+    if (!Path.empty())
+        FileName = Path;
+    const std::filesystem::path file = localFile(FileName);
+    std::error_code ec;
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
+        return false;
+
+    platform::MemoryStream in(platform::readWholeFile(file));
+    if (in.Size() < static_cast<int64_t>(kClipListHeaderSize))
+        return false;
+    uint8_t header[kClipListHeaderSize];
+    ReadChecked(&in, header, kClipListHeaderSize);
+    platform::FieldReader fields(header, kClipListHeaderSize);
+    if (fields.u32() != ClipListMagic || fields.u32() != ClipListVersion)
+        return false;
+    std::copy_n(header + 8, kClipListReservedSize, Reserved.begin());
+    fields.skip(kClipListReservedSize);
+    const int32_t count = fields.i32();
+    if (count < 1)
+        return false;
+
+    Clear();
+    for (int32_t i = 0; i < count; ++i) {
+        // A file that ends inside an entry is reported after the whole
+        // entries before it have joined the film.
+        if (in.Remaining() < static_cast<int64_t>(kClipEntrySize))
+            RaiseCorrupt(&in);
+        if (ReadI32(&in) != i)
+            break;
+        AddClip(TClip::CreateFromStream(&in));
+    }
+    return true;
+}
+
+std::vector<uint8_t> TFilm::FileBytes() const
+{
+    platform::MemoryStream out;
+    platform::ByteWriter header;
+    header.u32(ClipListMagic);
+    header.u32(ClipListVersion);
+    header.bytes(Reserved.data(), Reserved.size());
+    header.i32(ClipCount());
+    out.WriteBuffer(header.data().data(), static_cast<int64_t>(header.size()));
+    for (int32_t i = 0; i < ClipCount(); ++i) {
+        platform::ByteWriter index;
+        index.i32(i);
+        out.WriteBuffer(index.data().data(), static_cast<int64_t>(index.size()));
+        GetClip(i)->SaveToStream(&out);
+    }
+    return out.bytes();
+}
+
+void TFilm::SaveToFile() const
+{
+    const std::filesystem::path file = localFile(FileName);
+    if (file.empty())
+        throw platform::IoError("Cannot create file \"" + platform::fromCp1250(FileName).toStdString() + "\"");
+    platform::writeFileAtomically(file, FileBytes());
+}

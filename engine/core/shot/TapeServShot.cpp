@@ -1,0 +1,367 @@
+#include "engine/core/shot/TapeServShot.h"
+
+#include "engine/core/actors/Actors.h"
+#include "engine/core/compose/Graph3DCompose.h"
+#include "engine/core/files/ZoFiles.h"
+#include "engine/core/geometry/VectCnstRead.h"
+#include "engine/core/shot/ActList.h"
+#include "engine/core/shot/UTrack.h"
+#include "platform/codepage/Cp1250.h"
+#include "platform/paths/FolderList.h"
+#include "platform/paths/PathMapper.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace engine {
+
+namespace {
+
+// A tape track record is at least its header and its body size.
+constexpr int64_t kTapeTrackMinSize = static_cast<int64_t>(kTrackHeaderSize) + 4;
+
+// The path without the extension of its last name; a name whose only dot
+// is its first character keeps it.
+std::string withoutExtension(const std::string& path)
+{
+    const size_t nameStart = path.find_last_of("\\/:");
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (nameStart != std::string::npos && dot <= nameStart))
+        return path;
+    return path.substr(0, dot);
+}
+
+std::filesystem::path localFile(const std::string& stored)
+{
+    const QString local = platform::localPath(stored);
+    return local.isEmpty() ? std::filesystem::path() : std::filesystem::path(local.toStdString());
+}
+
+}
+
+TShot::TShot()
+    : ActorList(std::make_unique<TActList>())
+    , CamTrack(std::make_unique<TCamTrack>())
+{
+    CamTrack->SetFrameCount(kMaxCameraFrames);
+}
+
+TShot::~TShot()
+{
+    if (m_view && m_view->ActorList == ActorList.get())
+        m_view->ActorList = nullptr;
+}
+
+void TShot::trackEvent(TTrackEvent event, int32_t index)
+{
+    if (OnTrackEvent)
+        OnTrackEvent(event, index);
+}
+
+// ---------------------------------------------------------------- loading
+
+void TShot::LoadShot(const std::string& Path)
+{
+    ReadError = 0;
+    Invalid = -1;
+    if (FileKindOfName(JoinPath(Path, {})) == fkShot) {
+        LoadShotFolder(Path);
+        return;
+    }
+    try {
+        loadTape(Path);
+    } catch (...) {
+        abandonLoad();
+        throw;
+    }
+}
+
+void TShot::loadTape(const std::string& path)
+{
+    TapePath = path;
+    const std::filesystem::path file = localFile(JoinPath(TapePath, {}));
+    platform::MemoryStream stream(platform::readWholeFile(file));
+
+    uint8_t signature[kTapeSignatureSize] = {};
+    if (stream.Read(signature, kTapeSignatureSize) != kTapeSignatureSize
+        || platform::getU32(signature) != TapeSignature1 || platform::getU32(signature + 4) != TapeSignature2) {
+        LoadShotFolder(path);
+        return;
+    }
+    const int32_t count = ReadI32(&stream);
+    Clear();
+    if (count < 1) {
+        m_events.Resize(0);
+        Invalid = 0;
+        return;
+    }
+    // Every record holds at least its header and body size; a count the
+    // file cannot hold is refused before any track is made.
+    if (count > kMaxShotTracks || count > stream.Remaining() / kTapeTrackMinSize)
+        RaiseCorrupt(&stream);
+    for (int32_t i = 0; i < count; ++i) {
+        auto track = std::make_unique<TTrack>(0);
+        track->ReadFromTape(&stream);
+        if (track->Actor())
+            track->Actor()->SetActive(true);
+        AddTrack(std::move(track));
+    }
+    readCameraBlock(stream);
+    m_events.LoadFromStream(stream);
+    Invalid = 0;
+    ShowFirstFrame();
+}
+
+void TShot::readCameraBlock(platform::Stream& stream)
+{
+    // Unlike a camera file, a camera block is followed by the event text, so
+    // a count outside the file's range would shift everything after it.
+    const int64_t start = stream.Position();
+    const int32_t count = ReadI32(&stream);
+    if (count < 0 || count > kMaxCameraFrames || (int64_t { count } + 1) * kCamDataSize > stream.Remaining())
+        RaiseCorrupt(&stream);
+    stream.SetPosition(start);
+    CamTrack->LoadFromStream(stream);
+    CamTrack->SetIndex(0);
+}
+
+void TShot::LoadShotFolder(const std::string& Path)
+{
+    try {
+        loadFolder(Path);
+    } catch (...) {
+        abandonLoad();
+        throw;
+    }
+}
+
+void TShot::loadFolder(const std::string& path)
+{
+    // A folder named like "Name._Shot" is the shot itself; only a tape's
+    // name loses its extension.
+    const std::string folder = FileKindOfName(JoinPath(path, {})) == fkShot ? path : withoutExtension(path);
+    if (!folder.empty())
+        SetPath(folder);
+    Clear();
+    const std::filesystem::path localFolder = localFile(m_folder);
+    for (const std::string& name : m_listing) {
+        std::unique_ptr<TTrack> track = LoadTrackFile(0, JoinPath(m_folder, "\\" + name));
+        if (track)
+            AddTrack(std::move(track), localFolder.empty() ? std::filesystem::path() : localFolder / platform::fromCp1250(name).toStdString());
+    }
+    CamTrack->LoadFromFile(JoinPath(m_folder, "\\CAM.TCA"));
+    // A shot without an event file has no events, not the last shot's.
+    m_events.Resize(0);
+    const std::filesystem::path events = localFile(JoinPath(m_folder, "\\Aux_Track.ZOB"));
+    if (!events.empty())
+        m_events.LoadFromFile(events);
+    ShowFirstFrame();
+    Invalid = 0;
+}
+
+void TShot::abandonLoad()
+{
+    Clear();
+    m_events.Resize(0);
+}
+
+void TShot::Clear()
+{
+    trackEvent(TTrackEvent::Closing, -1);
+    while (!m_tracks.empty())
+        m_tracks.pop_back();
+    // The view gets the new list before the old one (and its actors) goes.
+    std::unique_ptr<TActList> old = std::exchange(ActorList, std::make_unique<TActList>());
+    giveViewTheList();
+    old.reset();
+    CamTrack = std::make_unique<TCamTrack>();
+}
+
+void TShot::giveViewTheList()
+{
+    if (m_view)
+        m_view->ActorList = ActorList.get();
+}
+
+void TShot::AddTrack(std::unique_ptr<TTrack> Track, const std::filesystem::path& listedFile)
+{
+    if (!Track)
+        return;
+    if (GetTrackCount() >= kMaxShotTracks) {
+        ReadError = -2;
+        throw ReadFailure(kReadFailedText);
+    }
+    ActorList->AddChild(Track->TakeActor());
+    m_tracks.push_back({ std::move(Track), listedFile, true });
+    trackEvent(TTrackEvent::Added, GetTrackCount() - 1);
+}
+
+void TShot::DeleteTrack(int32_t Index)
+{
+    TTrack* track = GetTrack(Index);
+    if (!track)
+        return;
+    trackEvent(TTrackEvent::Removing, Index);
+    const std::filesystem::path listedFile = m_tracks[static_cast<size_t>(Index)].listedFile;
+    if (tactor* actor = track->Actor()) {
+        actor->RemoveHandles();
+        ActorList->Remove(actor);
+    }
+    m_tracks.erase(m_tracks.begin() + Index);
+
+    // Only the file the folder listing named goes; the path a track carries
+    // (a tape's track path above all) is not trusted with a deletion.
+    if (!listedFile.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(listedFile, ec);
+    }
+}
+
+// ------------------------------------------------------------- track list
+
+TTrack* TShot::GetTrack(int32_t Index) const
+{
+    if (Index < 0 || Index >= GetTrackCount())
+        return nullptr;
+    return m_tracks[static_cast<size_t>(Index)].track.get();
+}
+
+int32_t TShot::GetFrameCount() const
+{
+    int32_t frames = 0;
+    for (const TrackEntry& entry : m_tracks)
+        frames = std::max(frames, entry.track->GetSlideCount());
+    return frames;
+}
+
+bool TShot::TrackChecked(int32_t Index) const
+{
+    return Index >= 0 && Index < GetTrackCount() && m_tracks[static_cast<size_t>(Index)].checked;
+}
+
+void TShot::SetTrackChecked(int32_t Index, bool Checked)
+{
+    if (Index < 0 || Index >= GetTrackCount() || m_tracks[static_cast<size_t>(Index)].checked == Checked)
+        return;
+    m_tracks[static_cast<size_t>(Index)].checked = Checked;
+    trackEvent(TTrackEvent::Checked, Index);
+}
+
+void TShot::SetTrackMask(const TTrackMask& Mask)
+{
+    const int32_t count = std::min(GetTrackCount(), kMaxShotTracks);
+    for (int32_t i = 0; i < count; ++i) {
+        const bool checked = Mask[static_cast<size_t>(i)] == 'X';
+        SetTrackChecked(i, checked);
+        if (tactor* actor = GetTrack(i)->Actor())
+            actor->TrackEnabled = checked;
+    }
+}
+
+void TShot::GetTrackMask(TTrackMask& Mask) const
+{
+    Mask.fill(0);
+    const int32_t count = std::min(GetTrackCount(), kMaxShotTracks);
+    for (int32_t i = 0; i < count; ++i)
+        Mask[static_cast<size_t>(i)] = TrackChecked(i) ? 'X' : '0';
+}
+
+// ------------------------------------------------------------- properties
+
+std::string TShot::GetPath() const
+{
+    return JoinPath(m_folder, {});
+}
+
+void TShot::SetPath(const std::string& Value)
+{
+    m_folder = JoinPath(Value, "\\");
+    m_listing.clear();
+    for (platform::FolderEntry& entry : platform::listFolder(m_folder, {}, platform::EntryKinds::Files))
+        m_listing.push_back(std::move(entry.name));
+    TapePath.clear();
+}
+
+void TShot::SetView(TFrameComposer* Value)
+{
+    m_view = Value;
+    giveViewTheList();
+}
+
+// ----------------------------------------------------------------- frames
+
+void TShot::GoToFrame(int32_t Frame)
+{
+    m_lastEventFrame = -1;
+    CurrentFrame = Frame;
+    if (IsEmpty()) {
+        CurrentFrame = -1;
+        return;
+    }
+    CurrentFrame = std::max(CurrentFrame, 0);
+    for (const TrackEntry& entry : m_tracks) {
+        TTrack* track = entry.track.get();
+        tactor* actor = track->Actor();
+        if (!actor)
+            continue;
+        track->SetFrame(actor->TrackKind == tkBkground ? 0 : CurrentFrame);
+        if (tSlide* slide = track->GetComposedSlide()) {
+            slide->ApplyTo(actor);
+            actor->Flags = actor->SavedState;
+        }
+        if (!Seeking && actor->Ghost && track->GetFrame() >= 0) {
+            const int32_t frame = track->GetFrame();
+            track->SetFrame(GhostFrame);
+            if (tSlide* slide = track->GetComposedSlide())
+                slide->ApplyTo(actor->Ghost.get());
+            track->SetFrame(frame);
+        }
+    }
+    CamTrack->SetIndex(CurrentFrame);
+    if (m_view) {
+        TCameraPart camera;
+        CamTrack->GetCamera(camera);
+        if (IsCameraKey(camera)) {
+            m_view->ActorList = ActorList.get();
+            if (ReadCam)
+                m_view->SetCamera(camera);
+            if (ReadAtm) {
+                TAtmospherePart atm;
+                CamTrack->GetAtmosphere(atm);
+                m_view->SetAtmosphere(atm);
+            }
+        }
+        if (!Seeking)
+            m_view->Repaint();
+    }
+    if (OnChangePos)
+        OnChangePos(this, CurrentFrame);
+}
+
+void TShot::ShowFirstFrame()
+{
+    GoToFrame(0);
+    if (!m_view)
+        return;
+    m_view->Dirty = true;
+    TCameraPart camera;
+    TAtmospherePart atm;
+    GetCamera(camera);
+    GetAtmosphere(atm);
+    m_view->SetCamera(camera);
+    m_view->SetAtmosphere(atm);
+    m_view->Repaint();
+}
+
+void TShot::GetCamera(TCameraPart& Camera) const
+{
+    CamTrack->GetCamera(Camera);
+}
+
+void TShot::GetAtmosphere(TAtmospherePart& Atm) const
+{
+    CamTrack->GetAtmosphere(Atm);
+}
+
+}

@@ -1,0 +1,116 @@
+#include "engine/core/film/uclipFilm.h"
+
+#include "engine/core/geometry/VectCnst.h"
+#include "platform/stream/Endian.h"
+#include "platform/stream/Stream.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+namespace fs = std::filesystem;
+using Bytes = std::vector<uint8_t>;
+
+namespace {
+
+std::unique_ptr<TClip> clipOf(const std::string& path, int32_t start, int32_t stop, const std::string& mask)
+{
+    auto clip = CreateClip(path);
+    clip->StartFrame = start;
+    clip->StopFrame = stop;
+    std::copy(mask.begin(), mask.end(), clip->TrackMask.begin());
+    return clip;
+}
+
+std::vector<std::string> paths(const TFilm& film)
+{
+    std::vector<std::string> p;
+    for (int32_t i = 0; i < film.ClipCount(); ++i)
+        p.push_back(film.GetClip(i)->ShotPath);
+    return p;
+}
+
+}
+
+// The film's file without a widget: written in the stored layout, read back
+// whole, its reserved bytes kept.
+TEST(Film, ProjectFileRoundTrips)
+{
+    TempDir dir;
+    TFilm film;
+    film.FileName = dir.file("Film.zpj").string();
+    for (size_t i = 0; i < film.Reserved.size(); ++i)
+        film.Reserved[i] = static_cast<uint8_t>(i * 3 + 1);
+    film.AddClip(clipOf("c:\\zota\\Projects\\Les_Shot", 2, 19, "X0X"));
+    film.AddClip(clipOf("c:\\zota\\" + std::string(246, 'a'), -7, 70000, std::string(255, 'X')));
+    film.SaveToFile();
+
+    const Bytes bytes = platform::readWholeFile(dir.file("Film.zpj"));
+    ASSERT_EQ(bytes.size(), kClipListHeaderSize + 2 * kClipEntrySize);
+    EXPECT_EQ(bytes, film.FileBytes());
+    EXPECT_EQ(platform::getU32(bytes.data()), ClipListMagic);
+    EXPECT_EQ(platform::getU32(bytes.data() + 4), ClipListVersion);
+    EXPECT_EQ(bytes[8], 1);
+    EXPECT_EQ(platform::getI32(bytes.data() + 536), 2);
+    // Entry 1: its index, the path's length byte, the path twice, the cut.
+    const size_t entry = kClipListHeaderSize + kClipEntrySize;
+    EXPECT_EQ(platform::getI32(bytes.data() + entry), 1);
+    EXPECT_EQ(bytes[entry + 4], 254);
+    EXPECT_EQ(bytes[entry + 4 + 255], 254);
+    EXPECT_EQ(platform::getI32(bytes.data() + entry + 4 + 510), -7);
+    EXPECT_EQ(platform::getI32(bytes.data() + entry + 4 + 514), 70000);
+
+    TFilm again;
+    EXPECT_TRUE(again.LoadFromFile(dir.file("Film.zpj").string()));
+    EXPECT_EQ(again.FileName, dir.file("Film.zpj").string());
+    EXPECT_EQ(again.Reserved, film.Reserved);
+    ASSERT_EQ(again.ClipCount(), 2);
+    for (int32_t i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(again.GetClip(i)->ShotPath, film.GetClip(i)->ShotPath);
+        EXPECT_EQ(again.GetClip(i)->StartFrame, film.GetClip(i)->StartFrame);
+        EXPECT_EQ(again.GetClip(i)->StopFrame, film.GetClip(i)->StopFrame);
+        EXPECT_EQ(again.GetClip(i)->TrackMask, film.GetClip(i)->TrackMask);
+    }
+    EXPECT_EQ(again.FileBytes(), bytes);
+    EXPECT_EQ(again.GetTotalLength(), 17 + 70007);
+
+    // A cut file keeps the whole entries before the cut and says so; a
+    // foreign one leaves the film as it was.
+    Bytes cut = bytes;
+    cut.resize(entry + 100);
+    platform::writeFileAtomically(dir.file("Cut.zpj"), cut);
+    EXPECT_THROW(again.LoadFromFile(dir.file("Cut.zpj").string()), engine::ReadFailure);
+    engine::ReadError = 0;
+    EXPECT_EQ(paths(again), std::vector<std::string> { "c:\\zota\\Projects\\Les_Shot" });
+    Bytes foreign = bytes;
+    foreign[0] ^= 1;
+    platform::writeFileAtomically(dir.file("Foreign.zpj"), foreign);
+    EXPECT_FALSE(again.LoadFromFile(dir.file("Foreign.zpj").string()));
+    EXPECT_EQ(again.ClipCount(), 1);
+}
+
+TEST(Film, ListEdits)
+{
+    TFilm film;
+    for (const char* name : { "a", "b", "c" })
+        film.AddClip(CreateClip(name));
+    film.AddClip(nullptr);
+    film.InsertClip(-2, CreateClip("first"));
+    film.InsertClip(99, CreateClip("last"));
+    EXPECT_EQ(paths(film), (std::vector<std::string> { "first", "a", "b", "c", "last" }));
+    EXPECT_EQ(film.NextClipName(), "Clip_005");
+
+    film.MoveClip(0, 3);
+    EXPECT_EQ(paths(film), (std::vector<std::string> { "a", "b", "c", "first", "last" }));
+    film.MoveClip(4, 99);
+    film.MoveClip(4, 0);
+    EXPECT_EQ(paths(film), (std::vector<std::string> { "last", "a", "b", "c", "first" }));
+    TClip* b = film.GetClip(2);
+    EXPECT_EQ(film.IndexOf(b), 2);
+    EXPECT_EQ(film.TakeClip(2).get(), b);
+    EXPECT_EQ(film.IndexOf(b), -1);
+    EXPECT_EQ(film.TakeClip(7), nullptr);
+    film.Clear();
+    EXPECT_EQ(film.ClipCount(), 0);
+}

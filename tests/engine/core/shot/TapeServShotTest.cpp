@@ -1,0 +1,209 @@
+#include "engine/core/shot/TapeServShot.h"
+
+#include "engine/core/actors/Actors.h"
+#include "engine/core/compose/Graph3DCompose.h"
+#include "engine/core/shot/ActList.h"
+#include "engine/core/shot/UTrack.h"
+#include "platform/sound/SoundDevice.h"
+#include "platform/stream/Stream.h"
+#include "tests/support/ActorFixture.h"
+#include "tests/support/ShotScene.h"
+#include "tests/support/SoundFixtures.h"
+#include "tests/support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <utility>
+
+using namespace engine;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A view without a window that counts what the shot asks of it.
+class CountingView : public TFrameComposer {
+public:
+    void Repaint() override { ++repaints; }
+    int repaints = 0;
+};
+
+CameraRecord key(int16_t cx, int16_t zoom)
+{
+    CameraRecord r;
+    r.camera = { cx, -1000, 500, zoom, 0, 0 };
+    r.fogColor = 0x00406080;
+    return r;
+}
+
+// A shot and what it told its listeners.
+struct Loaded {
+    CountingView view;
+    TShot shot;
+    std::vector<std::pair<TShot::TTrackEvent, int32_t>> trackEvents;
+    int32_t tracksWhenClosing = -1;
+    std::vector<int32_t> positions;
+    std::vector<int32_t> playedFrames;
+    std::vector<std::pair<size_t, unsigned>> sounds;
+
+    Loaded()
+    {
+        view.SetSize(160, 120);
+        view.SetActive(true);
+        shot.SetView(&view);
+        shot.OnTrackEvent = [this](TShot::TTrackEvent event, int32_t index) {
+            trackEvents.emplace_back(event, index);
+            if (event == TShot::TTrackEvent::Closing)
+                tracksWhenClosing = shot.GetTrackCount();
+        };
+        shot.OnChangePos = [this](TShot*, int32_t pos) { positions.push_back(pos); };
+        shot.OnPlayFrame = [this](int32_t frame) { playedFrames.push_back(frame); };
+        shot.SoundCall = [this](const uint8_t*, size_t size, unsigned flags) {
+            sounds.emplace_back(size, flags);
+            return true;
+        };
+    }
+};
+
+}
+
+// The shot without any widget: a folder and a tape of one scene load alike,
+// jump and play step by step to the same actors, camera, titles, sounds and
+// pixels.
+TEST(Shot, FolderAndTapeLoadAndPlayAlike)
+{
+    TempDir dir;
+    const fs::path wave = dir.file("zvuk.wav");
+    const std::vector<uint8_t> image = waveFile(1, 8000, 16, std::vector<uint8_t>(800, 0));
+    platform::writeFileAtomically(wave, image);
+
+    Scene scene;
+    scene.tracks.push_back(walkingTrack("Kocka", 8, -600, 800, 500));
+    std::unique_ptr<tactor> back = makeWalker(2);
+    back->SetDepth(2000);
+    scene.tracks.push_back(stillTrack("Les", *back));
+    scene.tracks.back().kind = tkBkground;
+    scene.tracks.push_back(walkingTrack("Pes", 6, 900, -300, 300));
+    scene.cameraCount = 7;
+    scene.camera.assign(8, CameraRecord {});
+    scene.camera[0] = key(0, 200);
+    scene.camera[5] = key(400, 300);
+    scene.events = { "#Ahoj", "", "W" + wave.string(), "*", "", "w" };
+    const fs::path folder = dir.file("Scena_Shot");
+    writeSceneFolder(folder, folder.string(), scene);
+    const fs::path tape = dir.file("Scena.tape");
+    platform::writeFileAtomically(tape, sceneTapeBytes(scene, folder.string()));
+
+    Loaded fromFolder;
+    Loaded fromTape;
+    fromFolder.shot.LoadShot(folder.string());
+    fromTape.shot.LoadShot(tape.string());
+
+    for (Loaded* l : { &fromFolder, &fromTape }) {
+        SCOPED_TRACE(l == &fromFolder ? "folder" : "tape");
+        TShot& s = l->shot;
+        EXPECT_EQ(s.Invalid, 0);
+        ASSERT_EQ(s.GetTrackCount(), 3);
+        EXPECT_EQ(s.GetFrameCount(), 8);
+        EXPECT_EQ(s.Events().Texts(), scene.events);
+        EXPECT_EQ(s.ActorList->CountChildren(), 3);
+        EXPECT_EQ(l->view.ActorList, s.ActorList.get());
+        // The list's view heard of the close before any track went.
+        using E = TShot::TTrackEvent;
+        EXPECT_EQ(l->trackEvents, (std::vector<std::pair<E, int32_t>> { { E::Closing, -1 }, { E::Added, 0 }, { E::Added, 1 }, { E::Added, 2 } }));
+        EXPECT_EQ(l->positions, std::vector<int32_t> { 0 });
+        EXPECT_EQ(l->view.Camera, (TCameraPart { 0, -1000, 500, 200, 0, 0 }));
+        EXPECT_GT(l->view.repaints, 0);
+    }
+    EXPECT_EQ(fromFolder.shot.GetPath(), folder.string());
+    EXPECT_EQ(fromTape.shot.TapePath, tape.string());
+
+    // Jumps.
+    for (int32_t frame : { 6, 2, -3 }) {
+        fromFolder.shot.GoToFrame(frame);
+        fromTape.shot.GoToFrame(frame);
+        for (int32_t t = 0; t < 3; ++t)
+            EXPECT_EQ(fromFolder.shot.GetTrack(t)->Actor()->Start, fromTape.shot.GetTrack(t)->Actor()->Start) << frame << " " << t;
+    }
+    EXPECT_EQ(fromFolder.positions, (std::vector<int32_t> { 0, 6, 2, 0 }));
+
+    // Playback as the player frame drives it: the first two frames jump, the
+    // later ones run their sub-steps; the view's tick counts them.
+    const TPoint3D catAt0 = fromFolder.shot.GetTrack(0)->Actor()->Start;
+    for (Loaded* l : { &fromFolder, &fromTape }) {
+        l->positions.clear();
+        l->view.repaints = 0;
+    }
+    for (int32_t frame = 0; frame < 8; ++frame) {
+        for (int32_t sub = 0; sub < 20; ++sub) {
+            for (Loaded* l : { &fromFolder, &fromTape }) {
+                l->view.Tick = frame * 20 + sub;
+                l->shot.PlayStep(frame, frame < 2 ? -1 : sub);
+            }
+            for (int32_t t = 0; t < 3; ++t)
+                ASSERT_EQ(fromFolder.shot.GetTrack(t)->Actor()->Start, fromTape.shot.GetTrack(t)->Actor()->Start) << frame << "." << sub;
+            ASSERT_EQ(fromFolder.view.Camera, fromTape.view.Camera) << frame << "." << sub;
+        }
+        if (frame == 0) {
+            EXPECT_EQ(fromFolder.view.Titl(), "Ahoj");
+        } else if (frame == 3) {
+            EXPECT_EQ(fromFolder.view.Titl(), "");
+        }
+    }
+    EXPECT_NE(fromFolder.shot.GetTrack(0)->Actor()->Start, catAt0) << "the cat walked";
+    EXPECT_GT(fromFolder.view.Camera.CX, 300) << "the camera moved to its second key";
+    for (Loaded* l : { &fromFolder, &fromTape }) {
+        EXPECT_TRUE(l->positions.empty()) << "play steps fire no jump";
+        EXPECT_EQ(l->shot.CurrentFrame, 0);
+        EXPECT_EQ(l->view.repaints, 8 * 20);
+        // Each frame started once per step that starts it: 20 jumps each for
+        // frames 0 and 1, one start for the others.
+        EXPECT_EQ(l->playedFrames.size(), 2u * 20 + 6);
+        EXPECT_EQ(l->sounds, (std::vector<std::pair<size_t, unsigned>> { { image.size(), platform::SND_ASYNC }, { 0, platform::SND_SYNC } }));
+    }
+
+    // The views compose the same picture of the last step.
+    fromFolder.view.ComposeFrame();
+    fromTape.view.ComposeFrame();
+    ASSERT_NE(fromFolder.view.OutBitmap(), nullptr);
+    ASSERT_NE(fromTape.view.OutBitmap(), nullptr);
+    EXPECT_EQ(*fromFolder.view.OutBitmap(), *fromTape.view.OutBitmap());
+
+    // A view hears of the close while the tracks are still there.
+    fromFolder.shot.LoadShot(tape.string());
+    EXPECT_EQ(fromFolder.tracksWhenClosing, 3);
+}
+
+// The check marks are the shot's: the mask sets them and the actors'
+// TrackEnabled, and a view hears of each one that changes.
+TEST(Shot, TrackMaskAndCheckMarks)
+{
+    TempDir dir;
+    Scene scene;
+    for (const char* name : { "a", "b", "c" })
+        scene.tracks.push_back(walkingTrack(name, 3, 0, 100, 0));
+    writeSceneFolder(dir.file("M_Shot"), dir.file("M_Shot").string(), scene);
+    Loaded l;
+    l.shot.LoadShot(dir.file("M_Shot").string());
+    l.trackEvents.clear();
+
+    TTrackMask mask;
+    mask.fill('X');
+    mask[1] = '0';
+    l.shot.SetTrackMask(mask);
+    EXPECT_EQ(l.trackEvents, (std::vector<std::pair<TShot::TTrackEvent, int32_t>> { { TShot::TTrackEvent::Checked, 1 } }));
+    EXPECT_FALSE(l.shot.GetTrack(1)->Actor()->TrackEnabled);
+    EXPECT_TRUE(l.shot.GetTrack(2)->Actor()->TrackEnabled);
+
+    // A check mark alone leaves the actor as it is.
+    l.shot.SetTrackChecked(2, false);
+    EXPECT_TRUE(l.shot.GetTrack(2)->Actor()->TrackEnabled);
+    TTrackMask out;
+    l.shot.GetTrackMask(out);
+    TTrackMask expected {};
+    expected[0] = 'X';
+    expected[1] = '0';
+    expected[2] = '0';
+    EXPECT_EQ(out, expected);
+    EXPECT_FALSE(l.shot.TrackChecked(3));
+}
