@@ -588,7 +588,10 @@ uint32_t PlayMidi(const uint8_t* Data, uint32_t Size, uint32_t Seek, std::unique
     Slot = MidiCreatePlayer(2, 8192);
     if (!Slot)
         return MIDI_NO_MEMORY;
-    Slot->Image = Data;
+    // The slot outlives whoever handed the bytes in (a cassette player's
+    // object list may go while its music is only held).
+    Slot->OwnImage.assign(Data, Data + Size);
+    Slot->Image = Slot->OwnImage.data();
     Slot->ImageSize = Size;
     uint32_t r = MidiLoad(*Slot);
     if (r != MIDI_OK)

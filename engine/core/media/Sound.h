@@ -74,7 +74,10 @@ struct TMidiPlayer {
     TMidiPlayer(const TMidiPlayer&) = delete;
     TMidiPlayer& operator=(const TMidiPlayer&) = delete;
 
-    const uint8_t* Image = nullptr;  // not owned: must outlive the player
+    // The file being played: PlayMidi's own copy (OwnImage), or bytes that
+    // a caller of MidiLoad keeps alive for as long as the player lives.
+    const uint8_t* Image = nullptr;
+    std::vector<uint8_t> OwnImage;
     uint32_t ImageSize = 0;
     std::vector<TMidiTrackState> Tracks;
     uint16_t NumTracks = 0;

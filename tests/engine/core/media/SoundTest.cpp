@@ -429,6 +429,26 @@ TEST(MidiPlayer, SeekingAndPausingWhileTheCallbackRefills)
     EXPECT_EQ(rig.heard().front().bytes, note(0x90, 4500 % 128, 1));
 }
 
+// The slot plays its own copy: the bytes handed in may go at once (a
+// cassette player freed while its music is held) and the song plays on alike.
+TEST(MidiPlayer, TheSlotKeepsItsOwnCopyOfTheSong)
+{
+    const Bytes song = manyNotes(6, 48);
+    PlayerRig kept;
+    ASSERT_EQ(kept.play(song), MIDI_OK);
+    kept.toTheEnd();
+
+    PlayerRig rig;
+    {
+        Bytes handedIn = song;
+        ASSERT_EQ(PlayMidi(handedIn.data(), static_cast<uint32_t>(handedIn.size()), 0, rig.slot), MIDI_OK);
+        std::fill(handedIn.begin(), handedIn.end(), uint8_t(0xFF));
+    }
+    rig.toTheEnd();
+    EXPECT_EQ(rig.heard(), kept.heard());
+    EXPECT_EQ(rig.heard().size(), size_t(6));
+}
+
 TEST(MidiPlayer, VolumeInPercent)
 {
     PlayerRig rig;
