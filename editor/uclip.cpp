@@ -12,7 +12,6 @@
 #include "platform/stream/Stream.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -40,12 +39,6 @@ constexpr platform::ColorRef kBlack = 0;
 // Em heights in pixels of 8 and 12 points on a 96-dpi screen.
 constexpr int kSmallText = -11;
 constexpr int kLargeText = -16;
-
-std::filesystem::path localFile(const std::string& stored)
-{
-    const QString local = platform::localPath(stored);
-    return local.isEmpty() ? std::filesystem::path() : std::filesystem::path(QFile::encodeName(local).toStdString());
-}
 
 // A clip's item: the shot path as its text, the clip as its object.
 class ClipItem : public QListWidgetItem {
@@ -406,7 +399,7 @@ void tcliplist::LoadFromFile(const std::string& Path)
 {
     if (!Path.empty())
         FileName = Path;
-    const std::filesystem::path file = localFile(FileName);
+    const std::filesystem::path file = platform::localPath(FileName);
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return;
@@ -457,7 +450,7 @@ std::vector<uint8_t> tcliplist::fileBytes() const
 
 void tcliplist::SaveToFile()
 {
-    const std::filesystem::path file = localFile(FileName);
+    const std::filesystem::path file = platform::localPath(FileName);
     if (file.empty())
         throw platform::IoError("Cannot create file \"" + platform::fromCp1250(FileName).toStdString() + "\"");
     platform::writeFileAtomically(file, fileBytes());

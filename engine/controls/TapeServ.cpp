@@ -50,12 +50,6 @@ std::string withoutExtension(const std::string& path)
     return path.substr(0, dot);
 }
 
-std::filesystem::path localFile(const std::string& stored)
-{
-    const QString local = platform::localPath(stored);
-    return local.isEmpty() ? std::filesystem::path() : std::filesystem::path(local.toStdString());
-}
-
 // Draws the track list's items: the list colour, the kind picture where a
 // check box would be (a click on it flips the check mark), and the track's
 // name without extension.
@@ -260,7 +254,7 @@ void TTapeServer::LoadShot(const std::string& Path)
 void TTapeServer::loadTape(const std::string& path)
 {
     TapePath = path;
-    const std::filesystem::path file = localFile(JoinPath(TapePath, {}));
+    const std::filesystem::path file = platform::localPath(JoinPath(TapePath, {}));
     platform::MemoryStream stream(platform::readWholeFile(file));
 
     uint8_t signature[kTapeSignatureSize] = {};
@@ -326,7 +320,7 @@ void TTapeServer::loadFolder(const std::string& path)
     if (!folder.empty())
         SetPath(folder);
     Clear();
-    const std::filesystem::path localFolder = localFile(m_folder);
+    const std::filesystem::path localFolder = platform::localPath(m_folder);
     for (const std::string& name : m_listing) {
         std::unique_ptr<TTrack> track = LoadTrackFile(0, JoinPath(m_folder, "\\" + name));
         if (track)
@@ -336,7 +330,7 @@ void TTapeServer::loadFolder(const std::string& path)
     if (m_framePtr) {
         // A shot without an event file has no events, not the last shot's.
         m_framePtr->SetFrameCount(0);
-        const std::filesystem::path events = localFile(JoinPath(m_folder, "\\Aux_Track.ZOB"));
+        const std::filesystem::path events = platform::localPath(JoinPath(m_folder, "\\Aux_Track.ZOB"));
         if (!events.empty())
             m_framePtr->LoadEventsFromFile(events);
     }

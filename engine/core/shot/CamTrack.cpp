@@ -164,10 +164,9 @@ void TCamTrack::LoadFromFile(const std::string& fileName)
     m_fileName = JoinPath(m_fileName, {});
     if (m_fileName.empty())
         return;
-    const QString local = platform::localPath(m_fileName);
+    const std::filesystem::path file = platform::localPath(m_fileName);
     std::error_code ec;
-    const std::filesystem::path file(local.toStdString());
-    if (local.isEmpty() || !std::filesystem::is_regular_file(file, ec))
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return;
     platform::FileStream stream(file, platform::FileMode::OpenRead);
     LoadFromStream(stream);

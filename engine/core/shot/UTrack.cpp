@@ -6,8 +6,6 @@
 #include "platform/paths/PathMapper.h"
 #include "platform/stream/Endian.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -20,12 +18,6 @@ constexpr uint32_t kHeaderMagic3 = 0xA6E1ADEB;
 constexpr uint32_t kHeaderMagic4 = 0x83071827;
 constexpr size_t kMagic3Offset = 1360;
 constexpr size_t kMagic4Offset = 1364;
-
-// The local file a stored path names; empty for a drive no mapping covers.
-std::filesystem::path localFile(const std::string& stored)
-{
-    return std::filesystem::path(QFile::encodeName(platform::localPath(stored)).toStdString());
-}
 
 std::string fixedName(const uint8_t* field)
 {
@@ -54,7 +46,7 @@ bool IsTrackFile(const std::string& Path)
 {
     if (FileKindOfName(Path) != fkTrack)
         return false;
-    const std::filesystem::path file = localFile(Path);
+    const std::filesystem::path file = platform::localPath(Path);
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return false;
@@ -124,7 +116,7 @@ bool TTrack::LoadFromFile()
         return false;
     SetActor(nullptr);
     {
-        platform::FileStream stream(localFile(TrackPath), platform::FileMode::OpenRead);
+        platform::FileStream stream(platform::localPath(TrackPath), platform::FileMode::OpenRead);
         // The header and the name are taken as far as the file goes (the
         // rest keeps what it held); only the slide list is read checked.
         stream.Read(Header.Bytes.data(), kTrackHeaderSize);
@@ -134,7 +126,7 @@ bool TTrack::LoadFromFile()
         Slides.LoadFromStream(&stream);
     }
     TrackKind = Header.TrackKind();
-    std::unique_ptr<tactor> actor = LoadActorFile(localFile(ActorFile));
+    std::unique_ptr<tactor> actor = LoadActorFile(platform::localPath(ActorFile));
     if (!actor)
         return false;
     actor->FileName = ActorFile;
@@ -146,7 +138,7 @@ bool TTrack::LoadFromFile()
 
 bool TTrack::SaveToFile()
 {
-    const std::filesystem::path file = localFile(TrackPath);
+    const std::filesystem::path file = platform::localPath(TrackPath);
     if (file.empty())
         return false;
     if (m_actor)
