@@ -16,6 +16,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -289,7 +290,7 @@ TshotDlg::TshotDlg(QWidget* owner)
     connect(CBProject, &QComboBox::activated, this, &TshotDlg::CBProjectClick);
 
     // FormCreate: the folder list opens on the projects folder.
-    dirs->SetDirectory(platform::localPath(ProjectsDir()));
+    dirs->SetDirectory(QFile::decodeName(platform::localPath(ProjectsDir()).c_str()));
     updateOk();
 
     if (const QScreen* screen = this->screen())

@@ -448,8 +448,8 @@ void Treelsmith::renderThumbnail(int32_t Index)
         clips->RenderThumbnail(Index, kThumbWidth, tbdisp, kThumbHeight);
     } catch (const std::exception&) {
         // The picture says why; selecting the clip shows the message.
-        const QString local = platform::localPath(clip->ShotPath);
-        clip->Thumbnail = UnloadableShotThumbnail(kThumbWidth, kThumbHeight, local.isEmpty() || !QFileInfo::exists(local));
+        const std::filesystem::path local = platform::localPath(clip->ShotPath);
+        clip->Thumbnail = UnloadableShotThumbnail(kThumbWidth, kThumbHeight, local.empty() || !QFileInfo(local).exists());
     }
 }
 

@@ -7,7 +7,6 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QFile>
 #include <QPainter>
 
 #include <sys/resource.h>
@@ -542,7 +541,7 @@ void TZoClipXPlayer::OpenFile(const std::string& Path)
             OnOpenOther(this, path, handled);
         return;
     }
-    const std::filesystem::path local(QFile::encodeName(platform::localPath(path)).toStdString());
+    const std::filesystem::path local = platform::localPath(path);
     auto stream = std::make_unique<platform::MemoryStream>(platform::readWholeFile(local));
     locked([&] {
         m_path = path;

@@ -1,51 +1,50 @@
 #pragma once
-// The 14 x 14 pictures of the transport buttons that the time line and the
-// player frame share: light ink on transparency, with the arrow and bar
-// strokes both draw from.
+// The pictures on the controls' small buttons, drawn in code. Each control
+// asks for the glyphs it shows; a glyph's size and ink come with its set.
 
 #include <QIcon>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPixmap>
 
 namespace engine {
 
-class ButtonGlyph {
-public:
-    ButtonGlyph()
-        : m_pixmap(14, 14)
-    {
-        m_pixmap.fill(Qt::transparent);
-        m_painter.begin(&m_pixmap);
-        m_painter.setRenderHint(QPainter::Antialiasing);
-        m_painter.setPen(Qt::NoPen);
-        m_painter.setBrush(ink);
-    }
-
-    // An arrow head 5 wide from x, pointing right or left.
-    void triangle(double x, bool right)
-    {
-        QPainterPath path;
-        path.moveTo(right ? x : x + 5, 3);
-        path.lineTo(right ? x + 5 : x, 7);
-        path.lineTo(right ? x : x + 5, 11);
-        path.closeSubpath();
-        m_painter.drawPath(path);
-    }
-    void bar(double x) { m_painter.drawRect(QRectF(x, 3, 1.5, 8)); }
-
-    QPainter& painter() { return m_painter; }
-    QIcon icon()
-    {
-        m_painter.end();
-        return QIcon(m_pixmap);
-    }
-
-    const QColor ink { 230, 230, 230 };
-
-private:
-    QPixmap m_pixmap;
-    QPainter m_painter;
+enum class ButtonGlyph {
+    // 14 x 14, light ink on transparency: the transport buttons of the time
+    // line and the player frame.
+    ToStart,      // bar, two arrows left
+    Rewind,       // two arrows left
+    StepBack,     // one arrow left
+    Play,         // one arrow right
+    FastForward,  // two arrows right
+    ToEnd,        // two arrows right, bar
+    Loop,         // a circling arrow
+    ToClipStart,  // arrow left to a green opening bracket
+    ToClipStop,   // red closing bracket, arrow right
+    ClipStart,    // green opening bracket
+    ClipStop,     // red closing bracket
+    ClipNone,     // a cross
+    Narrower,     // arrows pointing apart
+    Wider,        // arrows pointing together
+    // 12 x 12, dark ink: the spinner's steps and its reset.
+    SpinDoubleDown,
+    SpinDown,
+    SpinUp,
+    SpinDoubleUp,
+    SpinReset,
+    // 20 x 20, dark outline: the actor property frame's toggles.
+    EyeOpen,
+    EyeShut,
+    Unlocked,
+    Locked,
+    Mirror,
+    // 24 x 24, in colour: the tape server's tool bar.
+    AddTrack,
+    RemoveTrack,
+    PictureTrack,
+    Pin,
 };
+
+// The glyph on transparency at its own size.
+QPixmap ButtonGlyphPixmap(ButtonGlyph glyph);
+QIcon ButtonGlyphIcon(ButtonGlyph glyph);
 
 }

@@ -1,9 +1,9 @@
 #include "engine/controls/DSpin.h"
 
+#include "engine/controls/ButtonGlyph.h"
+
 #include <QHBoxLayout>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 #include <QToolButton>
 
@@ -89,50 +89,10 @@ QString FormatFloat(const QString& pattern, double value)
 
 namespace {
 
-enum class Glyph { Double, Single, Reset };
-
-// 12 x 12 button pictures; mirrored for the downward steps.
-QIcon glyphIcon(Glyph glyph, bool down)
-{
-    QPixmap pm(12, 12);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(32, 32, 32));
-    if (down) {
-        p.translate(12, 0);
-        p.scale(-1, 1);
-    }
-    auto triangle = [&](double x) {
-        QPainterPath path;
-        path.moveTo(x, 2);
-        path.lineTo(x + 5, 6);
-        path.lineTo(x, 10);
-        path.closeSubpath();
-        p.drawPath(path);
-    };
-    switch (glyph) {
-    case Glyph::Double:
-        triangle(1);
-        triangle(6);
-        break;
-    case Glyph::Single:
-        triangle(3.5);
-        break;
-    case Glyph::Reset:
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(32, 32, 32), 1.5));
-        p.drawEllipse(QRectF(2.5, 2.5, 7, 7));
-        break;
-    }
-    return QIcon(pm);
-}
-
-QToolButton* makeButton(QWidget* parent, Glyph glyph, bool down)
+QToolButton* makeButton(QWidget* parent, ButtonGlyph glyph)
 {
     auto* b = new QToolButton(parent);
-    b->setIcon(glyphIcon(glyph, down));
+    b->setIcon(ButtonGlyphIcon(glyph));
     b->setIconSize(QSize(12, 12));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
@@ -144,8 +104,8 @@ QToolButton* makeButton(QWidget* parent, Glyph glyph, bool down)
 TDSpin::TDSpin(QWidget* parent)
     : QWidget(parent)
 {
-    ToolButton1 = makeButton(this, Glyph::Double, true);
-    ToolButton2 = makeButton(this, Glyph::Single, true);
+    ToolButton1 = makeButton(this, ButtonGlyph::SpinDoubleDown);
+    ToolButton2 = makeButton(this, ButtonGlyph::SpinDown);
     disp = new TColorPanel(this);
     disp->SetAlignment(TAlignment::taRightJustify);
     disp->SetBevelOuter(TBevelCut::bvNone);
@@ -157,9 +117,9 @@ TDSpin::TDSpin(QWidget* parent)
     pal.setColor(QPalette::WindowText, QColor(0, 255, 0));
     disp->setPalette(pal);
     disp->setMinimumWidth(44);
-    ToolButton9 = makeButton(this, Glyph::Single, false);
-    ToolButton10 = makeButton(this, Glyph::Double, false);
-    ToolButton3 = makeButton(this, Glyph::Reset, false);
+    ToolButton9 = makeButton(this, ButtonGlyph::SpinUp);
+    ToolButton10 = makeButton(this, ButtonGlyph::SpinDoubleUp);
+    ToolButton3 = makeButton(this, ButtonGlyph::SpinReset);
     Timer1 = new QTimer(this);
     Timer1->setInterval(100);
 

@@ -13,7 +13,6 @@
 #include <QListView>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QToolButton>
@@ -173,49 +172,10 @@ const QImage& markImage(int index)
     return marks[static_cast<size_t>(index)];
 }
 
-enum class Glyph { ToStart, ToClipStart, StepBack, Play, Play2, ToClipStop, ToEnd, ClipStart, ClipStop, ClipNone, Narrower, Wider };
-
-QIcon glyphIcon(Glyph glyph)
-{
-    ButtonGlyph g;
-    QPainter& p = g.painter();
-    const QColor ink = g.ink;
-    auto right = [&](double x) { g.triangle(x, true); };
-    auto left = [&](double x) { g.triangle(x, false); };
-    auto bar = [&](double x) { g.bar(x); };
-    auto bracket = [&](double x, bool opening, QColor c) {
-        p.setBrush(c);
-        p.drawRect(QRectF(x, 2, 1.5, 10));
-        const double arm = opening ? x : x - 2.5;
-        p.drawRect(QRectF(arm, 2, 4, 1.5));
-        p.drawRect(QRectF(arm, 10.5, 4, 1.5));
-        p.setBrush(ink);
-    };
-    switch (glyph) {
-    case Glyph::ToStart: bar(2); left(4); left(8); break;
-    case Glyph::ToClipStart: left(1); bracket(9, true, QColor(0, 220, 0)); break;
-    case Glyph::StepBack: left(4); break;
-    case Glyph::Play: right(4); break;
-    case Glyph::Play2: right(2); right(7); break;
-    case Glyph::ToClipStop: bracket(4, false, QColor(255, 60, 60)); right(7); break;
-    case Glyph::ToEnd: right(1); right(5); bar(10.5); break;
-    case Glyph::ClipStart: bracket(4, true, QColor(0, 220, 0)); break;
-    case Glyph::ClipStop: bracket(9, false, QColor(255, 60, 60)); break;
-    case Glyph::ClipNone:
-        p.setPen(QPen(ink, 1.6));
-        p.drawLine(QPointF(3.5, 3.5), QPointF(10.5, 10.5));
-        p.drawLine(QPointF(10.5, 3.5), QPointF(3.5, 10.5));
-        break;
-    case Glyph::Narrower: left(1); right(8); break;
-    case Glyph::Wider: right(1); left(8); break;
-    }
-    return g.icon();
-}
-
-QToolButton* makeButton(QWidget* parent, Glyph glyph, const QString& hint)
+QToolButton* makeButton(QWidget* parent, ButtonGlyph glyph, const QString& hint)
 {
     auto* b = new QToolButton(parent);
-    b->setIcon(glyphIcon(glyph));
+    b->setIcon(ButtonGlyphIcon(glyph));
     b->setIconSize(QSize(14, 14));
     b->setAutoRaise(true);
     b->setFocusPolicy(Qt::NoFocus);
@@ -264,9 +224,9 @@ TFramePtr::TFramePtr(QWidget* parent)
     tbsel = new TColorPanel(Panel1);
     tbsel->SetColor(0x808000);
     tbsel->SetBevelOuter(TBevelCut::bvNone);
-    BtsStart = makeButton(tbsel, Glyph::ClipStart, QStringLiteral("Začátek střihu"));
-    BtsStop = makeButton(tbsel, Glyph::ClipStop, QStringLiteral("Konec střihu"));
-    SelNone = makeButton(tbsel, Glyph::ClipNone, QStringLiteral("Zrušit střih"));
+    BtsStart = makeButton(tbsel, ButtonGlyph::ClipStart, QStringLiteral("Začátek střihu"));
+    BtsStop = makeButton(tbsel, ButtonGlyph::ClipStop, QStringLiteral("Konec střihu"));
+    SelNone = makeButton(tbsel, ButtonGlyph::ClipNone, QStringLiteral("Zrušit střih"));
     {
         auto* row = new QHBoxLayout(tbsel);
         row->setContentsMargins(1, 1, 1, 1);
@@ -280,17 +240,17 @@ TFramePtr::TFramePtr(QWidget* parent)
     tbsel->setVisible(false);
 
     TB = new QWidget(Panel1);
-    ToolButton7 = makeButton(TB, Glyph::ToStart, QStringLiteral("Na začátek záznamu"));
-    ToolButton9 = makeButton(TB, Glyph::ToClipStart, QString());
-    ToolButton8 = makeButton(TB, Glyph::Play2, QString());
-    ToolButton6 = makeButton(TB, Glyph::StepBack, QString());
+    ToolButton7 = makeButton(TB, ButtonGlyph::ToStart, QStringLiteral("Na začátek záznamu"));
+    ToolButton9 = makeButton(TB, ButtonGlyph::ToClipStart, QString());
+    ToolButton8 = makeButton(TB, ButtonGlyph::FastForward, QString());
+    ToolButton6 = makeButton(TB, ButtonGlyph::StepBack, QString());
     ColorPanel3 = makeDisplayPanel(TB, Framedisp, 0, QColor(255, 255, 0));
     ColorPanel3->setFixedSize(48, 20);
-    BtPlay = makeButton(TB, Glyph::Play, QStringLiteral("Přehrávání  START/STOP"));
+    BtPlay = makeButton(TB, ButtonGlyph::Play, QStringLiteral("Přehrávání  START/STOP"));
     BtPlay->setCheckable(true);
-    ToolButton1 = makeButton(TB, Glyph::Play2, QString());
-    ToolButton10 = makeButton(TB, Glyph::ToClipStop, QString());
-    ToolButton5 = makeButton(TB, Glyph::ToEnd, QString());
+    ToolButton1 = makeButton(TB, ButtonGlyph::FastForward, QString());
+    ToolButton10 = makeButton(TB, ButtonGlyph::ToClipStop, QString());
+    ToolButton5 = makeButton(TB, ButtonGlyph::ToEnd, QString());
     ToolButton8->setVisible(false);
     ToolButton6->setVisible(false);
     ToolButton1->setVisible(false);
@@ -308,8 +268,8 @@ TFramePtr::TFramePtr(QWidget* parent)
     timeDisp->move(0, 1);
 
     Panel2 = new QWidget(ColorPanel1);
-    btiwUp = makeButton(Panel2, Glyph::Wider, QString());
-    btiwDown = makeButton(Panel2, Glyph::Narrower, QString());
+    btiwUp = makeButton(Panel2, ButtonGlyph::Wider, QString());
+    btiwDown = makeButton(Panel2, ButtonGlyph::Narrower, QString());
     for (QToolButton* b : { btiwUp, btiwDown }) {
         b->setFixedSize(14, 20);
         b->setIconSize(QSize(12, 12));

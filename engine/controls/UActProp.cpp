@@ -1,6 +1,7 @@
 #include "engine/controls/UActProp.h"
 
 #include "engine/core/actors/Actors.h"
+#include "engine/controls/ButtonGlyph.h"
 #include "engine/controls/DSpin.h"
 
 #include <QActionGroup>
@@ -26,71 +27,11 @@ constexpr int32_t kFlagMirrored = 32;
 
 const char* const kDepthPresets[] = { "0", "1", "2", "5", "7", "10", "15", "20", "30", "50", "80" };
 
-enum class Glyph { EyeOpen, EyeShut, Unlocked, Locked, Mirror };
-
 QPixmap canvasPixmap(int side)
 {
     QPixmap pm(side, side);
     pm.fill(Qt::transparent);
     return pm;
-}
-
-QIcon glyphIcon(Glyph glyph)
-{
-    QPixmap pm = canvasPixmap(20);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    const QColor ink(30, 30, 30);
-    p.setPen(QPen(ink, 1.5));
-    p.setBrush(Qt::NoBrush);
-    switch (glyph) {
-    case Glyph::EyeOpen:
-    case Glyph::EyeShut: {
-        QPainterPath eye;
-        eye.moveTo(2, 10);
-        eye.quadTo(10, 2, 18, 10);
-        eye.quadTo(10, 18, 2, 10);
-        p.drawPath(eye);
-        if (glyph == Glyph::EyeOpen) {
-            p.setBrush(QColor(20, 110, 200));
-            p.drawEllipse(QPointF(10, 10), 3, 3);
-        } else {
-            p.setPen(QPen(QColor(200, 30, 30), 2));
-            p.drawLine(QPointF(3, 17), QPointF(17, 3));
-        }
-        break;
-    }
-    case Glyph::Unlocked:
-    case Glyph::Locked:
-        p.setBrush(glyph == Glyph::Locked ? QColor(210, 160, 20) : QColor(200, 200, 200));
-        p.drawRect(QRectF(4, 9, 12, 8));
-        p.setBrush(Qt::NoBrush);
-        if (glyph == Glyph::Locked)
-            p.drawArc(QRectF(6, 3, 8, 12), 0, 180 * 16);
-        else
-            p.drawArc(QRectF(10, 2, 8, 12), 0, 180 * 16);
-        break;
-    case Glyph::Mirror: {
-        p.drawLine(QPointF(10, 2), QPointF(10, 18));
-        p.setPen(Qt::NoPen);
-        p.setBrush(ink);
-        QPainterPath left;
-        left.moveTo(8, 5);
-        left.lineTo(2, 10);
-        left.lineTo(8, 15);
-        left.closeSubpath();
-        p.drawPath(left);
-        p.setBrush(QColor(140, 140, 140));
-        QPainterPath right;
-        right.moveTo(12, 5);
-        right.lineTo(18, 10);
-        right.lineTo(12, 15);
-        right.closeSubpath();
-        p.drawPath(right);
-        break;
-    }
-    }
-    return QIcon(pm);
 }
 
 QToolButton* makeButton(QWidget* parent, const QString& hint, bool checkable)
@@ -175,7 +116,7 @@ TActorProp::TActorProp(QWidget* parent)
     tools->setSpacing(0);
     AcVisible = makeButton(this, QStringLiteral("Viditelnost"), true);
     BTfLIP = makeButton(this, QStringLiteral("Otočení - vodorovné překlopení herce"), true);
-    BTfLIP->setIcon(glyphIcon(Glyph::Mirror));
+    BTfLIP->setIcon(ButtonGlyphIcon(ButtonGlyph::Mirror));
     AcLock = makeButton(this, QStringLiteral("Zamknout stopu"), true);
     AcActor = makeButton(this, QStringLiteral("Typ stopy"), false);
     AcActor->setPopupMode(QToolButton::InstantPopup);
@@ -247,8 +188,8 @@ TActorProp::TActorProp(QWidget* parent)
     for (TDSpin* s : { pSize, PosX, PosY, PosZ })
         s->OnChange = [this](QObject*) { PosXChange(); };
 
-    AcVisible->setIcon(glyphIcon(Glyph::EyeShut));
-    AcLock->setIcon(glyphIcon(Glyph::Unlocked));
+    AcVisible->setIcon(ButtonGlyphIcon(ButtonGlyph::EyeShut));
+    AcLock->setIcon(ButtonGlyphIcon(ButtonGlyph::Unlocked));
     AcActor->setIcon(QIcon(TrackKindImage(0, true)));
 }
 
@@ -275,10 +216,10 @@ void TActorProp::Update()
     pSize->Setvalue(m_actor->Size);
     Views->setCurrentRow(m_actor->Phase);
     AcVisible->setChecked(TestFlag(m_actor->Flags, kFlagVisible));
-    AcVisible->setIcon(glyphIcon(AcVisible->isChecked() ? Glyph::EyeOpen : Glyph::EyeShut));
+    AcVisible->setIcon(ButtonGlyphIcon(AcVisible->isChecked() ? ButtonGlyph::EyeOpen : ButtonGlyph::EyeShut));
     BTfLIP->setChecked(TestFlag(m_actor->Flags, kFlagMirrored));
     AcLock->setChecked(m_actor->IsLocked());
-    AcLock->setIcon(glyphIcon(AcLock->isChecked() ? Glyph::Locked : Glyph::Unlocked));
+    AcLock->setIcon(ButtonGlyphIcon(AcLock->isChecked() ? ButtonGlyph::Locked : ButtonGlyph::Unlocked));
     Actor1Click(nullptr);
 }
 
@@ -303,7 +244,7 @@ void TActorProp::AcVisibleClick()
     m_actor->SelectPhase(Views->currentRow());
     if (OnChange)
         OnChange(this);
-    AcVisible->setIcon(glyphIcon(AcVisible->isChecked() ? Glyph::EyeOpen : Glyph::EyeShut));
+    AcVisible->setIcon(ButtonGlyphIcon(AcVisible->isChecked() ? ButtonGlyph::EyeOpen : ButtonGlyph::EyeShut));
 }
 
 void TActorProp::AcLockClick()
@@ -316,7 +257,7 @@ void TActorProp::AcLockClick()
     m_actor->SelectPhase(Views->currentRow());
     if (OnChange)
         OnChange(this);
-    AcLock->setIcon(glyphIcon(AcLock->isChecked() ? Glyph::Locked : Glyph::Unlocked));
+    AcLock->setIcon(ButtonGlyphIcon(AcLock->isChecked() ? ButtonGlyph::Locked : ButtonGlyph::Unlocked));
 }
 
 void TActorProp::Actor1Click(QAction* Sender)

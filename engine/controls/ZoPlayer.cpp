@@ -12,7 +12,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -29,43 +28,10 @@ namespace {
 constexpr int32_t kInterval = 10;
 constexpr int32_t kRewindSpeed = 10;
 
-enum class Glyph { ToStart, RewindBack, RewindForward, ToEnd, Loop, Play };
-
-QIcon glyphIcon(Glyph glyph)
-{
-    ButtonGlyph g;
-    QPainter& p = g.painter();
-    const QColor ink = g.ink;
-    auto triangle = [&](double x, bool right) { g.triangle(x, right); };
-    auto bar = [&](double x) { g.bar(x); };
-    switch (glyph) {
-    case Glyph::ToStart: bar(2); triangle(4, false); triangle(8, false); break;
-    case Glyph::RewindBack: triangle(2, false); triangle(7, false); break;
-    case Glyph::RewindForward: triangle(2, true); triangle(7, true); break;
-    case Glyph::ToEnd: triangle(1, true); triangle(5, true); bar(10.5); break;
-    case Glyph::Play: triangle(4, true); break;
-    case Glyph::Loop: {
-        p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(ink, 1.6));
-        p.drawArc(QRectF(2.5, 3, 9, 8), 30 * 16, 300 * 16);
-        p.setPen(Qt::NoPen);
-        p.setBrush(ink);
-        QPainterPath head;
-        head.moveTo(9, 1.5);
-        head.lineTo(13, 4.5);
-        head.lineTo(9, 6.5);
-        head.closeSubpath();
-        p.drawPath(head);
-        break;
-    }
-    }
-    return g.icon();
-}
-
-QToolButton* makeButton(QWidget* parent, Glyph glyph, const QString& hint, bool check = false)
+QToolButton* makeButton(QWidget* parent, ButtonGlyph glyph, const QString& hint, bool check = false)
 {
     auto* b = new QToolButton(parent);
-    b->setIcon(glyphIcon(glyph));
+    b->setIcon(ButtonGlyphIcon(glyph));
     b->setIconSize(QSize(14, 14));
     b->setAutoRaise(true);
     b->setCheckable(check);
@@ -200,16 +166,16 @@ TZOTAPlayer::TZOTAPlayer(QWidget* parent)
     auto* buttons = new QHBoxLayout(TB);
     buttons->setContentsMargins(0, 0, 0, 0);
     buttons->setSpacing(2);
-    ToStart = makeButton(TB, Glyph::ToStart, QStringLiteral("Na začátek"));
-    RewndBack = makeButton(TB, Glyph::RewindBack, QStringLiteral("Převíjení zpět"));
+    ToStart = makeButton(TB, ButtonGlyph::ToStart, QStringLiteral("Na začátek"));
+    RewndBack = makeButton(TB, ButtonGlyph::Rewind, QStringLiteral("Převíjení zpět"));
     TColorPanel* framePanel = makeTimePanel(TB, Framedisp, 5, QColor(0, 255, 0), true);
     TColorPanel* lengthPanel = makeTimePanel(TB, fulltime, 5, QColor(0, 255, 255), false);
     TColorPanel* ratePanel = makeTimePanel(TB, FrmRate, 0, QColor(255, 0, 0), false);
-    RewndF = makeButton(TB, Glyph::RewindForward, QStringLiteral("Převíjení vpřed"));
-    ToEnd = makeButton(TB, Glyph::ToEnd, QString());
+    RewndF = makeButton(TB, ButtonGlyph::FastForward, QStringLiteral("Převíjení vpřed"));
+    ToEnd = makeButton(TB, ButtonGlyph::ToEnd, QString());
     ToEnd->hide();
-    BtLoop = makeButton(TB, Glyph::Loop, QStringLiteral("Přehrávání ve smyčce"), true);
-    BtPlay = makeButton(TB, Glyph::Play, QStringLiteral("Přehrávání START/STOP"), true);
+    BtLoop = makeButton(TB, ButtonGlyph::Loop, QStringLiteral("Přehrávání ve smyčce"), true);
+    BtPlay = makeButton(TB, ButtonGlyph::Play, QStringLiteral("Přehrávání START/STOP"), true);
     for (QWidget* w : std::initializer_list<QWidget*> { ToStart, RewndBack, framePanel, lengthPanel, ratePanel,
                                                         RewndF, ToEnd, BtLoop, BtPlay })
         buttons->addWidget(w);

@@ -19,23 +19,31 @@ double gainFor(uint32_t volume)
 
 }
 
-void FluidSynthOutput::SettingsDeleter::operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
-
-void FluidSynthOutput::SynthDeleter::operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+struct FluidSynthOutput::Synth {
+    struct SettingsDeleter {
+        void operator()(fluid_settings_t* s) const { delete_fluid_settings(s); }
+    };
+    struct SynthDeleter {
+        void operator()(fluid_synth_t* s) const { delete_fluid_synth(s); }
+    };
+    std::unique_ptr<fluid_settings_t, SettingsDeleter> settings;
+    std::unique_ptr<fluid_synth_t, SynthDeleter> synth;  // goes before its settings
+};
 
 FluidSynthOutput::FluidSynthOutput(SoundDevice& device, const std::string& soundFont)
+    : m_fluid(std::make_unique<Synth>())
 {
     if (!device.isOpen())
         throw MidiDeviceError("No sound device for the MIDI synthesizer");
-    m_settings.reset(new_fluid_settings());
-    if (!m_settings)
+    m_fluid->settings.reset(new_fluid_settings());
+    if (!m_fluid->settings)
         throw MidiDeviceError("The MIDI synthesizer cannot be set up");
-    fluid_settings_setnum(m_settings.get(), "synth.sample-rate", device.spec().rate);
-    fluid_settings_setnum(m_settings.get(), "synth.gain", kFullGain);
-    m_synth.reset(new_fluid_synth(m_settings.get()));
-    if (!m_synth)
+    fluid_settings_setnum(m_fluid->settings.get(), "synth.sample-rate", device.spec().rate);
+    fluid_settings_setnum(m_fluid->settings.get(), "synth.gain", kFullGain);
+    m_fluid->synth.reset(new_fluid_synth(m_fluid->settings.get()));
+    if (!m_fluid->synth)
         throw MidiDeviceError("The MIDI synthesizer cannot be set up");
-    if (fluid_synth_sfload(m_synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
+    if (fluid_synth_sfload(m_fluid->synth.get(), soundFont.c_str(), 1) == FLUID_FAILED)
         throw MidiDeviceError("Soundfont cannot be loaded: " + soundFont);
     device.attach(this);
 }
@@ -44,7 +52,7 @@ FluidSynthOutput::~FluidSynthOutput() { detachFromDevice(); }
 
 void FluidSynthOutput::sendShort(const MidiTime&, const uint8_t* bytes, size_t size)
 {
-    fluid_synth_t* synth = m_synth.get();
+    fluid_synth_t* synth = m_fluid->synth.get();
     const int status = bytes[0];
     const int channel = status & 0x0F;
     const int data1 = size > 1 ? bytes[1] & 0x7F : 0;
@@ -92,7 +100,7 @@ void FluidSynthOutput::sendLong(const MidiTime&, const uint8_t* bytes, size_t si
             m_inSysex = true;
         } else if (b == 0xF7) {
             if (m_inSysex && !m_sysex.empty())
-                fluid_synth_sysex(m_synth.get(), reinterpret_cast<const char*>(m_sysex.data()), static_cast<int>(m_sysex.size()), nullptr,
+                fluid_synth_sysex(m_fluid->synth.get(), reinterpret_cast<const char*>(m_sysex.data()), static_cast<int>(m_sysex.size()), nullptr,
                                   nullptr, nullptr, 0);
             m_sysex.clear();
             m_inSysex = false;
@@ -107,19 +115,19 @@ void FluidSynthOutput::sendLong(const MidiTime&, const uint8_t* bytes, size_t si
     }
 }
 
-void FluidSynthOutput::silence() { fluid_synth_all_sounds_off(m_synth.get(), -1); }
+void FluidSynthOutput::silence() { fluid_synth_all_sounds_off(m_fluid->synth.get(), -1); }
 
 void FluidSynthOutput::setVolume(uint32_t volume)
 {
     m_volume = volume;
-    fluid_synth_set_gain(m_synth.get(), static_cast<float>(gainFor(volume)));
+    fluid_synth_set_gain(m_fluid->synth.get(), static_cast<float>(gainFor(volume)));
 }
 
 uint32_t FluidSynthOutput::volume() const { return m_volume; }
 
 void FluidSynthOutput::render(int16_t* stereo, int frames) noexcept
 {
-    fluid_synth_write_s16(m_synth.get(), frames, stereo, 0, 2, stereo, 1, 2);
+    fluid_synth_write_s16(m_fluid->synth.get(), frames, stereo, 0, 2, stereo, 1, 2);
 }
 
 }

@@ -12,9 +12,6 @@
 #include <string>
 #include <vector>
 
-typedef struct _fluid_hashtable_t fluid_settings_t;
-typedef struct _fluid_synth_t fluid_synth_t;
-
 namespace platform {
 
 class MidiDeviceError : public std::runtime_error {
@@ -39,14 +36,9 @@ public:
     void render(int16_t* stereo, int frames) noexcept override;
 
 private:
-    struct SettingsDeleter {
-        void operator()(fluid_settings_t* s) const;
-    };
-    struct SynthDeleter {
-        void operator()(fluid_synth_t* s) const;
-    };
-    std::unique_ptr<fluid_settings_t, SettingsDeleter> m_settings;
-    std::unique_ptr<fluid_synth_t, SynthDeleter> m_synth;
+    // FluidSynth's settings and synthesizer; its types stay in the source.
+    struct Synth;
+    std::unique_ptr<Synth> m_fluid;
 
     std::mutex m_sysexMutex;  // streams on several threads may send parts
     std::vector<uint8_t> m_sysex;

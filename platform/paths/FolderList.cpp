@@ -81,8 +81,8 @@ bool matchesMask(std::string_view name, std::string_view masks)
 std::vector<FolderEntry> listFolder(std::string_view storedFolder, std::string_view masks, EntryKinds kinds)
 {
     std::vector<FolderEntry> entries;
-    const QString folder = localPath(storedFolder);
-    if (folder.isEmpty())
+    const std::filesystem::path folder = localPath(storedFolder);
+    if (folder.empty())
         return entries;
     QDir::Filters filters = QDir::NoDotAndDotDot;
     if (static_cast<int>(kinds) & static_cast<int>(EntryKinds::Files))

@@ -3,6 +3,7 @@
 #include "platform/codepage/Cp1250.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace platform {
@@ -109,9 +110,9 @@ QString resolveCase(const QString& localPath)
     return current;
 }
 
-QString localPath(std::string_view stored)
+std::filesystem::path localPath(std::string_view stored)
 {
-    return resolveCase(mapStoredPath(stored, Settings::driveMap()));
+    return QFile::encodeName(resolveCase(mapStoredPath(stored, Settings::driveMap()))).toStdString();
 }
 
 }

@@ -8,6 +8,7 @@
 #include "platform/settings/Settings.h"
 
 #include <QString>
+#include <filesystem>
 #include <string_view>
 #include <vector>
 
@@ -28,6 +29,6 @@ QString resolveCase(const QString& localPath);
 
 // mapStoredPath with the DriveMap setting, then resolveCase: the local file
 // to open for a stored path. Empty for an unmapped drive.
-QString localPath(std::string_view stored);
+std::filesystem::path localPath(std::string_view stored);
 
 }

@@ -117,8 +117,8 @@ protected:
 TEST_F(PathSettingsTest, LocalPathUsesDriveMapSetting)
 {
     touch(m_drive.path() / fsPath("Filmy/Žába.TAPE"));
-    EXPECT_EQ(localPath(cp("D:\\filmy\\žába.tape")), m_root + u8("/Filmy/Žába.TAPE"));
-    EXPECT_EQ(localPath("q:\\filmy"), "");
+    EXPECT_EQ(localPath(cp("D:\\filmy\\žába.tape")).native(), (m_drive.path() / fsPath("Filmy/Žába.TAPE")).native());
+    EXPECT_EQ(localPath("q:\\filmy").native(), "");
 }
 
 TEST(FolderOrder, LowerCasedThenBytes)

@@ -7,7 +7,6 @@
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <filesystem>
@@ -20,13 +19,6 @@ namespace {
 constexpr size_t kPathFieldSize = 1 + kMaxShotPath;
 static_assert(kClipRecordSize == 2 * kPathFieldSize + 8 + std::tuple_size_v<TTrackMask>);
 static_assert(kClipListHeaderSize == 8 + kClipListReservedSize + 4);
-
-std::filesystem::path localFile(const std::string& stored)
-{
-    const QString local = platform::localPath(stored);
-    return local.isEmpty() ? std::filesystem::path() : std::filesystem::path(QFile::encodeName(local).toStdString());
-}
-
 }
 
 // ------------------------------------------------------------------- clip
@@ -190,7 +182,7 @@ bool TFilm::LoadFromFile(const std::string& Path)
 {
     if (!Path.empty())
         FileName = Path;
-    const std::filesystem::path file = localFile(FileName);
+    const std::filesystem::path file = platform::localPath(FileName);
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return false;
@@ -242,7 +234,7 @@ std::vector<uint8_t> TFilm::FileBytes() const
 
 void TFilm::SaveToFile() const
 {
-    const std::filesystem::path file = localFile(FileName);
+    const std::filesystem::path file = platform::localPath(FileName);
     if (file.empty())
         throw platform::IoError("Cannot create file \"" + platform::fromCp1250(FileName).toStdString() + "\"");
     platform::writeFileAtomically(file, FileBytes());

@@ -33,12 +33,6 @@ QString text(const std::string& cp1250) { return platform::fromCp1250(cp1250); }
 // Kilobytes of 1000 bytes with two decimals, as the log and the dialog show sizes.
 QString kiloBytes(int64_t size) { return QString::number(double(size) / 1000.0, 'f', 2); }
 
-fs::path localFile(const std::string& stored)
-{
-    const QString local = platform::localPath(stored);
-    return local.isEmpty() ? fs::path() : fs::path(QFile::encodeName(local).toStdString());
-}
-
 // The folder relative media names are found in: a shot folder itself, or
 // the folder that holds a tape.
 std::string shotFolder(const std::string& shotPath)
@@ -59,7 +53,7 @@ fs::path mediaFile(const std::string& name, const std::string& shotPath)
 {
     if (name.empty())
         return {};
-    return localFile(isAbsolute(name) ? name : JoinPath(shotFolder(shotPath), "\\" + name));
+    return platform::localPath(isAbsolute(name) ? name : JoinPath(shotFolder(shotPath), "\\" + name));
 }
 
 std::string trimmedEvent(std::string event)
@@ -245,7 +239,7 @@ bool TCassetteCompiler::StartCassette()
         Error(QStringLiteral("ERROR - No cassette file name"));
         return false;
     }
-    const fs::path local = localFile(CassetteFile);
+    const fs::path local = platform::localPath(CassetteFile);
     if (local.empty()) {
         Error(QStringLiteral("ERROR - No local folder for the cassette file") + m_capt);
         return false;

@@ -174,10 +174,9 @@ void TCamTrack::LoadFromFile(const std::string& fileName)
     m_fileName = JoinPath(m_fileName, {});
     if (m_fileName.empty())
         return;
-    const QString local = platform::localPath(m_fileName);
+    const std::filesystem::path file = platform::localPath(m_fileName);
     std::error_code ec;
-    const std::filesystem::path file(local.toStdString());
-    if (local.isEmpty() || !std::filesystem::is_regular_file(file, ec))
+    if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return;
     const std::vector<uint8_t> bytes = platform::readWholeFile(file);
     platform::ByteCursor in = SceneCursor(bytes, "TCamTrack");

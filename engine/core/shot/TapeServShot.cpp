@@ -31,13 +31,6 @@ std::string withoutExtension(const std::string& path)
         return path;
     return path.substr(0, dot);
 }
-
-std::filesystem::path localFile(const std::string& stored)
-{
-    const QString local = platform::localPath(stored);
-    return local.isEmpty() ? std::filesystem::path() : std::filesystem::path(local.toStdString());
-}
-
 }
 
 TShot::TShot()
@@ -80,7 +73,7 @@ void TShot::LoadShot(const std::string& Path)
 void TShot::loadTape(const std::string& path)
 {
     TapePath = path;
-    const std::filesystem::path file = localFile(JoinPath(TapePath, {}));
+    const std::filesystem::path file = platform::localPath(JoinPath(TapePath, {}));
     platform::MemoryStream stream(platform::readWholeFile(file));
 
     uint8_t signature[kTapeSignatureSize] = {};
@@ -144,7 +137,7 @@ void TShot::loadFolder(const std::string& path)
     if (!folder.empty())
         SetPath(folder);
     Clear();
-    const std::filesystem::path localFolder = localFile(m_folder);
+    const std::filesystem::path localFolder = platform::localPath(m_folder);
     for (const std::string& name : m_listing) {
         std::unique_ptr<TTrack> track = LoadTrackFile(0, JoinPath(m_folder, "\\" + name));
         if (track)
@@ -153,7 +146,7 @@ void TShot::loadFolder(const std::string& path)
     CamTrack->LoadFromFile(JoinPath(m_folder, "\\CAM.TCA"));
     // A shot without an event file has no events, not the last shot's.
     m_events.Resize(0);
-    const std::filesystem::path events = localFile(JoinPath(m_folder, "\\Aux_Track.ZOB"));
+    const std::filesystem::path events = platform::localPath(JoinPath(m_folder, "\\Aux_Track.ZOB"));
     if (!events.empty())
         m_events.LoadFromFile(events);
     ShowFirstFrame();

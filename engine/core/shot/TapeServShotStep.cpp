@@ -10,8 +10,6 @@
 #include "platform/sound/SoundDevice.h"
 #include "platform/stream/Stream.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -141,8 +139,7 @@ void TShot::PlayFrameEvent(const std::string& Text)
         // cannot play is not.
         std::vector<uint8_t> image;
         try {
-            const QByteArray local = QFile::encodeName(platform::localPath(rest));
-            image = platform::readWholeFile(std::filesystem::path(local.toStdString()));
+            image = platform::readWholeFile(platform::localPath(rest));
         } catch (const platform::IoError&) {
             break;
         }

@@ -6,8 +6,6 @@
 #include "platform/paths/PathMapper.h"
 #include "platform/stream/Endian.h"
 
-#include <QFile>
-
 #include <algorithm>
 #include <filesystem>
 #include <span>
@@ -21,12 +19,6 @@ constexpr uint32_t kHeaderMagic3 = 0xA6E1ADEB;
 constexpr uint32_t kHeaderMagic4 = 0x83071827;
 constexpr size_t kMagic3Offset = 1360;
 constexpr size_t kMagic4Offset = 1364;
-
-// The local file a stored path names; empty for a drive no mapping covers.
-std::filesystem::path localFile(const std::string& stored)
-{
-    return std::filesystem::path(QFile::encodeName(platform::localPath(stored)).toStdString());
-}
 
 // A fixed string field: a length byte and 255 characters.
 std::string fixedName(std::span<const uint8_t> bytes, size_t offset)
@@ -67,7 +59,7 @@ bool IsTrackFile(const std::string& Path)
 {
     if (FileKindOfName(Path) != fkTrack)
         return false;
-    const std::filesystem::path file = localFile(Path);
+    const std::filesystem::path file = platform::localPath(Path);
     std::error_code ec;
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return false;
@@ -137,7 +129,7 @@ bool TTrack::LoadFromFile()
         return false;
     SetActor(nullptr);
     {
-        const std::vector<uint8_t> bytes = platform::readWholeFile(localFile(TrackPath));
+        const std::vector<uint8_t> bytes = platform::readWholeFile(platform::localPath(TrackPath));
         platform::ByteCursor in = SceneCursor(bytes, "TTrack");
         // The header and the name are taken as far as the file goes (the
         // rest keeps what it held); only the slide list is read checked.
@@ -148,7 +140,7 @@ bool TTrack::LoadFromFile()
         Slides.LoadFromStream(in);
     }
     TrackKind = Header.TrackKind();
-    std::unique_ptr<tactor> actor = LoadActorFile(localFile(ActorFile));
+    std::unique_ptr<tactor> actor = LoadActorFile(platform::localPath(ActorFile));
     if (!actor)
         return false;
     actor->FileName = ActorFile;
@@ -160,7 +152,7 @@ bool TTrack::LoadFromFile()
 
 bool TTrack::SaveToFile()
 {
-    const std::filesystem::path file = localFile(TrackPath);
+    const std::filesystem::path file = platform::localPath(TrackPath);
     if (file.empty())
         return false;
     if (m_actor)

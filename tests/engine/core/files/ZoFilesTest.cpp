@@ -157,8 +157,7 @@ TEST(HomeFolder, ProjectsDirOpensUnderHomeSetting)
     std::filesystem::create_directories(home.file("projects/Les._Group"));
 
     EXPECT_EQ(ProjectsDir(), "c:\\zota\\\\Projects\\");
-    const QString projects = platform::localPath(JoinPath(ProjectsDir(), ""));
-    EXPECT_EQ(projects, QString::fromStdString(home.file("projects").string()));
+    EXPECT_EQ(platform::localPath(JoinPath(ProjectsDir(), "")).native(), home.file("projects").native());
     const std::string group = ForceExt(ProjectsDir() + "\\" + "les", "_Group");
     EXPECT_EQ(group, "c:\\zota\\Projects\\les._Group");
     EXPECT_TRUE(QDir(platform::localPath(group)).exists());

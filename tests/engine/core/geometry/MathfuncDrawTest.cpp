@@ -341,4 +341,59 @@ TEST_F(MathfuncDraw, RendersAPictureOfThePrimitives)
     const QString dir = QDir::current().absoluteFilePath("pictures");
     ASSERT_TRUE(QDir().mkpath(dir));
     EXPECT_TRUE(image.save(dir + "/mathfunc-primitives.png"));
+
+    // Each primitive where it shows in the picture.
+    constexpr ColorRef kPaper = 0x00DCE8EC;
+    auto bounds = [&](ColorRef color) {
+        QRect r;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (at(image, x, y) == color)
+                    r |= QRect(x, y, 1, 1);
+        return r;
+    };
+    auto count = [&](ColorRef color, const QRect& area) {
+        int n = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                n += at(image, x, y) == color;
+        return n;
+    };
+
+    // The hexagon's top edge runs through (70, 25): the outer pen of 8 on
+    // either side of an inner stripe in the fill colour.
+    EXPECT_EQ(at(image, 70, 20), kPaper);
+    EXPECT_EQ(at(image, 70, 22), 0x00203060u) << "outer pen outside the edge";
+    EXPECT_EQ(at(image, 70, 24), 0x0040C0F0u) << "inner pen on the edge";
+    EXPECT_EQ(at(image, 70, 27), 0x00203060u) << "outer pen inside the edge";
+    EXPECT_EQ(at(image, 85, 75), 0x0040C0F0u) << "hexagon fill";
+    EXPECT_EQ(at(image, 250, 95), 0x003050E0u) << "the star's middle, filled by winding";
+    EXPECT_EQ(at(image, 410, 80), 0x0060E060u) << "closed Bezier filled";
+    EXPECT_EQ(at(image, 50, 179), 0x00800080u) << "open Bezier, outer pen";
+    EXPECT_EQ(at(image, 50, 182), 0x00FFC0FFu) << "open Bezier, inner pen";
+    EXPECT_EQ(at(image, 50, 195), kPaper) << "an open curve is not filled";
+
+    // A solid one-pixel line from (200, 170) to (240, 230) would set 61
+    // pixels; dotted, about half of them.
+    const int dots = count(0, QRect(200, 165, 40, 70));
+    EXPECT_GT(dots, 20);
+    EXPECT_LT(dots, 45);
+    // The box's top edge: a dotted inner pen over a solid black outer pen.
+    const QRect top(340, 170, 121, 1);
+    EXPECT_GT(count(0x0000A0FF, top), 40);
+    EXPECT_GT(count(0, top), 40);
+
+    // The rubber band inverts what it crosses: the paper and the hexagon.
+    EXPECT_EQ(at(image, 427, 200), kPaper ^ 0x00FFFFFFu);
+    EXPECT_EQ(at(image, 60, 25), 0x0040C0F0u ^ 0x00FFFFFFu);
+
+    // Text in its colour where it was placed; turned by 30 and by 90 degrees.
+    const QRect plain = bounds(0x00202020);
+    EXPECT_FALSE(plain.isEmpty());
+    EXPECT_TRUE(QRect(0, 260, 200, 60).contains(plain)) << plain.x() << "," << plain.y() << " " << plain.width() << "x" << plain.height();
+    const QRect tilted = bounds(0x00006000);
+    EXPECT_GT(tilted.height(), 60) << "a 30-pixel line turned by 30 degrees";
+    EXPECT_LT(tilted.height(), tilted.width());
+    const QRect up = bounds(0x00800000);
+    EXPECT_GT(up.height(), 2 * up.width()) << "turned upright";
 }
