@@ -6,7 +6,6 @@
 #include "engine/controls/Graph3D.h"
 #include "engine/controls/UActProp.h"
 #include "engine/core/shot/UTrack.h"
-#include "engine/core/geometry/VectCnstRead.h"
 #include "engine/core/files/ZoFiles.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/FolderList.h"

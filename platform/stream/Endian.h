@@ -105,24 +105,4 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
-// The field reads without field names that the clip list reader still uses;
-// it throws CursorError (a std::out_of_range) past the end.
-class FieldReader : public ByteCursor {
-public:
-    FieldReader(const uint8_t* data, size_t size) : ByteCursor(data, size, "record") { }
-    explicit FieldReader(const std::vector<uint8_t>& v) : FieldReader(v.data(), v.size()) { }
-
-    uint8_t u8() { return ByteCursor::u8(""); }
-    int8_t i8() { return ByteCursor::i8(""); }
-    uint16_t u16() { return ByteCursor::u16(""); }
-    int16_t i16() { return ByteCursor::i16(""); }
-    uint32_t u32() { return ByteCursor::u32(""); }
-    int32_t i32() { return ByteCursor::i32(""); }
-    double f64() { return ByteCursor::f64(""); }
-    float f32() { return ByteCursor::f32(""); }
-    void skip(size_t n) { ByteCursor::skip(n, ""); }
-    void bytes(void* out, size_t n) { ByteCursor::bytes(out, n, ""); }
-    std::string shortString(size_t capacity) { return ByteCursor::shortString(capacity, ""); }
-};
-
 }

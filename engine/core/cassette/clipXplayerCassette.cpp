@@ -3,7 +3,7 @@
 #include "engine/core/actors/Actors.h"
 #include "engine/core/cassette/compStrm.h"
 #include "engine/core/cassette/mymemorystream.h"
-#include "engine/core/geometry/VectCnstRead.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "engine/core/shot/ActList.h"
 #include "engine/core/shot/CamTrack.h"
 #include "platform/sound/SoundDevice.h"
@@ -35,6 +35,15 @@ public:
 private:
     TMymemoryStream* m_stream;
 };
+
+// A block that can never be read: the read error at the block's start. The
+// stream is not moved.
+[[noreturn]] void raiseDamagedBlock(const platform::Stream& raw, int64_t at)
+{
+    platform::ByteCursor block = SceneCursor({}, "cassette block");
+    block.setOrigin(static_cast<uint64_t>(at), static_cast<uint64_t>(raw.Size()));
+    block.reject("Block");
+}
 
 }
 
@@ -246,7 +255,7 @@ bool TCassettePlayer::readHeader()
         block = DecompressBlock(m_raw, m_block.get());
         if (block.status == BlockStatus::Damaged || (block.status == BlockStatus::Incomplete && m_cassetteFull)) {
             m_raw->SetPosition(0);
-            RaiseCorrupt(m_raw);
+            raiseDamagedBlock(*m_raw, 0);
         }
     }
     if (block.status != BlockStatus::Ok)
@@ -306,7 +315,7 @@ bool TCassettePlayer::loadSections()
             block = DecompressBlock(m_raw, m_block.get());
             if (block.status == BlockStatus::Damaged || (block.status == BlockStatus::Incomplete && m_cassetteFull)) {
                 m_raw->SetPosition(m_readPosition);
-                RaiseCorrupt(m_raw);
+                raiseDamagedBlock(*m_raw, m_readPosition);
             }
         }
     }

@@ -1,7 +1,7 @@
 #include "engine/core/film/uclipFilm.h"
 
 #include "engine/core/files/ZoFiles.h"
-#include "engine/core/geometry/VectCnstRead.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/PathMapper.h"
 #include "platform/stream/Endian.h"
@@ -35,16 +35,20 @@ std::unique_ptr<TClip> CreateClip(const std::string& Path)
 
 std::unique_ptr<TClip> TClip::CreateFromStream(platform::Stream* Stream)
 {
-    uint8_t record[kClipRecordSize];
-    ReadChecked(Stream, record, kClipRecordSize);
-    platform::FieldReader in(record, kClipRecordSize);
+    StreamCursor in(Stream, "TClip", kClipRecordSize);
+    return CreateFromStream(*in);
+}
+
+std::unique_ptr<TClip> TClip::CreateFromStream(platform::ByteCursor& In)
+{
+    // The whole record is there before anything is made of it.
+    platform::ByteCursor in = In.slice(kClipRecordSize, "TClip");
     // A length byte of 255 would reach into the copy of the field.
-    const size_t length = std::min<size_t>(in.u8(), kMaxShotPath);
-    auto clip = std::make_unique<TClip>(std::string(reinterpret_cast<const char*>(record + 1), length));
-    in.skip(kMaxShotPath + kPathFieldSize);
-    clip->StartFrame = in.i32();
-    clip->StopFrame = in.i32();
-    in.bytes(clip->TrackMask.data(), clip->TrackMask.size());
+    auto clip = std::make_unique<TClip>(in.shortString(kMaxShotPath, "ShotPath"));
+    in.skip(kPathFieldSize, "ShotPathCopy");
+    clip->StartFrame = in.i32("StartFrame");
+    clip->StopFrame = in.i32("StopFrame");
+    in.bytes(clip->TrackMask.data(), clip->TrackMask.size(), "TrackMask");
     return clip;
 }
 
@@ -187,17 +191,14 @@ bool TFilm::LoadFromFile(const std::string& Path)
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return false;
 
-    platform::MemoryStream in(platform::readWholeFile(file));
-    if (in.Size() < static_cast<int64_t>(kClipListHeaderSize))
+    const std::vector<uint8_t> bytes = platform::readWholeFile(file);
+    if (bytes.size() < kClipListHeaderSize)
         return false;
-    uint8_t header[kClipListHeaderSize];
-    ReadChecked(&in, header, kClipListHeaderSize);
-    platform::FieldReader fields(header, kClipListHeaderSize);
-    if (fields.u32() != ClipListMagic || fields.u32() != ClipListVersion)
+    platform::ByteCursor in = SceneCursor(bytes, "clip project");
+    if (in.u32("Magic") != ClipListMagic || in.u32("Version") != ClipListVersion)
         return false;
-    std::copy_n(header + 8, kClipListReservedSize, Reserved.begin());
-    fields.skip(kClipListReservedSize);
-    const int32_t count = fields.i32();
+    in.bytes(Reserved.data(), kClipListReservedSize, "Reserved");
+    const int32_t count = in.i32("Count");
     if (count < 1)
         return false;
 
@@ -205,11 +206,11 @@ bool TFilm::LoadFromFile(const std::string& Path)
     for (int32_t i = 0; i < count; ++i) {
         // A file that ends inside an entry is reported after the whole
         // entries before it have joined the film.
-        if (in.Remaining() < static_cast<int64_t>(kClipEntrySize))
-            RaiseCorrupt(&in);
-        if (ReadI32(&in) != i)
+        if (!in.has(kClipEntrySize))
+            in.reject("Entry");
+        if (in.i32("Index") != i)
             break;
-        AddClip(TClip::CreateFromStream(&in));
+        AddClip(TClip::CreateFromStream(in));
     }
     return true;
 }

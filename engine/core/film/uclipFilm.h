@@ -33,6 +33,7 @@
 #include <vector>
 
 namespace platform {
+class ByteCursor;
 class Stream;
 }
 
@@ -56,6 +57,7 @@ public:
     // One clip record at the stream's position. A stored length above 254
     // reads 254 characters. A cut record raises the read error.
     static std::unique_ptr<TClip> CreateFromStream(platform::Stream* Stream);
+    static std::unique_ptr<TClip> CreateFromStream(platform::ByteCursor& In);
     void SaveToStream(platform::Stream* Stream) const;
 
     // StopFrame - StartFrame; negative while the cut ends before it starts.

@@ -57,20 +57,6 @@ StreamCursor::~StreamCursor()
         m_stream->SetPosition(m_start + static_cast<int64_t>(m_in.position()));
 }
 
-bool ReadChecked(Stream* stream, void* buf, int64_t count)
-{
-    if (!stream)
-        RaiseMissingStream("stream");
-    if (count > 0) {
-        StreamCursor in(stream, "stream", count);
-        const size_t got = in->bytesUpTo(buf, static_cast<size_t>(count));
-        // Nothing remains: this raises the short read.
-        if (got < static_cast<size_t>(count))
-            in->skip(static_cast<size_t>(count) - got, "bytes");
-    }
-    return ReadError == 0;
-}
-
 bool SamePoint3D(const TPoint3D& a, const TPoint3D& b) { return a == b; }
 
 bool SameCamera(const TCameraPart& a, const TCameraPart& b) { return a == b; }

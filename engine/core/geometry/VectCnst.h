@@ -96,12 +96,6 @@ inline void ReadFilling(platform::ByteCursor& in, void* out, size_t n, const cha
         in.skip(n - got, field);
 }
 
-// Reads exactly count bytes into buf or sets ReadError and throws
-// ReadFailure (the bytes a short read did not reach keep their content).
-// Returns whether ReadError is 0. A thin wrapper over StreamCursor for the
-// readers that still take their fields from a stream one by one.
-bool ReadChecked(Stream* stream, void* buf, int64_t count);
-
 struct TPoint3D {
     int32_t X = 0;
     int32_t Y = 0;

@@ -3,6 +3,7 @@
 #include "engine/core/geometry/VectCnst.h"
 
 #include <algorithm>
+#include <span>
 #include <system_error>
 
 namespace engine {
@@ -104,18 +105,17 @@ bool TFrameEvents::LoadFromFile(const std::filesystem::path& File)
 
 void TFrameEvents::LoadFromStream(platform::Stream& Stream)
 {
-    uint8_t field[4];
-    ReadChecked(&Stream, field, 4);
-    const uint32_t length = platform::getU32(field);
-    if (length > Stream.Remaining()) {
-        // Fails exactly as reading the whole block would: a short read at the
-        // end of the stream.
-        Stream.Seek(0, platform::SeekOrigin::End);
-        uint8_t probe;
-        ReadChecked(&Stream, &probe, 1);
-    }
-    std::vector<uint8_t> text(length);
-    ReadChecked(&Stream, text.data(), length);
+    StreamCursor in(&Stream, "event block");
+    LoadFromStream(*in);
+}
+
+void TFrameEvents::LoadFromStream(platform::ByteCursor& In)
+{
+    platform::RecordScope scope(In, "event block");
+    const uint32_t length = In.u32("Length");
+    // The whole text is checked against what remains before anything is
+    // made of it.
+    const std::span<const uint8_t> text = In.view(length, "Text");
     Replace(EventLines(text.data(), text.size()));
 }
 

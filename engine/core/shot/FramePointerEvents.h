@@ -12,6 +12,7 @@
 // A shot owns its events; a time line shows them and follows their changes
 // through the observer. One thread at a time.
 
+#include "platform/stream/ByteCursor.h"
 #include "platform/stream/Stream.h"
 
 #include <cstdint>
@@ -71,9 +72,11 @@ public:
     // file cannot be read.
     bool LoadFromFile(const std::filesystem::path& File);
     // The texts become the lines of an event block: a uint32 byte length and
-    // that many bytes of text. A block longer than what remains of the stream
-    // throws ReadFailure before anything is allocated.
+    // that many bytes of text. A block longer than what remains throws
+    // ReadFailure before anything is allocated, and the texts stay as they
+    // are; the stream then stands at its end.
     void LoadFromStream(platform::Stream& Stream);
+    void LoadFromStream(platform::ByteCursor& In);
 
     // One observer at a time; nullptr none.
     TFrameEventsObserver* Observer() const { return m_observer; }

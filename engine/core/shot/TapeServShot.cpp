@@ -3,7 +3,7 @@
 #include "engine/core/actors/Actors.h"
 #include "engine/core/compose/Graph3DCompose.h"
 #include "engine/core/files/ZoFiles.h"
-#include "engine/core/geometry/VectCnstRead.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "engine/core/shot/ActList.h"
 #include "engine/core/shot/UTrack.h"
 #include "platform/codepage/Cp1250.h"
@@ -74,15 +74,14 @@ void TShot::loadTape(const std::string& path)
 {
     TapePath = path;
     const std::filesystem::path file = platform::localPath(JoinPath(TapePath, {}));
-    platform::MemoryStream stream(platform::readWholeFile(file));
+    const std::vector<uint8_t> bytes = platform::readWholeFile(file);
+    platform::ByteCursor in = SceneCursor(bytes, "tape");
 
-    uint8_t signature[kTapeSignatureSize] = {};
-    if (stream.Read(signature, kTapeSignatureSize) != kTapeSignatureSize
-        || platform::getU32(signature) != TapeSignature1 || platform::getU32(signature + 4) != TapeSignature2) {
+    if (!in.has(kTapeSignatureSize) || in.u32("Signature1") != TapeSignature1 || in.u32("Signature2") != TapeSignature2) {
         LoadShotFolder(path);
         return;
     }
-    const int32_t count = ReadI32(&stream);
+    const int32_t count = in.i32("TrackCount");
     Clear();
     if (count < 1) {
         m_events.Resize(0);
@@ -91,31 +90,30 @@ void TShot::loadTape(const std::string& path)
     }
     // Every record holds at least its header and body size; a count the
     // file cannot hold is refused before any track is made.
-    if (count > kMaxShotTracks || count > stream.Remaining() / kTapeTrackMinSize)
-        RaiseCorrupt(&stream);
+    if (count > kMaxShotTracks || count > static_cast<int64_t>(in.remaining()) / kTapeTrackMinSize)
+        in.reject("TrackCount");
     for (int32_t i = 0; i < count; ++i) {
         auto track = std::make_unique<TTrack>(0);
-        track->ReadFromTape(&stream);
+        track->ReadFromTape(in);
         if (track->Actor())
             track->Actor()->SetActive(true);
         AddTrack(std::move(track));
     }
-    readCameraBlock(stream);
-    m_events.LoadFromStream(stream);
+    readCameraBlock(in);
+    m_events.LoadFromStream(in);
     Invalid = 0;
     ShowFirstFrame();
 }
 
-void TShot::readCameraBlock(platform::Stream& stream)
+void TShot::readCameraBlock(platform::ByteCursor& in)
 {
     // Unlike a camera file, a camera block is followed by the event text, so
     // a count outside the file's range would shift everything after it.
-    const int64_t start = stream.Position();
-    const int32_t count = ReadI32(&stream);
-    if (count < 0 || count > kMaxCameraFrames || (int64_t { count } + 1) * kCamDataSize > stream.Remaining())
-        RaiseCorrupt(&stream);
-    stream.SetPosition(start);
-    CamTrack->LoadFromStream(stream);
+    platform::ByteCursor ahead = in;
+    const int32_t count = ahead.i32("CameraCount");
+    if (count < 0 || count > kMaxCameraFrames || (int64_t { count } + 1) * kCamDataSize > static_cast<int64_t>(ahead.remaining()))
+        ahead.reject("CameraCount");
+    CamTrack->LoadFromStream(in);
     CamTrack->SetIndex(0);
 }
 

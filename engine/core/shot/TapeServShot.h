@@ -173,7 +173,7 @@ private:
 
     void loadTape(const std::string& path);
     void loadFolder(const std::string& path);
-    void readCameraBlock(platform::Stream& stream);
+    void readCameraBlock(platform::ByteCursor& in);
     // After a failed load: no shot and no events.
     void abandonLoad();
     void giveViewTheList();

@@ -25,23 +25,23 @@ struct Stored {
 Stored parse(const Bytes& b)
 {
     Stored s;
-    platform::FieldReader in(b);
-    in.skip(88);
+    platform::ByteCursor in(b, "TCassetteHeader");
+    in.skip(88, "Fixed");
     auto text = [&](size_t& at, std::string& out) {
         at = in.position();
-        uint8_t n = in.u8();
-        EXPECT_EQ(in.u8(), 0);
+        uint8_t n = in.u8("Length");
+        EXPECT_EQ(in.u8("Zero"), 0);
         out.resize(n);
-        in.bytes(out.data(), n);
+        in.bytes(out.data(), n, "Text");
     };
     text(s.linkAt, s.link);
     text(s.authorAt, s.author);
     text(s.infoAt, s.info);
-    in.skip(8);
+    in.skip(8, "Gap");
     text(s.titleAt, s.title);
-    in.skip(8);
+    in.skip(8, "Gap");
     s.keyAt = in.position();
-    s.key = in.shortString(255);
+    s.key = in.shortString(255, "Key");
     EXPECT_EQ(in.remaining(), 0u);
     return s;
 }

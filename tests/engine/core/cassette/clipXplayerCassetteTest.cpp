@@ -438,6 +438,53 @@ TEST_F(CorePlayer, ADamagedCassetteStopsItAndIsReportedOnce)
     EXPECT_EQ(reports.count("error"), 1u);
 }
 
+// A complete cassette cut at any byte, rendered as the export renders it:
+// the whole clip blocks before the cut play; a cut block is the read error
+// at its start, reported once, unless fewer than kNearEnd bytes of it are
+// there, which end the cassette as its end would.
+TEST_F(CorePlayer, ACassetteCutAtEveryByteStopsAtTheCutBlock)
+{
+    PlayerFilm film;
+    const std::vector<size_t> blocks = testsupport::cassetteBlockOffsets(film.bytes);
+    ASSERT_EQ(blocks.size(), 3u);
+    player.ShowFrame = [] {};
+    for (size_t size = 0; size <= film.bytes.size(); ++size) {
+        SCOPED_TRACE(size);
+        reports.take();
+        reports.message.clear();
+        platform::MemoryStream s(Bytes(film.bytes.begin(), film.bytes.begin() + std::ptrdiff_t(size)));
+        player.SetStream(&s);
+        player.SetCassetteFull(true);
+        if (player.ReadHeader()) {
+            for (int32_t frame = 0, guard = 0; guard < 100; ++frame, ++guard) {
+                int32_t position = 20 * frame;
+                if (!player.RenderAt(position)) {
+                    if (position < 0)
+                        break;
+                    frame = -1;
+                }
+            }
+        }
+        // The block the cut falls in and how much of it is there.
+        size_t cutBlock = 0;
+        while (cutBlock + 1 < blocks.size() && blocks[cutBlock + 1] <= size)
+            ++cutBlock;
+        const size_t there = size - blocks[cutBlock];
+        const bool whole = size == film.bytes.size();
+        const bool damaged = !whole && (cutBlock == 0 || there >= size_t(TCassettePlayer::kNearEnd));
+        EXPECT_EQ(reports.count(kHeader), cutBlock > 0 || whole ? 1u : 0u);
+        EXPECT_EQ(reports.count("done"), whole ? 3u : cutBlock);
+        EXPECT_EQ(reports.count("error"), damaged ? 1u : 0u);
+        EXPECT_EQ(reports.count("finish"), damaged ? 0u : 1u);
+        if (damaged) {
+            EXPECT_EQ(reports.message, std::string(kReadFailedText) + "\n\rSoubor je poškozen nebo má neplatný formát\r[P:"
+                          + std::to_string(blocks[cutBlock]) + " S:" + std::to_string(size) + "]");
+        }
+        EXPECT_FALSE(player.Playing());
+        player.SetStream(nullptr);
+    }
+}
+
 TEST_F(CorePlayer, ATrackWhoseActorIsMissingLeavesTheOtherTracksRight)
 {
     // Track 0 names an actor the cassette lacks; its change records come

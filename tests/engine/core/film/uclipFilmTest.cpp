@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace testsupport;
 namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
@@ -113,4 +115,97 @@ TEST(Film, ListEdits)
     EXPECT_EQ(film.TakeClip(7), nullptr);
     film.Clear();
     EXPECT_EQ(film.ClipCount(), 0);
+}
+
+namespace {
+
+std::string damagedAt(size_t at, size_t size)
+{
+    return std::string(engine::kReadFailedText) + "\n\rSoubor je poškozen nebo má neplatný formát\r[P:" + std::to_string(at)
+        + " S:" + std::to_string(size) + "]";
+}
+
+}
+
+// A clip project cut at every byte: shorter than its header it is no film
+// and the clips stay; cut in an entry it keeps the whole entries before it
+// and gives the read error at the entry's start.
+TEST(Film, ProjectFileCutAtEveryByte)
+{
+    TempDir dir;
+    TFilm film;
+    film.FileName = dir.file("Film.zpj").string();
+    film.AddClip(clipOf("c:\\zota\\A_Shot", 1, 5, "X"));
+    film.AddClip(clipOf("c:\\zota\\B_Shot", 0, 3, "0X"));
+    const Bytes whole = film.FileBytes();
+    const std::string cutFile = dir.file("Cut.zpj").string();
+
+    for (size_t size = 0; size <= whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        platform::writeFileAtomically(cutFile, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
+        TFilm cut;
+        cut.AddClip(clipOf("c:\\zota\\Old_Shot", 0, 1, "X"));
+        engine::ReadError = 0;
+        std::optional<engine::ReadFailure> failure;
+        bool read = false;
+        try {
+            read = cut.LoadFromFile(cutFile);
+        } catch (const engine::ReadFailure& e) {
+            failure = e;
+        }
+        EXPECT_EQ(cut.FileName, cutFile);
+        if (size < kClipListHeaderSize) {
+            EXPECT_FALSE(read);
+            EXPECT_FALSE(failure);
+            EXPECT_EQ(paths(cut), std::vector<std::string> { "c:\\zota\\Old_Shot" });
+            continue;
+        }
+        const size_t wholeEntries = (size - kClipListHeaderSize) / kClipEntrySize;
+        ASSERT_EQ(cut.ClipCount(), int32_t(wholeEntries));
+        for (int32_t i = 0; i < cut.ClipCount(); ++i) {
+            EXPECT_EQ(cut.GetClip(i)->ShotPath, film.GetClip(i)->ShotPath);
+            EXPECT_EQ(cut.GetClip(i)->StopFrame, film.GetClip(i)->StopFrame);
+            EXPECT_EQ(cut.GetClip(i)->TrackMask, film.GetClip(i)->TrackMask);
+        }
+        if (size == whole.size()) {
+            EXPECT_TRUE(read);
+            EXPECT_FALSE(failure);
+            continue;
+        }
+        ASSERT_TRUE(failure);
+        EXPECT_EQ(failure->what(), damagedAt(kClipListHeaderSize + wholeEntries * kClipEntrySize, size));
+        EXPECT_EQ(failure->record(), "clip project");
+        EXPECT_EQ(engine::ReadError, -2);
+    }
+    engine::ReadError = 0;
+}
+
+// A clip record cut anywhere is the read error at the end of the stream,
+// where it leaves the stream; nothing is made of it.
+TEST(Film, ClipRecordCutAtEveryByte)
+{
+    platform::MemoryStream stored;
+    clipOf("c:\\zota\\" + std::string(246, 'a'), -7, 70000, std::string(255, 'X'))->SaveToStream(&stored);
+    const Bytes whole = stored.bytes();
+    ASSERT_EQ(whole.size(), kClipRecordSize);
+    for (size_t size = 0; size < whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        platform::MemoryStream s(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
+        engine::ReadError = 0;
+        try {
+            TClip::CreateFromStream(&s);
+            ADD_FAILURE() << "no read error";
+        } catch (const engine::ReadFailure& e) {
+            EXPECT_EQ(e.what(), damagedAt(size, size));
+            EXPECT_EQ(e.record(), "TClip");
+        }
+        EXPECT_EQ(engine::ReadError, -2);
+        EXPECT_EQ(s.Position(), s.Size());
+    }
+    engine::ReadError = 0;
+    platform::MemoryStream s(whole);
+    const std::unique_ptr<TClip> clip = TClip::CreateFromStream(&s);
+    EXPECT_EQ(clip->StartFrame, -7);
+    EXPECT_EQ(clip->StopFrame, 70000);
+    EXPECT_EQ(s.Position(), s.Size());
 }

@@ -5,29 +5,40 @@
 using namespace engine;
 using platform::MemoryStream;
 
+// A stream read through the scene cursor: a cut read fills what it reaches
+// and raises the read error with the stream's position and size.
 TEST(CheckedRead, ShortReadRaisesWithPositionAndSize)
 {
+    const auto read = [](platform::Stream* s, uint8_t* buf, size_t n) {
+        StreamCursor in(s, "stream");
+        ReadFilling(*in, buf, n, "bytes");
+        return ReadError == 0;
+    };
     MemoryStream s(std::vector<uint8_t> { 1, 2, 3 });
     uint8_t buf[8] = { 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA };
     ReadError = 0;
     try {
-        ReadChecked(&s, buf, 8);
+        read(&s, buf, 8);
         FAIL() << "no error";
     } catch (const ReadFailure& e) {
         EXPECT_STREQ(e.what(), "Chyba při načítání souboru.\n\rSoubor je poškozen nebo má neplatný formát\r[P:3 S:3]");
+        EXPECT_EQ(e.record(), "stream");
+        EXPECT_EQ(e.field(), "bytes");
     }
     EXPECT_EQ(ReadError, -2);
+    EXPECT_EQ(s.Position(), 3);
     EXPECT_EQ(buf[2], 3);
     EXPECT_EQ(buf[3], 0xAA);  // bytes the read did not reach keep their content
 
-    // A good read after a failure nobody reset reports false.
+    // A good read after a failure nobody reset leaves the error standing.
     s.SetPosition(0);
-    EXPECT_FALSE(ReadChecked(&s, buf, 1));
+    EXPECT_FALSE(read(&s, buf, 1));
     ReadError = 0;
-    EXPECT_TRUE(ReadChecked(&s, buf, 1));
+    EXPECT_TRUE(read(&s, buf, 1));
+    EXPECT_EQ(s.Position(), 2);
 
     try {
-        ReadChecked(nullptr, buf, 1);
+        read(nullptr, buf, 1);
         FAIL() << "no error";
     } catch (const ReadFailure& e) {
         EXPECT_STREQ(e.what(), "Chyba při načítání souboru.");
@@ -67,7 +78,7 @@ TEST(CameraRecords, ByteExactRoundTripAndComparison)
     ASSERT_EQ(w.size(), 24u);
     EXPECT_EQ(w.data()[0], 0xFB);
     EXPECT_EQ(w.data()[12], 0x78);
-    platform::FieldReader r(w.data());
+    platform::ByteCursor r(w.data(), "camera");
     EXPECT_EQ(ReadCameraPart(r), c);
     TAtmospherePart back = ReadAtmospherePart(r);
     EXPECT_EQ(back.Reserved1[1], 9);

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <utility>
 
 using namespace engine;
@@ -172,6 +173,66 @@ TEST(Shot, FolderAndTapeLoadAndPlayAlike)
     // A view hears of the close while the tracks are still there.
     fromFolder.shot.LoadShot(tape.string());
     EXPECT_EQ(fromFolder.tracksWhenClosing, 3);
+}
+
+// A tape cut at any byte. Within the signature it is no tape: the folder of
+// its name, which does not exist, loads as an empty shot. After it every cut
+// is the read error and leaves no shot: no tracks, no actors, no events, and
+// the view holds the shot's empty actor list.
+TEST(Shot, TapeCutAtEveryByteGivesTheReadErrorAndNoShot)
+{
+    TempDir dir;
+    Scene scene;
+    scene.tracks.push_back(walkingTrack("a", 2, 0, 100, 0));
+    scene.tracks.push_back(walkingTrack("b", 3, 100, 0, 0));
+    scene.cameraCount = 1;
+    scene.camera.assign(2, key(0, 300));
+    scene.events = { "#a", "*" };
+    const std::vector<uint8_t> whole = sceneTapeBytes(scene, dir.file("T_Shot").string());
+    const fs::path good = dir.file("Good.tape");
+    const fs::path cut = dir.file("Cut.tape");
+    platform::writeFileAtomically(good, whole);
+
+    Loaded l;
+    for (size_t size = 0; size <= whole.size(); ++size) {
+        SCOPED_TRACE(size);
+        // A shot is loaded first, so that what a failed load leaves shows.
+        l.shot.LoadShot(good.string());
+        ASSERT_EQ(l.shot.GetTrackCount(), 2);
+        platform::writeFileAtomically(cut, std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
+        ReadError = 0;
+        std::optional<ReadFailure> failure;
+        try {
+            l.shot.LoadShot(cut.string());
+        } catch (const ReadFailure& e) {
+            failure = e;
+        }
+        if (size == whole.size()) {
+            EXPECT_FALSE(failure);
+            EXPECT_EQ(l.shot.Invalid, 0);
+            EXPECT_EQ(l.shot.GetTrackCount(), 2);
+            EXPECT_EQ(l.shot.Events().Texts(), scene.events);
+            continue;
+        }
+        if (size < size_t(kTapeSignatureSize)) {
+            EXPECT_FALSE(failure);
+            EXPECT_EQ(l.shot.Invalid, 0);
+        } else {
+            ASSERT_TRUE(failure);
+            const std::string text = failure->what();
+            const std::string end = " S:" + std::to_string(size) + "]";
+            EXPECT_EQ(text.rfind(kReadFailedText, 0), 0u) << text;
+            EXPECT_EQ(text.compare(text.size() - std::min(text.size(), end.size()), end.size(), end), 0) << text;
+            EXPECT_FALSE(failure->record().empty());
+            EXPECT_EQ(ReadError, -2);
+            EXPECT_EQ(l.shot.Invalid, -1);
+        }
+        EXPECT_EQ(l.shot.GetTrackCount(), 0);
+        EXPECT_EQ(l.shot.ActorList->CountChildren(), 0);
+        EXPECT_EQ(l.view.ActorList, l.shot.ActorList.get());
+        EXPECT_EQ(l.shot.Events().Count(), 0);
+    }
+    ReadError = 0;
 }
 
 // The check marks are the shot's: the mask sets them and the actors'
