@@ -604,7 +604,7 @@ uint8_t tskelet::GetSize() { return Size; }
 
 uint8_t tskelet::GetTrackKind()
 {
-    FlatProjection = TrackKind == kForegroundTrack;
+    DrawState().FlatProjection = TrackKind == kForegroundTrack;
     return static_cast<uint8_t>(TrackKind);
 }
 
@@ -619,7 +619,7 @@ void tskelet::SetEnd(TPoint3D p, TPoint3D&)
 
 void tskelet::Draw(tp3d* display)
 {
-    FlatProjection = TrackKind == kForegroundTrack;
+    DrawState().FlatProjection = TrackKind == kForegroundTrack;
     if (!display)
         return;
     display->SkeletonSize = Size;
