@@ -54,7 +54,9 @@ struct TDrawState {
     QRegion ShapeRegion;
     // Set while a foreground track or a flat edit handle is drawn:
     // projections then ignore the camera and use a fixed distance. It keeps
-    // its last value until the next skeleton or handle sets it.
+    // its last value until the next skeleton or handle sets it; it is the
+    // thread's rather than a view's because a skeleton sets it when asked
+    // for its track kind, with no view at hand.
     bool FlatProjection = false;
     // From TDrawSwitches.
     bool NoHandles = true;
