@@ -266,7 +266,11 @@ void TDisplay::Paint(QPainter& painter)
 
 void TDisplay::RenderTo(const TRect& rect, QImage* bitmap)
 {
-    const QRect bounds = geometry();
+    // The window keeps its own size, also when the drawing throws.
+    const ScopeExit ownSize([this, bounds = geometry()] {
+        setGeometry(bounds);
+        Resize();
+    });
     VirtualDisplay = true;
     resize(rect.Right - rect.Left, rect.Bottom - rect.Top);
     Resize();
@@ -276,8 +280,6 @@ void TDisplay::RenderTo(const TRect& rect, QImage* bitmap)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(rect.Left, rect.Top), *OutBitmap());
     }
-    setGeometry(bounds);
-    Resize();
 }
 
 void TDisplay::DrawCtrl()

@@ -4,7 +4,7 @@ namespace platform {
 
 namespace {
 
-uint32_t g_seed = 0;
+thread_local uint32_t g_seed = 0;
 
 uint32_t next()
 {

@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -46,4 +48,25 @@ TEST(Random, SameSequenceEveryRun)
     EXPECT_EQ(Random(0), 0);
     SetRandSeed(0);
     EXPECT_DOUBLE_EQ(RandomFloat(), 1.0 / 4294967296.0);
+}
+
+TEST(Random, EachThreadDrawsItsOwnSequenceFromTheStart)
+{
+    const auto draws = [] {
+        std::vector<int32_t> out;
+        for (int i = 0; i < 50; ++i)
+            out.push_back(Random(1000));
+        return out;
+    };
+    SetRandSeed(0);
+    const std::vector<int32_t> alone = draws();
+    SetRandSeed(12345);
+    std::vector<int32_t> first, second;
+    std::thread a([&] { first = draws(); });
+    std::thread b([&] { second = draws(); });
+    a.join();
+    b.join();
+    EXPECT_EQ(first, alone);
+    EXPECT_EQ(second, alone);
+    EXPECT_EQ(RandSeed(), 12345u) << "the workers leave this thread's generator be";
 }

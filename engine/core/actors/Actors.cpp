@@ -10,8 +10,6 @@
 
 namespace engine {
 
-bool NoHandles = true;
-bool GhostEnabled = false;
 thread_local bool CloneInProgress = false;
 
 namespace {
@@ -41,13 +39,6 @@ void unite(TRect& r, const TRect& s)
     r.Right = std::max(r.Right, s.Right);
     r.Bottom = std::max(r.Bottom, s.Bottom);
 }
-
-// Sets a flag while it lives.
-struct FlagScope {
-    explicit FlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~FlagScope() { m_flag = false; }
-    bool& m_flag;
-};
 
 }
 
@@ -249,17 +240,17 @@ void tactor::Draw(tp3d* display)
 {
     if (!IsVisible() || !TrackEnabled || !Shapes || !display)
         return;
-    FlatProjection = TrackKind == tkFground;
+    DrawState().FlatProjection = TrackKind == tkFground;
     SetFlip(TestFlag(Flags, kBoneFlipped), display->Tick);
     if (TrackKind == tkActor && static_cast<int64_t>(Start.Z) + display->Camera.CamDist < kNearestDepth)
         return;
     display->Depth = EndPoint.Z;
-    const uint8_t skeletonSize = display->SkeletonSize;
-    display->SkeletonSize = Size;
-    // The first shape ends on top.
-    for (auto it = Shapes->rbegin(); it != Shapes->rend(); ++it)
-        (*it)->Draw(display);
-    display->SkeletonSize = skeletonSize;
+    {
+        const ScopedValue skeletonSize(display->SkeletonSize, Size);
+        // The first shape ends on top.
+        for (auto it = Shapes->rbegin(); it != Shapes->rend(); ++it)
+            (*it)->Draw(display);
+    }
     if (InDrawSet(display->DrawMode, DmDrawSkelet) || Shapes->empty()) {
         SetDepth(Start.Z);
         tskelet::Draw(display);
@@ -275,10 +266,10 @@ void tactor::DrawGhost(tp3d* display)
     if (!Ghost)
         return;
     Ghost->TrackKind = TrackKind;
-    OutlineXor = true;
-    OutlineColor = kGhostColour;
+    TDrawState& state = DrawState();
+    const ScopedValue band(state.OutlineXor, true);
+    const ScopedValue colour(state.OutlineColor, kGhostColour);
     Ghost->Draw(display);
-    OutlineXor = false;
 }
 
 void tactor::GetBounds(tp3d* display, TRect& r)
@@ -306,8 +297,7 @@ tvobject* tactor::ShapeAt(tp3d* display, int32_t x, int32_t y, int32_t mode)
     GetTrackKind();
     TPoint3D end;
     CalcEnd(end);
-    const int32_t depth = display->Depth;
-    display->Depth = EndPoint.Z;
+    const ScopedValue depth(display->Depth, EndPoint.Z);
     tvobject* hit = nullptr;
     SelectedShape = -1;
     for (size_t i = 0; i < Shapes->size() && !hit; ++i) {
@@ -315,17 +305,17 @@ tvobject* tactor::ShapeAt(tp3d* display, int32_t x, int32_t y, int32_t mode)
         if (hit)
             SelectedShape = static_cast<int32_t>(i);
     }
-    display->Depth = depth;
     return hit;
 }
 
 void tactor::CreateHandles(tp3d* display, int32_t level)
 {
-    if (NoHandles || !display)
+    TDrawState& state = DrawState();
+    if (state.NoHandles || !display)
         return;
-    FlatProjection = TrackKind == tkFground;
+    state.FlatProjection = TrackKind == tkFground;
     Display = display;
-    if ((level == 0 || level == kStaticHandleLevel) && GhostEnabled && !CloneInProgress && !Ghost)
+    if ((level == 0 || level == kStaticHandleLevel) && state.GhostEnabled && !CloneInProgress && !Ghost)
         Ghost = Clone();
     if (level < 0)
         level = HandleLevel;
@@ -345,7 +335,7 @@ void tactor::CreateHandles(tp3d* display, int32_t level)
 
 void tactor::RemoveHandles()
 {
-    if (NoHandles)
+    if (DrawState().NoHandles)
         return;
     tvect::RemoveHandles();
     Ghost.reset();
@@ -364,7 +354,7 @@ std::unique_ptr<tactor> tactor::Clone()
     const int32_t phase = Phase;
     std::unique_ptr<tactor> copy;
     {
-        FlagScope cloning(CloneInProgress);
+        const ScopedValue cloning(CloneInProgress, true);
         SelectPhase(0);
         platform::MemoryStream s;
         SaveToStream(&s);

@@ -20,7 +20,9 @@
 // skeleton), its working slide and its ghost. Bones is the bone list every
 // bone and shape refers to; entry 0 is the actor itself. The display and the
 // edit handles are only referred to. Main thread only (or the one thread that
-// owns the actor); the switches below are process-wide and unguarded.
+// owns the actor). Whether actors make edit handles and a ghost is the
+// thread's NoHandles and GhostEnabled (DrawState.h), which start from the
+// program's choice.
 
 #include "engine/core/actors/USlide.h"
 #include "engine/core/shapes/VObjects.h"
@@ -50,10 +52,6 @@ inline constexpr int32_t kActorVisible = 1;
 // Phase lists: one per selectable phase 0..7.
 inline constexpr int kPhaseLists = 8;
 
-// While set (the default), actors make and remove no edit handles.
-extern bool NoHandles;
-// While set, CreateHandles at level 0 or 11 also makes the onion-skin ghost.
-extern bool GhostEnabled;
 // Set while an actor is being cloned.
 extern thread_local bool CloneInProgress;
 

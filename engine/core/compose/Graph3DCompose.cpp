@@ -360,6 +360,11 @@ void TFrameComposer::DrawTitle(Surface& bitmap)
     // they left there.
     const platform::LogPen pen = canvas.pen();
     const int rop = canvas.rop2();
+    const ScopeExit restore([&] {
+        canvas.setPen(pen);
+        canvas.setRop2(rop);
+        canvas.setBrush({ false, m_color });
+    });
 
     canvas.setBrush({ false, kTitleBand });
     canvas.setRop2(platform::R2_MASKPEN);
@@ -377,10 +382,6 @@ void TFrameComposer::DrawTitle(Surface& bitmap)
     canvas.textOut((w - canvas.textExtent(m_titl).width()) / 2, top - 1, m_titl);
     if (!m_titleLine2.empty())
         canvas.textOut((w - canvas.textExtent(m_titleLine2).width()) / 2, top - 1 + base / 2, m_titleLine2);
-
-    canvas.setPen(pen);
-    canvas.setRop2(rop);
-    canvas.setBrush({ false, m_color });
 }
 
 void TFrameComposer::SetTitl(const std::string& Value)
@@ -410,8 +411,8 @@ void TFrameComposer::TitleTick()
 
 void TFrameComposer::RenderTo(const TRect& rect, QImage* bitmap)
 {
-    const int32_t w = m_width;
-    const int32_t h = m_height;
+    // The view keeps its own size, also when the drawing throws.
+    const ScopeExit ownSize([this, w = m_width, h = m_height] { SetSize(w, h); });
     SetSize(rect.Right - rect.Left, rect.Bottom - rect.Top);
     ComposeFrame();
     if (bitmap && m_outBitmap && !bitmap->isNull()) {
@@ -419,7 +420,6 @@ void TFrameComposer::RenderTo(const TRect& rect, QImage* bitmap)
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(QPoint(rect.Left, rect.Top), *m_outBitmap);
     }
-    SetSize(w, h);
 }
 
 void TFrameComposer::MoveTo(int32_t X, int32_t Y)

@@ -8,8 +8,6 @@
 
 namespace engine {
 
-bool FlatProjection = false;
-
 namespace {
 
 int32_t saturate(int64_t v)
@@ -86,18 +84,19 @@ int32_t tp3d::DepthDistance() const
 
 // A point at or behind the eye; the flat divisor counts the same way, so an
 // object at depth -20 on a foreground track never divides by zero.
-bool tp3d::behindEye() const
+bool tp3d::behindEye(bool flat) const
 {
-    if (FlatProjection)
+    if (flat)
         return static_cast<int64_t>(Depth) + 20 <= 0 || Scale <= 0;
     return static_cast<int64_t>(Camera.CamDist) <= -static_cast<int64_t>(Depth);
 }
 
 int32_t tp3d::ScreenX(int32_t x)
 {
-    if (behindEye())
+    const bool flat = DrawState().FlatProjection;
+    if (behindEye(flat))
         return kOffScreen;
-    if (FlatProjection)
+    if (flat)
         return saturate(static_cast<int64_t>(mulDivRound(100, x, (static_cast<int64_t>(Depth) + 20) * Scale)) + CentreX);
     int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
     return saturate(static_cast<int64_t>(mulDivRound(zoom, static_cast<int64_t>(x) - Camera.CX, d)) + mulDivRound(Camera.Rotation, zoom, 10 * static_cast<int64_t>(Scale)) + CentreX);
@@ -105,9 +104,10 @@ int32_t tp3d::ScreenX(int32_t x)
 
 int32_t tp3d::ScreenY(int32_t y)
 {
-    if (behindEye())
+    const bool flat = DrawState().FlatProjection;
+    if (behindEye(flat))
         return kOffScreen;
-    if (FlatProjection)
+    if (flat)
         return saturate(static_cast<int64_t>(mulDivTrunc(100, -static_cast<int64_t>(y), (static_cast<int64_t>(Depth) + 20) * Scale)) + CentreY);
     int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
     return saturate(static_cast<int64_t>(mulDivTrunc(Camera.Tilt, zoom, 10 * static_cast<int64_t>(Scale))) + CentreY + mulDivTrunc(zoom, -static_cast<int64_t>(y) - Camera.CY, d));
@@ -115,9 +115,10 @@ int32_t tp3d::ScreenY(int32_t y)
 
 int32_t tp3d::ScreenX2(int32_t x)
 {
-    if (behindEye())
+    const bool flat = DrawState().FlatProjection;
+    if (behindEye(flat))
         return kOffScreen;
-    if (FlatProjection)
+    if (flat)
         return saturate(static_cast<int64_t>(mulDivTrunc(100, x, (static_cast<int64_t>(Depth) + 20) * Scale)) + CentreX);
     int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
     return saturate(static_cast<int64_t>(mulDivTrunc(Camera.Rotation, zoom, 10 * static_cast<int64_t>(Scale))) + CentreX + mulDivTrunc(zoom, static_cast<int64_t>(x) - Camera.CX, d));
@@ -138,7 +139,7 @@ int32_t tp3d::ScaleSize(int32_t size)
 
 int32_t tp3d::WorldX(int32_t sx)
 {
-    if (FlatProjection)
+    if (DrawState().FlatProjection)
         return mulDivTrunc(static_cast<int64_t>(sx) - CentreX, (static_cast<int64_t>(Depth) + 20) * Scale, 100);
     int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
     int64_t shift = mulDivTrunc(Camera.Rotation, zoom, 10 * static_cast<int64_t>(Scale));
@@ -147,7 +148,7 @@ int32_t tp3d::WorldX(int32_t sx)
 
 int32_t tp3d::WorldY(int32_t sy)
 {
-    if (FlatProjection)
+    if (DrawState().FlatProjection)
         return saturate(-static_cast<int64_t>(mulDivTrunc(static_cast<int64_t>(sy) - CentreY, (static_cast<int64_t>(Depth) + 20) * Scale, 100)));
     int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
     int64_t shift = mulDivTrunc(Camera.Tilt, zoom, 10 * static_cast<int64_t>(Scale));

@@ -1,9 +1,11 @@
 #pragma once
 // The two roots of the scene model: tp3d, the projection view that turns
 // world coordinates into screen pixels and back, and tgobject, the base of
-// every scene object. Main thread only: projections read shared drawing state
-// (FlatProjection, Depth) that each object sets just before it projects.
+// every scene object. A view is used by one thread at a time: projections
+// read the view's Depth and the thread's FlatProjection (DrawState.h), which
+// each object sets just before it projects.
 
+#include "engine/core/geometry/DrawState.h"
 #include "engine/core/geometry/Types.h"
 #include "engine/core/geometry/VectCnst.h"
 
@@ -21,10 +23,6 @@ class tmpoint;
 class tmpoints;
 class tvect;
 class tvPoint;
-
-// Set while a foreground track or a flat edit handle is drawn: projections
-// then ignore the camera and use a fixed distance.
-extern bool FlatProjection;
 
 // Off-surface coordinate for points at or behind the eye.
 inline constexpr int32_t kOffScreen = 9999999;
@@ -111,7 +109,7 @@ public:
     int32_t Tick = 0;
 
 private:
-    bool behindEye() const;
+    bool behindEye(bool flat) const;
 };
 
 }

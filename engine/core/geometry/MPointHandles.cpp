@@ -8,9 +8,6 @@
 
 namespace engine {
 
-int32_t GuideHeight = 0;
-int32_t GuideWidth = 0;
-
 namespace {
 
 // Markers further off the view than this are neither drawn nor hit.
@@ -63,7 +60,7 @@ TPoint tmpoint::screenPoint()
 
 void tmpoint::Draw(int32_t mode)
 {
-    FlatProjection = Flat;
+    DrawState().FlatProjection = Flat;
     if (!Display || !Enabled)
         return;
     TPoint s = screenPoint();
@@ -146,7 +143,7 @@ void tmpoint::HideLinks()
 
 void tmpoint::MoveTo(bool repaint, double x, double y, double z)
 {
-    FlatProjection = Flat;
+    DrawState().FlatProjection = Flat;
     if (!Display || Locked)
         return;
     if (x < MinX)
@@ -159,39 +156,41 @@ void tmpoint::MoveTo(bool repaint, double x, double y, double z)
         y = MaxY;
     const double dx = x - X, dy = y - Y, dz = z - Z;
 
-    platform::Canvas* canvas = Display->Canvas;
-    if (canvas)
-        canvas->setRop2(platform::R2_XORPEN);
-    if (!repaint)
-        Draw(1);
-    for (tmpoint* link : Links) {
-        if (link)
-            link->SetPosition(link->X + dx, link->Y + dy, link->Z + dz);
+    {
+        // The drag draws in XOR; the canvas copies again afterwards, also
+        // when the owner's correction throws.
+        platform::Canvas* canvas = Display->Canvas;
+        if (canvas)
+            canvas->setRop2(platform::R2_XORPEN);
+        const ScopeExit copyAgain([canvas] {
+            if (canvas)
+                canvas->setRop2(platform::R2_COPYPEN);
+        });
+        if (!repaint)
+            Draw(1);
+        for (tmpoint* link : Links) {
+            if (link)
+                link->SetPosition(link->X + dx, link->Y + dy, link->Z + dz);
+        }
+        if (Owner) {
+            double depth = Z;
+            Owner->HandleMoved(Id, Display, x, y, depth);
+        }
+        X = x;
+        Y = y;
+        Z = z;
+        if (!repaint)
+            Draw(1);
     }
-    if (Owner) {
-        double depth = Z;
-        Owner->HandleMoved(Id, Display, x, y, depth);
-    }
-    X = x;
-    Y = y;
-    Z = z;
-    if (!repaint)
-        Draw(1);
-    if (canvas)
-        canvas->setRop2(platform::R2_COPYPEN);
     if (repaint)
         Display->Repaint();
 }
 
 void tmpoint::SetPosition(double x, double y, double z)
 {
-    tgobject* owner = Owner;
-    bool locked = Locked;
-    Owner = nullptr;
-    Locked = false;
+    const ScopedValue noOwner(Owner, nullptr);
+    const ScopedValue unlocked(Locked, false);
     MoveTo(false, x, y, z);
-    Owner = owner;
-    Locked = locked;
 }
 
 void tmpoint::MoveBy(double dx, double dy, double dz)
@@ -224,7 +223,7 @@ bool tmpoint::HitTest(int32_t x, int32_t y)
 {
     if (!Visible || !Enabled || !Display)
         return false;
-    FlatProjection = Flat;
+    DrawState().FlatProjection = Flat;
     TPoint s = screenPoint();
     const int64_t sx = s.X, sy = s.Y;
     return x >= sx - HalfWidth && x < sx + HalfWidth && y >= sy - HalfHeight && y < sy + HalfHeight;

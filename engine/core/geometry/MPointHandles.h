@@ -18,10 +18,10 @@
 
 namespace engine {
 
-// Where the short guide marks of the handles are drawn; nothing moves them
+// Where the short guide marks of the handles are drawn: nothing moves them
 // from 0, so the marks sit at the top and left edges.
-extern int32_t GuideHeight;
-extern int32_t GuideWidth;
+inline constexpr int32_t GuideHeight = 0;
+inline constexpr int32_t GuideWidth = 0;
 
 inline constexpr double kHandleLimit = 99999.0;
 // Pen style of link and guide lines (dotted).

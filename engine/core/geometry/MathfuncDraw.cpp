@@ -10,11 +10,6 @@
 
 namespace engine {
 
-int32_t PenStyle = platform::PS_SOLID;
-bool OutlineXor = false;
-TColor OutlineColor = 0x00FFFFFF;
-int32_t RopMode = platform::R2_COPYPEN;
-
 namespace {
 
 constexpr int32_t kBezier = 0x01;
@@ -48,6 +43,7 @@ void drawOpen(platform::Canvas& dc, const std::vector<QPoint>& points, bool bezi
 QRegion DrawShapePath(platform::Canvas& dc, std::span<const TPoint> points, int32_t count, TColor lineColor,
                       TColor fillColor, int32_t width, int32_t flags, bool regionMode)
 {
+    const TDrawState& state = DrawState();
     const std::vector<QPoint> pts = toQPoints(points, count);
     const int n = static_cast<int>(pts.size());
     const bool closed = n >= 3 && !(flags & kOpen);
@@ -58,22 +54,22 @@ QRegion DrawShapePath(platform::Canvas& dc, std::span<const TPoint> points, int3
     fillColor &= 0x00FFFFFF;
     width = std::clamp(width, -kMaxShapeWidth, kMaxShapeWidth);
 
-    dc.setRop2(OutlineXor ? platform::R2_XORPEN : RopMode);
+    dc.setRop2(state.OutlineXor ? platform::R2_XORPEN : state.RopMode);
     if (lineWeight == 0 && fillWeight == 0)
         lineWeight = 255;
-    if (OutlineXor) {
+    if (state.OutlineXor) {
         fillWeight = 0;
         lineWeight = 255;
-        lineColor = OutlineColor;
+        lineColor = state.OutlineColor;
         fillColor = 0x00FFFFFF;
     }
     dc.setPolyFillMode(platform::WINDING);
 
     const platform::LogPen oldPen = dc.pen();
-    if (OutlineXor) {
-        dc.setPen({ platform::PS_SOLID, 1, OutlineColor });
+    const ScopeExit restorePen([&] { dc.setPen(oldPen); });
+    if (state.OutlineXor) {
+        dc.setPen({ platform::PS_SOLID, 1, state.OutlineColor });
         drawOpen(dc, pts, bezier);
-        dc.setPen(oldPen);
         return {};
     }
 
@@ -81,15 +77,13 @@ QRegion DrawShapePath(platform::Canvas& dc, std::span<const TPoint> points, int3
         int32_t w = width + ((flags & kNoOutline) ? 0 : 6);
         if (closed)
             w = 0;
-        dc.setPen({ platform::PS_SOLID, w, OutlineColor });
+        dc.setPen({ platform::PS_SOLID, w, state.OutlineColor });
         dc.beginPath();
         drawOpen(dc, pts, bezier);
         dc.endPath();
         if (!closed)
             dc.widenPath();
-        QRegion region = dc.pathToRegion();
-        dc.setPen(oldPen);
-        return region;
+        return dc.pathToRegion();
     }
 
     const bool twoPens = !(flags & kSinglePen) && !(flags & kNoOutline);
@@ -98,31 +92,31 @@ QRegion DrawShapePath(platform::Canvas& dc, std::span<const TPoint> points, int3
     if (flags & kNoOutline)
         dc.setPen({ platform::PS_NULL, 0, 0 });
     else
-        dc.setPen({ PenStyle, width, lineColor });
-    const platform::LogBrush oldBrush = dc.brush();
-    if (closed && fillWeight > 0)
-        dc.setBrush({ false, fillColor });
+        dc.setPen({ state.PenStyle, width, lineColor });
+    {
+        const platform::LogBrush oldBrush = dc.brush();
+        const ScopeExit restoreBrush([&] { dc.setBrush(oldBrush); });
+        if (closed && fillWeight > 0)
+            dc.setBrush({ false, fillColor });
 
-    if (closed && bezier) {
-        dc.beginPath();
-        dc.polyBezier(pts.data(), n);
-        dc.endPath();
-        dc.fillPath();
-        if (lineWeight != 0)
+        if (closed && bezier) {
+            dc.beginPath();
             dc.polyBezier(pts.data(), n);
-    } else if (closed) {
-        dc.polygon(pts.data(), n);
-    } else {
-        drawOpen(dc, pts, bezier);
+            dc.endPath();
+            dc.fillPath();
+            if (lineWeight != 0)
+                dc.polyBezier(pts.data(), n);
+        } else if (closed) {
+            dc.polygon(pts.data(), n);
+        } else {
+            drawOpen(dc, pts, bezier);
+        }
     }
-    dc.setBrush(oldBrush);
-    dc.setPen(oldPen);
 
     if (twoPens) {
         // The inner line in the fill colour, 4/7 of the width asked for.
-        dc.setPen({ PenStyle, MulDiv64(width, 2, 7), fillColor });
+        dc.setPen({ state.PenStyle, MulDiv64(width, 2, 7), fillColor });
         drawOpen(dc, pts, bezier);
-        dc.setPen(oldPen);
     }
     return {};
 }
@@ -146,10 +140,16 @@ QRegion DrawTextShape(platform::Canvas& dc, int32_t x, int32_t y, int32_t halfWi
     if (height == 0 || halfWidth == 0 || text.empty())
         return {};
 
+    const TDrawState& state = DrawState();
     const platform::LogPen oldPen = dc.pen();
     const platform::LogBrush oldBrush = dc.brush();
     const platform::LogFont oldFont = dc.font();
-    dc.setPen({ PenStyle, lineWidth, lineColor & 0x00FFFFFF });
+    const ScopeExit restore([&] {
+        dc.setBrush(oldBrush);
+        dc.setFont(oldFont);
+        dc.setPen(oldPen);
+    });
+    dc.setPen({ state.PenStyle, lineWidth, lineColor & 0x00FFFFFF });
     const TColor color = regionMode ? kRegionTextColor : (textColor & 0x00FFFFFF);
     dc.setBrush({ false, color });
 
@@ -172,7 +172,7 @@ QRegion DrawTextShape(platform::Canvas& dc, int32_t x, int32_t y, int32_t halfWi
     dc.textOut(x, y, text);
 
     QRegion region;
-    if (regionMode || OutlineXor) {
+    if (regionMode || state.OutlineXor) {
         dc.beginPath();
         dc.textOut(x, y, text);
         dc.endPath();
@@ -181,9 +181,6 @@ QRegion DrawTextShape(platform::Canvas& dc, int32_t x, int32_t y, int32_t halfWi
         else if (!(shapeFlags & kNoOutline))
             dc.strokePath();
     }
-    dc.setBrush(oldBrush);
-    dc.setFont(oldFont);
-    dc.setPen(oldPen);
     return region;
 }
 

@@ -1,10 +1,11 @@
 #pragma once
 // The drawing primitives through which every vector shape reaches a canvas:
 // an outline path drawn with an outer and an inner pen, the region of a path
-// for hit tests, and stretched, rotated text; and the process-wide drawing
-// state that the shapes set before they draw. Drawing is not re-entrant and
-// runs on one thread at a time.
+// for hit tests, and stretched, rotated text. They read the calling thread's
+// drawing state (PenStyle, RopMode, OutlineXor, OutlineColor: DrawState.h),
+// which the shapes set before they draw.
 
+#include "engine/core/geometry/DrawState.h"
 #include "engine/core/geometry/Types.h"
 #include "platform/canvas/Canvas.h"
 
@@ -15,15 +16,6 @@
 #include <string>
 
 namespace engine {
-
-// Pen style of the outer and inner pens and of the text pen (0 solid, 2 dotted).
-extern int32_t PenStyle;
-// Rubber-band mode: DrawShapePath draws a one-pixel XOR outline only.
-extern bool OutlineXor;
-// Colour of the rubber band and of the pen that builds regions.
-extern TColor OutlineColor;
-// Raster operation (ROP2 code) for normal drawing.
-extern int32_t RopMode;
 
 // Shape widths beyond this draw at it, so that the doubled outer pen and the
 // widened hit region stay within what a pen can be.

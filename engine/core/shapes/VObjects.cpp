@@ -26,9 +26,6 @@ const std::array<uint32_t, 11> MixCopyTable {
     0x005A0049,  // PATINVERT
 };
 
-bool RegionMode = false;
-QRegion ShapeRegion;
-
 namespace {
 
 constexpr uint32_t kRubberBandColor = 0x0000FFFF;
@@ -38,21 +35,18 @@ int32_t saturate(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// Clears the region mode and the region when a hit test or a rubber band
-// ends, also when drawing throws.
-struct RegionScope {
-    RegionScope()
-    {
-        RegionMode = true;
-        ShapeRegion = QRegion();
-    }
-    ~RegionScope()
-    {
-        RegionMode = false;
-        ShapeRegion = QRegion();
-    }
+// Region mode for a hit test or a rubber band: set with no region left, and
+// when it ends, also when drawing throws, put back with the region it built
+// released.
+class RegionScope {
+public:
+    RegionScope() { DrawState().ShapeRegion = QRegion(); }
+    ~RegionScope() { DrawState().ShapeRegion = QRegion(); }
     RegionScope(const RegionScope&) = delete;
     RegionScope& operator=(const RegionScope&) = delete;
+
+private:
+    ScopedValue<bool> m_mode { DrawState().RegionMode, true };
 };
 
 }
@@ -127,19 +121,22 @@ int32_t tvobject::mixIndex() const
 
 void tvobject::beginPathDraw()
 {
-    PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
-    RopMode = MixRopTable[static_cast<size_t>(mixIndex())];
+    TDrawState& state = DrawState();
+    state.PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
+    state.RopMode = MixRopTable[static_cast<size_t>(mixIndex())];
 }
 
 void tvobject::drawOutlinePath(tp3d* display)
 {
+    TDrawState& state = DrawState();
     if (!display->Canvas) {
-        ShapeRegion = QRegion();
+        state.ShapeRegion = QRegion();
         return;
     }
     const int32_t depth = display->DepthDistance();
-    ShapeRegion = DrawShapePath(*display->Canvas, Outline, OutlineCount, ShadeColor(LineColor, display->Atmosphere, depth),
-                                ShadeColor(FillColor, display->Atmosphere, depth), display->ScaleSize(Width), DrawFlags, RegionMode);
+    state.ShapeRegion = DrawShapePath(*display->Canvas, Outline, OutlineCount, ShadeColor(LineColor, display->Atmosphere, depth),
+                                      ShadeColor(FillColor, display->Atmosphere, depth), display->ScaleSize(Width), DrawFlags,
+                                      state.RegionMode);
 }
 
 bool tvobject::boxScreenPoints(tp3d* display, TPoint& c, TPoint& a, TPoint& b)
@@ -186,18 +183,13 @@ void tvobject::Draw(tp3d*) { }
 
 void tvobject::DrawOutline(tp3d* display)
 {
-    RegionScope scope;
-    const uint32_t line = LineColor;
-    const uint32_t fill = FillColor;
-    LineColor = kRubberBandColor;
-    FillColor = 0;
-    RopMode = platform::R2_XORPEN;
-    OutlineXor = true;
+    TDrawState& state = DrawState();
+    const RegionScope scope;
+    const ScopedValue line(LineColor, kRubberBandColor);
+    const ScopedValue fill(FillColor, 0);
+    const ScopedValue rop(state.RopMode, platform::R2_XORPEN);
+    const ScopedValue band(state.OutlineXor, true);
     Draw(display);
-    OutlineXor = false;
-    LineColor = line;
-    FillColor = fill;
-    RopMode = platform::R2_COPYPEN;
 }
 
 void tvobject::DrawOutlineAt(tp3d* display, int32_t dx, int32_t dy)
@@ -208,12 +200,11 @@ void tvobject::DrawOutlineAt(tp3d* display, int32_t dx, int32_t dy)
     std::vector<TPoint> shifted(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
         shifted[i] = { saturate(static_cast<int64_t>(Outline[i].X) + dx), saturate(static_cast<int64_t>(Outline[i].Y) + dy) };
-    RopMode = platform::R2_XORPEN;
-    OutlineXor = true;
+    TDrawState& state = DrawState();
+    const ScopedValue rop(state.RopMode, platform::R2_XORPEN);
+    const ScopedValue band(state.OutlineXor, true);
     DrawShapePath(*display->Canvas, shifted, count, kRubberBandColor, 0, 1, DrawFlags, false);
-    OutlineXor = false;
-    RopMode = platform::R2_COPYPEN;
-    ShapeRegion = QRegion();
+    state.ShapeRegion = QRegion();
 }
 
 void tvobject::DragTo(tp3d* display, int32_t x, int32_t y)
@@ -226,9 +217,9 @@ void tvobject::DragTo(tp3d* display, int32_t x, int32_t y)
 tvobject* tvobject::HitTest(tp3d* display, int32_t x, int32_t y, int32_t)
 {
     DragOffset = {};
-    RegionScope scope;
+    const RegionScope scope;
     Draw(display);
-    return ShapeRegion.contains(QPoint(x, y)) ? this : nullptr;
+    return DrawState().ShapeRegion.contains(QPoint(x, y)) ? this : nullptr;
 }
 
 void tvobject::GetBounds(tp3d*, TRect& r)

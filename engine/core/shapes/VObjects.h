@@ -12,9 +12,11 @@
 //
 // Ownership: a shape owns its vertices, its picture data and (a group) its
 // children. The actor, its bone list and the displays are only referred to.
-// Drawing uses process-wide state (RegionMode, ShapeRegion and the drawing
-// state of MathfuncDraw.h): one thread at a time, never re-entrant.
+// Drawing reads and sets the thread's drawing state (DrawState.h: RegionMode,
+// ShapeRegion, PenStyle, RopMode, OutlineXor): a shape is drawn by one
+// thread at a time, and its Draw is never re-entered.
 
+#include "engine/core/geometry/DrawState.h"
 #include "engine/core/geometry/MPoint.h"
 #include "engine/core/shapes/UZOTAJpeg.h"
 #include "engine/core/shapes/VObjectsOutline.h"
@@ -69,12 +71,6 @@ inline constexpr int32_t kMaxGroupNesting = 32;
 // copy operations for picture shapes.
 extern const std::array<int32_t, 11> MixRopTable;
 extern const std::array<uint32_t, 11> MixCopyTable;
-
-// While set, Draw builds the region of the shape's outline instead of
-// painting (path shapes) or besides painting (picture shapes), and leaves it
-// in ShapeRegion. Whoever sets RegionMode takes the region and clears it.
-extern bool RegionMode;
-extern QRegion ShapeRegion;
 
 // Mixes a colour towards the atmosphere colour by the atmosphere's mode and
 // amount and the depth (0..500); the colour's high byte is kept.

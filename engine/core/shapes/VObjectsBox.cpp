@@ -71,7 +71,7 @@ bool TVBox::beginBoxDraw(tp3d* display, TPoint& c, TPoint& a, TPoint& b)
     beginPathDraw();
     if (!boxScreenPoints(display, c, a, b)) {
         OutlineCount = 0;
-        ShapeRegion = QRegion();
+        DrawState().ShapeRegion = QRegion();
         return false;
     }
     return true;

@@ -120,10 +120,10 @@ void TVMetaPict::SaveToStream(Stream* stream)
 
 platform::Canvas* TVBox::beginPictureDraw(tp3d* display)
 {
-    PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
+    DrawState().PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
     TPoint c, a, b;
     if (!boxScreenPoints(display, c, a, b) || !display->Canvas) {
-        ShapeRegion = QRegion();
+        DrawState().ShapeRegion = QRegion();
         return nullptr;
     }
     Bounds = pictureRect(c, a, b);
@@ -138,7 +138,7 @@ void TVMetaPict::Draw(tp3d* display)
     platform::Canvas& canvas = *target;
     BoundsWidth = Bounds.Right - Bounds.Left;
     BoundsHeight = Bounds.Bottom - Bounds.Top;
-    if (OutlineXor || !Metafile) {
+    if (DrawState().OutlineXor || !Metafile) {
         FrameRect(canvas, Bounds);
         return;
     }
@@ -147,8 +147,8 @@ void TVMetaPict::Draw(tp3d* display)
         Metafile->play(painter, toQRect(Bounds));
     }
     setRectOutline(Bounds);
-    if (RegionMode)
-        ShapeRegion = PathToRgn(canvas, Outline, OutlineCount, false);
+    if (DrawState().RegionMode)
+        DrawState().ShapeRegion = PathToRgn(canvas, Outline, OutlineCount, false);
 }
 
 void TVMetaPict::HandleMoved(int16_t id, tp3d*, double& x, double& y, double&)
@@ -251,7 +251,7 @@ void TVBitmap::Draw(tp3d* display)
     if (!target)
         return;
     platform::Canvas& canvas = *target;
-    if (OutlineXor || Picture.isNull()) {
+    if (DrawState().OutlineXor || Picture.isNull()) {
         FrameRect(canvas, Bounds);
         return;
     }
@@ -295,8 +295,8 @@ void TVBitmap::Draw(tp3d* display)
             canvas.stretchBlt(toQRect(Bounds), Picture, toQRect(source), rop);
     }
     setRectOutline(Bounds);
-    if (RegionMode)
-        ShapeRegion = PathToRgn(canvas, Outline, OutlineCount, false);
+    if (DrawState().RegionMode)
+        DrawState().ShapeRegion = PathToRgn(canvas, Outline, OutlineCount, false);
 }
 
 void TVBitmap::HandleMoved(int16_t id, tp3d*, double& x, double& y, double&)

@@ -55,12 +55,13 @@ void TVText::SaveToStream(Stream* stream)
 
 void TVText::Draw(tp3d* display)
 {
-    PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
+    TDrawState& state = DrawState();
+    state.PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
     DrawFlags = ShapeFlags;
     TPoint c, a, b;
     if (!boxScreenPoints(display, c, a, b)) {
         OutlineCount = 0;
-        ShapeRegion = QRegion();
+        state.ShapeRegion = QRegion();
         return;
     }
     const int32_t halfWidth = platform::Round(PointDistance(c.X, c.Y, a.X, a.Y));
@@ -71,13 +72,13 @@ void TVText::Draw(tp3d* display)
     Outline.assign({ k[0], k[1], MirrorPoint(c, a), a, k[0] });
     OutlineCount = 5;
     if (!display->Canvas) {
-        ShapeRegion = QRegion();
+        state.ShapeRegion = QRegion();
         return;
     }
     const int32_t depth = display->DepthDistance();
-    ShapeRegion = DrawTextShape(*display->Canvas, c.X, c.Y, halfWidth, height, angle, ShadeColor(LineColor, display->Atmosphere, depth),
-                                ShadeColor(FillColor, display->Atmosphere, depth), display->ScaleSize(Width), Text, FontName, Flags2,
-                                DrawFlags, RegionMode);
+    state.ShapeRegion = DrawTextShape(*display->Canvas, c.X, c.Y, halfWidth, height, angle,
+                                      ShadeColor(LineColor, display->Atmosphere, depth), ShadeColor(FillColor, display->Atmosphere, depth),
+                                      display->ScaleSize(Width), Text, FontName, Flags2, DrawFlags, state.RegionMode);
 }
 
 }

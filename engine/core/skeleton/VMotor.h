@@ -2,7 +2,7 @@
 // Procedural motion of bones. A TMotor turns a time in ticks (20 per frame)
 // into an angle offset (a waveform swing plus a steady spin) and a length
 // offset (a second waveform), scaled by the drive power and slowly disturbed
-// by random drift from the process-wide generator. A trobot is the motor of a
+// by random drift from the thread's generator. A trobot is the motor of a
 // skeleton's root: it also loads, stores and drives the motors of every bone
 // of that skeleton. Main thread only (or the one thread that owns the actor).
 
@@ -41,8 +41,8 @@ public:
     TMotor& operator=(const TMotor&) = delete;
 
     // Angle in 0..359 and the length offset at time. Draws from the
-    // process-wide generator (two numbers for an active angle channel, one
-    // or three for an active length channel).
+    // thread's generator (two numbers for an active angle channel, one or
+    // three for an active length channel).
     virtual void Evaluate(int32_t time, int32_t& angle, int32_t& lenOffset);
     virtual void Reset();
     // One motor record: 3 to 11 bytes, the channel bytes present only when

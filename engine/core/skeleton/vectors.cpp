@@ -616,7 +616,7 @@ uint8_t tskelet::GetSize() { return Size; }
 
 uint8_t tskelet::GetTrackKind()
 {
-    FlatProjection = TrackKind == kForegroundTrack;
+    DrawState().FlatProjection = TrackKind == kForegroundTrack;
     return static_cast<uint8_t>(TrackKind);
 }
 
@@ -631,7 +631,7 @@ void tskelet::SetEnd(TPoint3D p, TPoint3D&)
 
 void tskelet::Draw(tp3d* display)
 {
-    FlatProjection = TrackKind == kForegroundTrack;
+    DrawState().FlatProjection = TrackKind == kForegroundTrack;
     if (!display)
         return;
     display->SkeletonSize = Size;

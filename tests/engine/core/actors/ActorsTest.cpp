@@ -91,9 +91,9 @@ struct RenderView : tp3d {
 struct SwitchGuard {
     ~SwitchGuard()
     {
-        NoHandles = true;
-        GhostEnabled = false;
-        FlatProjection = false;
+        DrawState().NoHandles = true;
+        DrawState().GhostEnabled = false;
+        DrawState().FlatProjection = false;
     }
 };
 
@@ -639,8 +639,8 @@ TEST(ActorHandles, OnlyWhenAllowed)
     EXPECT_FALSE(a->HandlesShown) << "NoHandles is set by default";
     EXPECT_EQ(view.list.Count(), 0);
 
-    NoHandles = false;
-    GhostEnabled = true;
+    DrawState().NoHandles = false;
+    DrawState().GhostEnabled = true;
     a->CreateHandles(&view, 0);
     EXPECT_TRUE(a->HandlesShown);
     ASSERT_NE(a->Handle, nullptr);

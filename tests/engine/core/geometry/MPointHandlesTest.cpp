@@ -29,7 +29,7 @@ struct Recorder : tgobject {
 };
 
 struct FlatGuard {
-    ~FlatGuard() { FlatProjection = false; }
+    ~FlatGuard() { DrawState().FlatProjection = false; }
 };
 
 }
@@ -303,9 +303,9 @@ TEST(EditHandles, ForegroundHandlesProjectFlat)
     ASSERT_NE(skeleton->Handle, nullptr);
     EXPECT_TRUE(skeleton->Handle->Flat);
     EXPECT_TRUE(skeleton->Handle->Links[0]->Flat);
-    FlatProjection = false;
+    DrawState().FlatProjection = false;
     skeleton->Handle->HitTest(0, 0);
-    EXPECT_TRUE(FlatProjection);
+    EXPECT_TRUE(DrawState().FlatProjection);
     skeleton->RemoveHandles();
 }
 

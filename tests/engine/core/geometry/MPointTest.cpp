@@ -7,8 +7,8 @@ using namespace engine;
 namespace {
 
 struct FlatGuard {
-    explicit FlatGuard(bool on) { FlatProjection = on; }
-    ~FlatGuard() { FlatProjection = false; }
+    explicit FlatGuard(bool on) { DrawState().FlatProjection = on; }
+    ~FlatGuard() { DrawState().FlatProjection = false; }
 };
 
 // A view whose perspective divisor D = (CamDist + Depth) * Scale is 2 and

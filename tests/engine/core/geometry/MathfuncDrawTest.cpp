@@ -27,15 +27,15 @@ constexpr int32_t kOpen = 0x04;
 constexpr int32_t kSinglePen = 0x08;
 constexpr int32_t kNoOutline = 0x10;
 
-// Puts the process-wide drawing state back after each test.
+// Puts the thread's drawing state back after each test.
 class MathfuncDraw : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        PenStyle = 0;
-        OutlineXor = false;
-        OutlineColor = 0x00FFFFFF;
-        RopMode = 13;
+        DrawState().PenStyle = 0;
+        DrawState().OutlineXor = false;
+        DrawState().OutlineColor = 0x00FFFFFF;
+        DrawState().RopMode = 13;
     }
 
     static QImage blank(int width, int height)
@@ -125,7 +125,7 @@ TEST_F(MathfuncDraw, RopModeAppliesToNormalDrawing)
 {
     QImage image = blank(100, 100);
     Canvas canvas(&image);
-    RopMode = platform::R2_NOT;
+    DrawState().RopMode = platform::R2_NOT;
     DrawShapePath(canvas, kSquare, 4, kRed, 0x01FF0000, 0, kSinglePen, false);
     EXPECT_EQ(at(image, 50, 50), 0x000000u);
     EXPECT_EQ(at(image, 80, 50), 0x000000u) << "outline inverted as well";
@@ -138,8 +138,8 @@ TEST_F(MathfuncDraw, RubberBandIsAnXorOutlineThatUndoesItself)
     const QImage original = image.copy();
     Canvas canvas(&image);
     canvas.setPen({ platform::PS_SOLID, 9, kGreen });
-    OutlineXor = true;
-    OutlineColor = 0x0000FFFF;  // XOR on white gives blue
+    DrawState().OutlineXor = true;
+    DrawState().OutlineColor = 0x0000FFFF;  // XOR on white gives blue
     DrawShapePath(canvas, kSquare, 4, kRed, 0x01FF0000, 5, 0, false);
     EXPECT_EQ(at(image, 50, 20), kBlue) << "one-pixel outline";
     EXPECT_EQ(countInColumn(image, 50, kBlue), 2);
@@ -261,7 +261,7 @@ TEST_F(MathfuncDraw, TextRegionAndRubberBand)
     // The rubber band strokes the glyph outlines with the line pen, unless
     // the shape has no outline.
     image.fill(Qt::white);
-    OutlineXor = true;
+    DrawState().OutlineXor = true;
     EXPECT_TRUE(DrawTextShape(canvas, 200, 120, 100, 60, 0, kRed, kBlue, 0, "Ahoj", "Arial", 1, 0, false).isEmpty());
     EXPECT_GT(countInColumn(image, ink.center().x(), kRed), 0);
     image.fill(Qt::white);
@@ -318,19 +318,19 @@ TEST_F(MathfuncDraw, RendersAPictureOfThePrimitives)
     DrawShapePath(canvas, wave, 4, 0x00800080, 0x00FFC0FF, 5, kBezier | kOpen, false);
 
     // Dotted pens: a one-pixel dotted polyline and dotted inner lines.
-    PenStyle = platform::PS_DOT;
+    DrawState().PenStyle = platform::PS_DOT;
     const std::vector<TPoint> zigzag = { { 200, 170 }, { 240, 230 }, { 280, 170 }, { 320, 230 } };
     DrawShapePath(canvas, zigzag, 4, 0x00000000, 0x00000000, 0, kOpen | kSinglePen, false);
     const std::vector<TPoint> box = { { 340, 170 }, { 460, 170 }, { 460, 230 }, { 340, 230 }, { 340, 170 } };
     DrawShapePath(canvas, box, 5, 0x00000000, 0x0100A0FF, 1, kOpen, false);
-    PenStyle = platform::PS_SOLID;
+    DrawState().PenStyle = platform::PS_SOLID;
 
     // XOR rubber band across the picture.
-    OutlineXor = true;
-    OutlineColor = 0x00FFFFFF;
+    DrawState().OutlineXor = true;
+    DrawState().OutlineColor = 0x00FFFFFF;
     const std::vector<TPoint> band = { { 10, 10 }, { 470, 150 }, { 300, 350 }, { 10, 250 } };
     DrawShapePath(canvas, band, 4, 0, 0, 1, 0, false);
-    OutlineXor = false;
+    DrawState().OutlineXor = false;
 
     // Text: plain, stretched, rotated, styled.
     DrawTextShape(canvas, 100, 300, 80, 36, 0, 0, 0x00202020, 0, platform::toCp1250(QString::fromUtf8("Příliš žluťoučký")), "Arial", 0, 0, false);

@@ -56,16 +56,16 @@ struct Surface {
     PlainView view;
 };
 
-// Puts the process-wide drawing state back after each test.
+// Puts the thread's drawing state back after each test.
 class ShapeDraw : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        PenStyle = 0;
-        OutlineXor = false;
-        RopMode = 13;
-        RegionMode = false;
-        ShapeRegion = QRegion();
+        DrawState().PenStyle = 0;
+        DrawState().OutlineXor = false;
+        DrawState().RopMode = 13;
+        DrawState().RegionMode = false;
+        DrawState().ShapeRegion = QRegion();
     }
 };
 
@@ -214,8 +214,8 @@ TEST_F(ShapeDraw, HitTestFindsTheOutlinesInsideOnly)
         auto shape = read(c.bytes);
         EXPECT_EQ(shape->HitTest(&s.view, c.inside.X, c.inside.Y, 0), shape.get()) << c.name;
         EXPECT_EQ(shape->HitTest(&s.view, c.outside.X, c.outside.Y, 0), nullptr) << c.name;
-        EXPECT_FALSE(RegionMode);
-        EXPECT_TRUE(ShapeRegion.isEmpty()) << "no region is left behind";
+        EXPECT_FALSE(DrawState().RegionMode);
+        EXPECT_TRUE(DrawState().ShapeRegion.isEmpty()) << "no region is left behind";
         EXPECT_EQ(s.image, before) << c.name << ": an outline shape is not painted while hit-tested";
     }
 }
@@ -253,8 +253,8 @@ TEST_F(ShapeDraw, RubberBandDrawnTwiceLeavesNoTrace)
     shape->DragTo(&s.view, 0, 0);
     shape->DrawOutline(&s.view);
     EXPECT_EQ(s.image, drawn);
-    EXPECT_EQ(RopMode, 13);
-    EXPECT_FALSE(OutlineXor);
+    EXPECT_EQ(DrawState().RopMode, 13);
+    EXPECT_FALSE(DrawState().OutlineXor);
     EXPECT_EQ(shape->LineColor, kBlue) << "colours are put back";
 }
 

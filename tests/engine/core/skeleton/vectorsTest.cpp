@@ -36,7 +36,7 @@ struct SeedGuard {
 };
 
 struct FlatGuard {
-    ~FlatGuard() { FlatProjection = false; }
+    ~FlatGuard() { DrawState().FlatProjection = false; }
 };
 
 }
@@ -224,13 +224,13 @@ TEST(SkeletonTrackKind, ForegroundSwitchesProjectionsFlat)
     Figure f;
     f.skeleton->TrackKind = 3;
     EXPECT_EQ(f.skeleton->GetTrackKind(), 3);
-    EXPECT_TRUE(FlatProjection);
+    EXPECT_TRUE(DrawState().FlatProjection);
     f.skeleton->Draw(nullptr);
-    EXPECT_TRUE(FlatProjection);
+    EXPECT_TRUE(DrawState().FlatProjection);
     tvect* a = f.add(f.skeleton.get(), 0, 20);
     f.skeleton->TrackKind = 0;
     EXPECT_EQ(a->GetTrackKind(), 0);  // asked of the root
-    EXPECT_FALSE(FlatProjection);
+    EXPECT_FALSE(DrawState().FlatProjection);
 }
 
 TEST(BoneKeys, PackLengthAndAngleRoundingHalvesToEven)

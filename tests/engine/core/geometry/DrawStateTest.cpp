@@ -1,0 +1,220 @@
+#include "engine/core/geometry/DrawState.h"
+
+#include "engine/core/actors/Actors.h"
+#include "engine/core/compose/Graph3DCompose.h"
+#include "tests/engine/core/HandleView.h"
+#include "tests/support/ActorFixture.h"
+#include "tests/support/Pictures.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <latch>
+#include <stdexcept>
+#include <thread>
+
+using namespace engine;
+
+namespace {
+
+// A view drawing on an image of its own, the camera 100 units from the
+// figures at depth 0.
+struct RenderView : tp3d {
+    RenderView(int width, int height)
+        : image(width, height, QImage::Format_RGB32)
+        , canvas(&image)
+    {
+        SetCamera({ 0, -80, 100, 0, 0, 0 });
+        zoom = 60;
+        Scale = 1;
+        CentreX = width / 2;
+        CentreY = height / 2;
+        ViewWidth = width;
+        ViewHeight = height;
+        Canvas = &canvas;
+        clear();
+    }
+    void clear() { image.fill(QColor(236, 232, 220)); }
+
+    QImage image;
+    platform::Canvas canvas;
+};
+
+// A shape whose drawing fails half-way, in region mode with its region
+// partly built.
+struct FailingShape : tvobject {
+    using tvobject::tvobject;
+    void Draw(tp3d*) override
+    {
+        TDrawState& state = DrawState();
+        if (state.RegionMode)
+            state.ShapeRegion = QRegion(0, 0, 10, 10);
+        throw std::runtime_error("drawing failed");
+    }
+};
+
+// An actor that wears the failing shape, one whose ghost wears it, a
+// composer that shows the first, and what their drawing sets for a while.
+struct FailingScene {
+    static constexpr int32_t kActorDepth = 40;
+    static constexpr int32_t kViewDepth = 77;
+
+    FailingScene()
+    {
+        auto failing = std::make_unique<FailingShape>(&actor);
+        failing->LineColor = 0x00112233;
+        failing->FillColor = 0x00445566;
+        shape = failing.get();
+        actor.InsertShape(std::move(failing), 0);
+        haunted.InsertShape(std::make_unique<tvobject>(&haunted), 0);
+        haunted.Ghost = std::make_unique<tactor>("ghost");
+        haunted.Ghost->InsertShape(std::make_unique<FailingShape>(haunted.Ghost.get()), 0);
+        for (tactor* a : { &actor, &haunted, haunted.Ghost.get() })
+            a->SetDepth(kActorDepth);
+        view.Depth = kViewDepth;
+        view.SkeletonSize = 33;
+        composer.SetActive(true);
+        composer.SetSize(40, 30);
+        composer.ActorList = &actor;
+    }
+
+    struct Snapshot {
+        bool outlineXor, regionMode, regionEmpty;
+        TColor outlineColor;
+        int32_t ropMode, composerWidth, composerHeight;
+        uint8_t skeletonSize;
+        uint32_t line, fill;
+        bool operator==(const Snapshot&) const = default;
+    };
+    Snapshot snapshot() const
+    {
+        const TDrawState& s = DrawState();
+        return { s.OutlineXor, s.RegionMode, s.ShapeRegion.isEmpty(), s.OutlineColor, s.RopMode, composer.Width(), composer.Height(),
+                 view.SkeletonSize, shape->LineColor, shape->FillColor };
+    }
+
+    RenderView view { 100, 100 };
+    tactor actor { "wearer" };
+    tactor haunted { "haunted" };
+    FailingShape* shape = nullptr;
+    TFrameComposer composer;
+};
+
+}
+
+TEST(DrawStateGuards, ADrawingThatThrowsLeavesTheStateAsItFoundIt)
+{
+    struct Case {
+        const char* name;
+        std::function<void(FailingScene&)> draw;
+        // Drawing an actor moves the view to the actor's depth for good.
+        int32_t depthAfter;
+    };
+    constexpr int32_t kActor = FailingScene::kActorDepth;
+    constexpr int32_t kView = FailingScene::kViewDepth;
+    const Case cases[] = {
+        { "rubber band", [](FailingScene& s) { s.shape->DrawOutline(&s.view); }, kView },
+        { "hit test", [](FailingScene& s) { s.shape->HitTest(&s.view, 5, 5, 0); }, kView },
+        { "actor's shapes", [](FailingScene& s) { s.actor.Draw(&s.view); }, kActor },
+        { "ghost", [](FailingScene& s) { s.haunted.Draw(&s.view); }, kActor },
+        { "shape under the pointer", [](FailingScene& s) { s.actor.ShapeAt(&s.view, 5, 5, 0); }, kView },
+        { "frame rendered at another size", [](FailingScene& s) { s.composer.RenderTo({ 0, 0, 80, 60 }, nullptr); }, kView },
+    };
+    TDrawState& state = DrawState();
+    // Values no drawing would put back by chance.
+    const ScopedValue colour(state.OutlineColor, 0x00ABCDEF);
+    const ScopedValue rop(state.RopMode, platform::R2_NOT);
+    for (const auto& c : cases) {
+        FailingScene scene;
+        const FailingScene::Snapshot before = scene.snapshot();
+        EXPECT_THROW(c.draw(scene), std::runtime_error) << c.name;
+        EXPECT_TRUE(scene.snapshot() == before) << c.name;
+        EXPECT_EQ(scene.view.Depth, c.depthAfter) << c.name;
+    }
+}
+
+// Two threads draw at the same time, one a figure on a foreground track with
+// its ghost (flat projection, XOR rubber bands in white), the other a dotted
+// figure in perspective; each must get the picture it gets alone, drawn one
+// after the other.
+TEST(DrawStatePerThread, TwoThreadsDrawingAtOnceGetWhatEachGetsAlone)
+{
+    struct Drawer {
+        explicit Drawer(bool banded)
+            : figure(testsupport::makeWalker(3))
+        {
+            figure->SelectPhase(2);
+            if (banded) {
+                figure->TrackKind = tkFground;
+                figure->SetDepth(130);
+                figure->Ghost = figure->Clone();
+                figure->SelectPhase(0);
+            } else {
+                for (auto& shape : *figure->Shapes)
+                    shape->SetDotted(true);
+            }
+        }
+        QImage draw()
+        {
+            view.clear();
+            figure->Draw(&view);
+            return view.image.copy();
+        }
+
+        std::unique_ptr<tactor> figure;
+        RenderView view { 240, 380 };
+        QImage alone;
+        int differing = 0;
+    };
+    Drawer drawers[2] { Drawer(true), Drawer(false) };
+    for (Drawer& d : drawers)
+        std::thread([&d] { d.alone = d.draw(); }).join();
+    ASSERT_NE(drawers[0].alone, drawers[1].alone);
+
+    constexpr int kRounds = 150;
+    std::latch start(2);
+    const auto run = [&start](Drawer& d) {
+        start.arrive_and_wait();
+        for (int i = 0; i < kRounds; ++i)
+            d.differing += d.draw() != d.alone;
+    };
+    std::thread first(run, std::ref(drawers[0]));
+    std::thread second(run, std::ref(drawers[1]));
+    first.join();
+    second.join();
+    EXPECT_EQ(drawers[0].differing, 0) << "the banded figure";
+    EXPECT_EQ(drawers[1].differing, 0) << "the dotted figure";
+
+    QImage sheet(480, 380, QImage::Format_RGB32);
+    QPainter painter(&sheet);
+    painter.drawImage(0, 0, drawers[0].alone);
+    painter.drawImage(240, 0, drawers[1].alone);
+    painter.end();
+    testsupport::savePicture(sheet, "draw-state-two-threads");
+}
+
+TEST(DrawSwitches, AWorkerStartsFromTheProgramsChoice)
+{
+    const TDrawSwitches before = DrawSwitches();
+    const ScopeExit restore([&] { SetDrawSwitches(before); });
+    SetDrawSwitches({ .NoHandles = false, .GhostEnabled = true });
+
+    bool handles = false;
+    bool ghost = false;
+    std::thread worker([&] {
+        enginetest::HandleView view;
+        auto figure = testsupport::makeWalker(1);
+        figure->CreateHandles(&view, 0);
+        handles = figure->HandlesShown;
+        ghost = figure->Ghost != nullptr;
+        figure->RemoveHandles();
+        DrawState().NoHandles = true;
+    });
+    worker.join();
+    EXPECT_TRUE(handles);
+    EXPECT_TRUE(ghost);
+    EXPECT_FALSE(DrawState().NoHandles) << "what a thread changes stays on that thread";
+}
