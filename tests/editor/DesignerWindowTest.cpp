@@ -1,11 +1,17 @@
 #include "editor/ScBox.h"
 #include "editor/objDlg.h"
+#include "editor/wrightmain.h"
+#include "tests/support/Pictures.h"
 
+#include <QApplication>
+#include <QPainter>
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 TEST(DesignerWindow, OnlyTheExactFirstArgumentDesigningOpensIt)
 {
@@ -32,6 +38,36 @@ TEST(DesignerWindow, OnlyTheExactFirstArgumentDesigningOpensIt)
         }
         FreeDesigner();
     }
+}
+
+TEST(DesignerWindow, StartedWithDesigningShowsBesideTheMainWindow)
+{
+    // As the program starts: the designer first, then the main window on
+    // the same first argument.
+    const QStringList arguments = { "snipwright", "designing" };
+    OpenDesignerWhenAsked(arguments);
+    {
+        Treelsmith main(arguments.value(1));
+        main.show();
+        TForm3* designer = DesignerWindow();
+        ASSERT_NE(designer, nullptr);
+        EXPECT_TRUE(designer->isWindow());
+        EXPECT_EQ(designer->parentWidget(), nullptr);
+        EXPECT_TRUE(designer->isVisible());
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "the designer is not modal";
+
+        const QImage left = main.grab().toImage();
+        const QImage right = designer->grab().toImage();
+        QImage both(left.width() + 16 + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
+        both.fill(Qt::darkGray);
+        QPainter p(&both);
+        p.drawImage(0, 0, left);
+        p.drawImage(left.width() + 16, 0, right);
+        p.end();
+        testsupport::savePicture(both, "designer_beside_snipwright");
+    }
+    FreeDesigner();
 }
 
 TEST(DesignerWindow, HoldsItsPagesFieldsAndAHiddenBox)

@@ -121,7 +121,7 @@ TEST(ScBox, DraggingTheBoxMovesItsControlOnTheGrid)
     // The box being dragged shows as an exclusive-or rubber band; the box
     // where the control is stays drawn in black.
     const QImage during = s.parent.grab().toImage();
-    testsupport::savePicture(during, "designer_box_drag.png");
+    testsupport::savePicture(during, "designer_box_drag");
     const QPoint grip(126, 86);  // corner of the dragged box's bottom-right grip
     EXPECT_EQ(during.pixel(grip) & 0xFFFFFF, (before.pixel(grip) ^ 0x777777) & 0xFFFFFF);
     EXPECT_EQ(during.pixel(36, 36) & 0xFFFFFF, 0u);
