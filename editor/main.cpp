@@ -1,6 +1,7 @@
 // Snipwright, the film editor: started with the path of one clip project.
 
 #include "editor/UserAction.h"
+#include "editor/objDlg.h"
 #include "editor/wrightmain.h"
 #include "engine/core/media/ZotaCMDS.h"
 #include "platform/sound/SoundDevice.h"
@@ -15,12 +16,14 @@ int main(int argc, char** argv)
     int result = 1;
     try {
         const QStringList arguments = QApplication::arguments();
+        OpenDesignerWhenAsked(arguments);
         Treelsmith form(arguments.value(1));
         form.show();
         result = QApplication::exec();
     } catch (const std::exception& e) {
         ShowErrorMessage(nullptr, QString::fromUtf8(e.what()));
     }
+    FreeDesigner();
     engine::StopMusic();
     platform::shutdownSound();
     return result;
