@@ -229,9 +229,9 @@ TTapeServer::~TTapeServer()
     m_shot->OnChangePos = nullptr;
     m_shot->OnPlayFrame = nullptr;
     m_shot->OnReadcam = nullptr;
-    // The edit points live on the screen's view.
+    // The edit points live on the screen's view; the shot takes its actors
+    // away from the screen when it goes.
     ReleaseActors();
-    m_shot->SetScreen(nullptr);
     if (m_framePtr) {
         m_framePtr->SetTrack(nullptr);
         m_framePtr->OnChangePos = nullptr;
