@@ -109,6 +109,9 @@ public:
     void ShowFirstFrame() { m_shot->ShowFirstFrame(); }
     void GetCamera(TCameraPart& Camera) const { m_shot->GetCamera(Camera); }
     void GetAtmosphere(TAtmospherePart& Atm) const { m_shot->GetAtmosphere(Atm); }
+    // Store into the camera track at the current frame.
+    void SetCamera(const TCameraPart& Camera) { m_shot->SetCamera(Camera); }
+    void SetAtmosphere(const TAtmospherePart& Atm) { m_shot->SetAtmosphere(Atm); }
     void SeekFrame(int32_t From, int32_t To) { m_shot->SeekFrame(From, To); }
     void PlayStep(int32_t Frame, int32_t SubStep) { m_shot->PlayStep(Frame, SubStep); }
     void PlayFrameEvent(const std::string& Text) { m_shot->PlayFrameEvent(Text); }

@@ -373,8 +373,12 @@ TZoScr::~TZoScr()
     // The actors' edit points live on this view: they go before it does.
     if (m_actorList) {
         for (int32_t i = 0; i < m_actorList->CountChildren(); ++i) {
-            if (tactor* actor = m_actorList->GetActor(i))
-                actor->RemoveHandles();
+            tactor* actor = m_actorList->GetActor(i);
+            if (!actor)
+                continue;
+            actor->RemoveHandles();
+            if (actor->Display == static_cast<tp3d*>(fscr))
+                actor->Display = nullptr;
         }
     }
     fscr->OnSelvect = nullptr;
