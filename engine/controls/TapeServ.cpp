@@ -5,6 +5,7 @@
 #include "engine/controls/FramePointer.h"
 #include "engine/controls/Graph3D.h"
 #include "engine/controls/UActProp.h"
+#include "engine/controls/ZoScreen.h"
 #include "engine/core/shot/UTrack.h"
 #include "engine/core/files/ZoFiles.h"
 #include "platform/codepage/Cp1250.h"
@@ -211,6 +212,10 @@ TTapeServer::TTapeServer(QWidget* parent)
         if (OnChangePos)
             OnChangePos(this, Pos);
     };
+    m_shot->OnReadcam = [this](TShot*, const TCamData& TC) {
+        if (OnReadcam)
+            OnReadcam(this, TC);
+    };
     // A play step moves the time line with it, telling nobody.
     m_shot->OnPlayFrame = [this](int32_t Frame) {
         if (m_framePtr)
@@ -223,6 +228,10 @@ TTapeServer::~TTapeServer()
     m_shot->OnTrackEvent = nullptr;
     m_shot->OnChangePos = nullptr;
     m_shot->OnPlayFrame = nullptr;
+    m_shot->OnReadcam = nullptr;
+    // The edit points live on the screen's view; the shot takes its actors
+    // away from the screen when it goes.
+    ReleaseActors();
     if (m_framePtr) {
         m_framePtr->SetTrack(nullptr);
         m_framePtr->OnChangePos = nullptr;
@@ -276,6 +285,10 @@ void TTapeServer::trackEvent(TShot::TTrackEvent Event, int32_t Index)
     case TShot::TTrackEvent::Removing:
         if (tactor* actor = GetTrack(Index)->Actor(); actor && ActorProp->Actor() == actor)
             ActorProp->SetActor(nullptr);
+        if (tactor* actor = GetTrack(Index)->Actor(); actor && m_screen && m_screen->GetActor() == actor) {
+            m_screen->SetActor(nullptr);
+            m_screen->Display()->SetSelvect(nullptr);
+        }
         if (m_framePtr)
             m_framePtr->SetTrack(nullptr);
         delete BTape->takeItem(Index);
@@ -325,6 +338,8 @@ void TTapeServer::DeleteTrack(int32_t Index)
     if (!Confirm || !Confirm(text, QStringLiteral("Zruseni stopy")))
         return;
     m_shot->DeleteTrack(Index);
+    if (m_screen)
+        m_screen->RepaintView();
     SettrackIndex(GettrackIndex());
 }
 
@@ -347,6 +362,12 @@ void TTapeServer::ReleaseActors()
         actor->RemoveHandles();
     if (SelectedActor)
         SelectedActor->RemoveHandles();
+}
+
+void TTapeServer::AttachEditPoints()
+{
+    if (m_screen && SelectedActor)
+        SelectedActor->CreateHandles(m_screen->Display(), 0);
 }
 
 // ------------------------------------------------------------- properties
@@ -377,6 +398,24 @@ void TTapeServer::SetDisplay(TDisplay* Value)
     // The shot draws through the display for as long as it exists.
     if (Value)
         connect(Value, &QObject::destroyed, this, [this] { m_shot->SetView(nullptr); });
+}
+
+TZoScr* TTapeServer::Screen() const
+{
+    return m_screen;
+}
+
+void TTapeServer::SetScreen(TZoScr* Value)
+{
+    if (m_screen) {
+        disconnect(m_screen, &QObject::destroyed, this, nullptr);
+        if (m_screen != Value)
+            ReleaseActors();
+    }
+    m_screen = Value;
+    m_shot->SetScreen(Value);
+    if (Value)
+        connect(Value, &QObject::destroyed, this, [this] { m_shot->SetScreen(nullptr); });
 }
 
 void TTapeServer::Setlistbox(QListWidget* Value)
@@ -439,12 +478,19 @@ void TTapeServer::BTapeClick()
         m_framePtr->SetTrack(track);
         m_framePtr->OnChangePos = [this](TFramePtr* Sender, int32_t Pos) { SelectFrame(Sender, Pos); };
     }
+    if (m_screen)
+        m_screen->SetActorList(ActorList.get());
     if (OnTrackSelect)
         OnTrackSelect(this);
     SelectedActor = track ? track->Actor() : nullptr;
     ActorProp->SetActor(SelectedActor);
     if (SelectedActor)
         SelectedActor->TrackEnabled = checked;
+    if (m_screen) {
+        m_screen->SetActor(SelectedActor);
+        AttachEditPoints();
+        m_screen->RepaintView();
+    }
     if (m_listbox) {
         m_listbox->clear();
         if (track)
@@ -466,14 +512,18 @@ void TTapeServer::ToolButton1Click()
 
 void TTapeServer::ActorPropChange(QObject* Sender)
 {
+    if (m_screen)
+        m_screen->Display()->Dirty = true;
     if (OnChangeprop)
         OnChangeprop(this);
     TTrack* track = GetSelectedTrack();
     if (!track || !track->Actor())
         return;
     tactor* actor = track->Actor();
-    if (Sender == ActorProp)
+    if (Sender == ActorProp) {
         ReleaseActors();
+        AttachEditPoints();
+    }
     const int32_t from = m_framePtr ? m_framePtr->SelStart() : 0;
     const int32_t to = m_framePtr ? m_framePtr->SelStop() : 0;
     if (actor->TrackKind == tkBkground)
@@ -483,6 +533,8 @@ void TTapeServer::ActorPropChange(QObject* Sender)
     track->TrackKind = actor->TrackKind;
     if (m_framePtr && m_framePtr->Track() != track)
         m_framePtr->SetTrack(track);
+    if (m_screen)
+        m_screen->RepaintView();
 }
 
 }

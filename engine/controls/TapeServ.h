@@ -32,6 +32,7 @@ namespace engine {
 class TActList;
 class TActorProp;
 class TTrack;
+class TZoScr;
 class tactor;
 
 class TTapeServer : public QWidget {
@@ -71,7 +72,10 @@ public:
     // Asks, then removes the track (TShot::DeleteTrack).
     void DeleteTrack(int32_t Index);
     void SelectActor(tactor* Actor);
+    // Removes the edit points of the selected track's actor and of the
+    // selected actor; makes the selected actor's on the screen's view.
     void ReleaseActors();
+    void AttachEditPoints();
 
     // The shot folder (TShot::GetPath, SetPath).
     std::string GetPath() const { return m_shot->GetPath(); }
@@ -84,6 +88,10 @@ public:
     void SetFramePtr(TFramePtr* Value);
     TDisplay* Display() const { return m_display; }
     void SetDisplay(TDisplay* Value);
+    // The 3D editing screen served; not owned (let go when it is destroyed).
+    // It shows the shot's actors and the selected actor's edit points.
+    TZoScr* Screen() const;
+    void SetScreen(TZoScr* Value);
     QListWidget* listbox() const { return m_listbox; }
     void Setlistbox(QListWidget* Value);
     bool APVisible() const { return m_apVisible; }
@@ -101,6 +109,9 @@ public:
     void ShowFirstFrame() { m_shot->ShowFirstFrame(); }
     void GetCamera(TCameraPart& Camera) const { m_shot->GetCamera(Camera); }
     void GetAtmosphere(TAtmospherePart& Atm) const { m_shot->GetAtmosphere(Atm); }
+    // Store into the camera track at the current frame.
+    void SetCamera(const TCameraPart& Camera) { m_shot->SetCamera(Camera); }
+    void SetAtmosphere(const TAtmospherePart& Atm) { m_shot->SetAtmosphere(Atm); }
     void SeekFrame(int32_t From, int32_t To) { m_shot->SeekFrame(From, To); }
     void PlayStep(int32_t Frame, int32_t SubStep) { m_shot->PlayStep(Frame, SubStep); }
     void PlayFrameEvent(const std::string& Text) { m_shot->PlayFrameEvent(Text); }
@@ -119,8 +130,8 @@ public:
     bool& ReadCam = m_shot->ReadCam;
     bool WriteCam = false;
     bool& ReadAtm = m_shot->ReadAtm;
-    bool WriteAtm = false;
-    bool AutoRepaint = false;
+    bool& WriteAtm = m_shot->WriteAtm;
+    bool& AutoRepaint = m_shot->AutoRepaint;
 
     TNotifyEvent OnTrackSelect;
     TNotifyEvent OnChangeprop;
@@ -165,6 +176,7 @@ private:
 
     QPointer<TFramePtr> m_framePtr;
     QPointer<TDisplay> m_display;
+    QPointer<TZoScr> m_screen;
     QPointer<QListWidget> m_listbox;
     bool m_apVisible = false;
     // Set while the list's check marks are set from the shot.

@@ -186,6 +186,11 @@ platform::Canvas& TFrameComposer::ViewCanvas()
     return m_view.canvas;
 }
 
+platform::Canvas& TFrameComposer::DrawingCanvas()
+{
+    return m_active && m_work ? m_work->canvas : ViewCanvas();
+}
+
 // Forgets the composed frame and the current canvas when they live in a
 // picture that is about to go.
 void TFrameComposer::dropOutput(const std::unique_ptr<Surface>& surface)

@@ -122,6 +122,9 @@ public:
     const QImage* AABitmap() const { return m_aa ? &m_aa->image : nullptr; }
     // The view picture, at the view's size: what an inactive composer shows.
     platform::Canvas& ViewCanvas();
+    // Where MoveTo and LineTo draw: the work picture while active, else the
+    // view picture.
+    platform::Canvas& DrawingCanvas();
 
 protected:
     // Rebuilds the pictures when the view's size changed since the last

@@ -5,6 +5,7 @@
 #include "engine/core/files/ZoFiles.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "engine/core/shot/ActList.h"
+#include "engine/core/shot/TapeServShotScreen.h"
 #include "engine/core/shot/UTrack.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/FolderList.h"
@@ -44,6 +45,8 @@ TShot::~TShot()
 {
     if (m_view && m_view->ActorList == ActorList.get())
         m_view->ActorList = nullptr;
+    if (m_screen)
+        m_screen->SetActorList(nullptr);
 }
 
 void TShot::trackEvent(TTrackEvent event, int32_t index)
@@ -100,6 +103,7 @@ void TShot::loadTape(const std::string& path)
         AddTrack(std::move(track));
     }
     readCameraBlock(in);
+    giveScreenResetCamera();
     m_events.LoadFromStream(in);
     Invalid = 0;
     ShowFirstFrame();
@@ -142,6 +146,7 @@ void TShot::loadFolder(const std::string& path)
             AddTrack(std::move(track), localFolder.empty() ? std::filesystem::path() : localFolder / platform::fromCp1250(name).toStdString());
     }
     CamTrack->LoadFromFile(JoinPath(m_folder, "\\CAM.TCA"));
+    giveScreenResetCamera();
     // A shot without an event file has no events, not the last shot's.
     m_events.Resize(0);
     const std::filesystem::path events = platform::localPath(JoinPath(m_folder, "\\Aux_Track.ZOB"));
@@ -173,6 +178,8 @@ void TShot::giveViewTheList()
 {
     if (m_view)
         m_view->ActorList = ActorList.get();
+    if (m_screen)
+        m_screen->SetActorList(ActorList.get());
 }
 
 void TShot::AddTrack(std::unique_ptr<TTrack> Track, const std::filesystem::path& listedFile)
@@ -285,6 +292,7 @@ void TShot::SetView(TFrameComposer* Value)
 void TShot::GoToFrame(int32_t Frame)
 {
     m_lastEventFrame = -1;
+    recordScreenCamera(Frame);
     CurrentFrame = Frame;
     if (IsEmpty()) {
         CurrentFrame = -1;
@@ -310,6 +318,7 @@ void TShot::GoToFrame(int32_t Frame)
         }
     }
     CamTrack->SetIndex(CurrentFrame);
+    readScreenCamera();
     if (m_view) {
         TCameraPart camera;
         CamTrack->GetCamera(camera);
@@ -333,6 +342,7 @@ void TShot::GoToFrame(int32_t Frame)
 void TShot::ShowFirstFrame()
 {
     GoToFrame(0);
+    screenFirstFrame();
     if (!m_view)
         return;
     m_view->Dirty = true;

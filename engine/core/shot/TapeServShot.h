@@ -21,8 +21,9 @@
 // Windows-1250 bytes), opened through platform::localPath().
 //
 // Ownership: the shot owns the tracks, the actor list (and through it the
-// actors), the camera track and the events. The view is the caller's; the
-// shot only draws through it and gives it the actor list. One thread at a
+// actors), the camera track and the events. The view and the editing screen
+// (TapeServShotScreen.h) are the caller's; the shot only draws through the
+// view, serves the screen and gives both the actor list. One thread at a
 // time.
 
 #include "engine/core/shot/CamTrack.h"
@@ -41,6 +42,7 @@ namespace engine {
 
 class TActList;
 class TFrameComposer;
+class TShotScreen;
 class TTrack;
 
 inline constexpr uint32_t TapeSignature1 = 0x0575BEDA;
@@ -114,6 +116,12 @@ public:
     TFrameComposer* View() const { return m_view; }
     void SetView(TFrameComposer* Value);
 
+    // The editing screen served (not owned; taken away before it goes): it
+    // shows the actor list, records and reads the camera during jumps and
+    // hears of the titles.
+    TShotScreen* Screen() const { return m_screen; }
+    void SetScreen(TShotScreen* Value);
+
     TFrameEvents& Events() { return m_events; }
     const TFrameEvents& Events() const { return m_events; }
 
@@ -125,6 +133,10 @@ public:
     // The camera track at CurrentFrame.
     void GetCamera(TCameraPart& Camera) const;
     void GetAtmosphere(TAtmospherePart& Atm) const;
+    // Store into the camera track at CurrentFrame (the track holds frames
+    // 0 .. kMaxCameraFrames; nothing beyond).
+    void SetCamera(const TCameraPart& Camera);
+    void SetAtmosphere(const TAtmospherePart& Atm);
     // Jumps through the frames between From and To without drawing: up from
     // From, or from 20 frames before To when going back; nothing when they
     // lie less than 2 apart.
@@ -144,9 +156,16 @@ public:
     // reaches to the view.
     bool ReadCam = false;
     bool ReadAtm = false;
+    // Record the screen's atmosphere too while it records the camera.
+    bool WriteAtm = false;
+    // Hand the camera keys that jumps reach to the screen.
+    bool AutoRepaint = false;
 
     // Fired last by every jump, with the new frame.
     TChangePosEvent OnChangePos;
+    // A jump reached a camera key with a screen to hand it to (after the
+    // screen took it): the camera followed by the atmosphere.
+    std::function<void(TShot* Sender, const TCamData& TC)> OnReadcam;
     // A play step starts Frame (sub-step 0 or a jump), before its event runs.
     std::function<void(int32_t Frame)> OnPlayFrame;
     TTrackEventFunc OnTrackEvent;
@@ -177,6 +196,13 @@ private:
     // After a failed load: no shot and no events.
     void abandonLoad();
     void giveViewTheList();
+    // A jump away from CurrentFrame to Frame: the screen's camera there.
+    void recordScreenCamera(int32_t Frame);
+    // A jump reached CurrentFrame: its camera key to the screen.
+    void readScreenCamera();
+    void screenFirstFrame();
+    // The screen's reset camera: the camera track's first record.
+    void giveScreenResetCamera();
     void trackEvent(TTrackEvent event, int32_t index);
 
     std::vector<TrackEntry> m_tracks;
@@ -184,6 +210,7 @@ private:
     std::vector<std::string> m_listing;
     TFrameEvents m_events;
     TFrameComposer* m_view = nullptr;
+    TShotScreen* m_screen = nullptr;
     // The frame whose event play steps ran last; -1 after a jump.
     int32_t m_lastEventFrame = -1;
 };

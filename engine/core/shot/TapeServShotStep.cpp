@@ -5,6 +5,7 @@
 
 #include "engine/core/compose/Graph3DCompose.h"
 #include "engine/core/media/ZotaCMDS.h"
+#include "engine/core/shot/TapeServShotScreen.h"
 #include "engine/core/shot/UTrack.h"
 #include "platform/paths/PathMapper.h"
 #include "platform/sound/SoundDevice.h"
@@ -72,6 +73,8 @@ void TShot::SeekFrame(int32_t From, int32_t To)
 
 void TShot::PlayStep(int32_t Frame, int32_t SubStep)
 {
+    // The motors run on the view's clock, or on the screen's view's.
+    const TFrameComposer* clock = m_view ? m_view : m_screen ? m_screen->ScreenView() : nullptr;
     for (const TrackEntry& entry : m_tracks) {
         TTrack* track = entry.track.get();
         tactor* actor = track->Actor();
@@ -79,8 +82,8 @@ void TShot::PlayStep(int32_t Frame, int32_t SubStep)
             continue;
         track->SetFrame(Frame);
         tSlide* slide = SubStep < 0 ? track->GetComposedSlide() : track->GetCurrentSlide();
-        if (slide && m_view)
-            actor->ApplySlide(slide, SubStep, m_view->Tick);
+        if (slide && clock)
+            actor->ApplySlide(slide, SubStep, clock->Tick);
     }
 
     if (SubStep <= 0) {
@@ -115,19 +118,25 @@ void TShot::PlayStep(int32_t Frame, int32_t SubStep)
 
 void TShot::PlayFrameEvent(const std::string& Text)
 {
+    const char command = Text.empty() ? '\0' : Text[0];
+    if (m_screen)
+        m_screen->SetTitleFlag(command == '\0' || command == '*' || command == '#');
     if (Text.empty())
         return;
-    const char command = Text[0];
     std::string rest = command == '*' ? std::string(" ") : Text.substr(1);
     switch (command) {
     case '#':
         // The title setter drops the command letter itself.
         if (m_view)
             m_view->SetTitl(Text);
+        else if (m_screen)
+            m_screen->SetTitl(Text);
         break;
     case '*':
         if (m_view)
             m_view->SetTitl(rest);
+        else if (m_screen)
+            m_screen->SetTitl(rest);
         break;
     case 'W': {
         TEventParams params;
