@@ -140,8 +140,7 @@ TMediaPlayer::~TMediaPlayer()
 
 void TMediaPlayer::SetDisplay(QWidget* Value)
 {
-    delete m_video;
-    m_video = nullptr;
+    delete m_video.data();
     m_display = Value;
     if (Value) {
         m_video = new Video(*this, Value);

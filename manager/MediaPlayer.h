@@ -74,8 +74,6 @@ public:
     std::function<void(const QString& message)> OnError;
     // The video's size became known: the caller places the picture.
     std::function<void()> OnVideoSize;
-    // The file played to its end.
-    std::function<void()> OnEnd;
 
     QToolButton* BtPlay;
     QToolButton* BtPause;
@@ -95,7 +93,8 @@ private:
     void fail(const QString& message);
 
     QPointer<QWidget> m_display;
-    Video* m_video = nullptr;
+    // The picture's widget, a child of the display (which may go first).
+    QPointer<QWidget> m_video;
     QString m_fileName;
     QString m_audioOutput;
     QString m_audioFile;
