@@ -264,10 +264,7 @@ void TZOTAManager::buildLayout()
         ToolButton5 = tool(4, MGroup);
         ToolButton4 = tool(3, MProject);
         ToolButton1 = tool(0, MShot);
-        auto* separator = new QFrame(ColorPanel1);
-        separator->setFrameShape(QFrame::VLine);
-        separator->setFrameShadow(QFrame::Sunken);
-        tools->addWidget(separator);
+        tools->addSpacing(8);
         SpeedButton1 = new QToolButton(ColorPanel1);
         SpeedButton1->setAutoRaise(true);
         SpeedButton1->setFixedSize(37, 26);
@@ -441,6 +438,8 @@ void TZOTAManager::buildPreviews()
         c->addWidget(pnplay);
         tbplay = new QWidget(pnplay);
         tbplay->setFixedSize(317, 22);
+        // The play button's light glyph stays visible while it is down.
+        tbplay->setStyleSheet(QStringLiteral("QToolButton:checked { background: #4A5058; border: 1px solid #202020; }"));
         auto* bar = boxIn<QHBoxLayout>(tbplay, 0);
         bar->setContentsMargins(8, 0, 0, 0);
         auto button = [this, bar](engine::ButtonGlyph glyph) {
