@@ -7,7 +7,9 @@
 
 #include "tests/support/EventLoop.h"
 
+#include <QCoreApplication>
 #include <QGuiApplication>
+#include <QMouseEvent>
 #include <QScreen>
 #include <QToolButton>
 #include <QWidget>
@@ -132,6 +134,33 @@ TEST_F(CaptionTest, MaximiseTwiceRestoresTheBounds)
     bar->BtMax->click();
     EXPECT_FALSE(bar->Maximised());
     EXPECT_EQ(form.geometry(), before);
+}
+
+TEST_F(CaptionTest, DraggingTheBarMovesTheWindow)
+{
+    auto send = [this](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(bar->mapToGlobal(at)), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(bar, &e);
+    };
+    bar->move(7, 3);  // the bar's own place in the window does not matter
+    const QPoint start = form.pos();
+    send(QEvent::MouseButtonPress, { 50, 5 }, Qt::LeftButton);
+    send(QEvent::MouseMove, { 80, 25 }, Qt::LeftButton);
+    EXPECT_EQ(form.pos(), start + QPoint(30, 20));
+    // The pressed point stays under the pointer as it moves on (the event's
+    // point is in the bar as it now lies).
+    send(QEvent::MouseMove, { 40, 0 }, Qt::LeftButton);
+    EXPECT_EQ(form.pos(), start + QPoint(20, 15));
+    send(QEvent::MouseButtonRelease, { 40, 0 }, Qt::NoButton);
+    send(QEvent::MouseMove, { 90, 9 }, Qt::LeftButton);
+    EXPECT_EQ(form.pos(), start + QPoint(20, 15));
+    // Not while the window fills the screen.
+    bar->BtMax->click();
+    const QPoint full = form.pos();
+    send(QEvent::MouseButtonPress, { 50, 5 }, Qt::LeftButton);
+    send(QEvent::MouseMove, { 80, 25 }, Qt::LeftButton);
+    EXPECT_EQ(form.pos(), full);
 }
 
 TEST_F(CaptionTest, MinimiseAndCloseArePostedToTheWindow)
