@@ -388,7 +388,9 @@ void TZOTAManager::buildPreviews()
         TapeServer->AutoRepaint = false;
         TapeServer->SetAPVisible(false);
         TapeServer->SettrackIndex(-1);
-        Player = new engine::TZOTAPlayer(ppShot);
+        // Made without a parent: its time displays scale the application's
+        // point-sized font, not the form's pixel-sized one.
+        Player = new engine::TZOTAPlayer;
         Player->setFixedHeight(52);
         Player->Loop = false;
         Player->SetTape(TapeServer);
