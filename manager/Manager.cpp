@@ -47,8 +47,9 @@ TZOTAManager::~TZOTAManager()
     Player->Display = nullptr;
     MPlayer->Close();
     cplayer->SetPlaying(false);
-    // The player steps from the timer: it lets go of it before the timer goes.
-    cplayer->SetTimer(nullptr);
+    // The player steps from the timer, which goes with this object's
+    // members, before the child widgets: the player goes first.
+    delete cplayer;
 }
 
 void TZOTAManager::ReadGroups()
@@ -108,10 +109,18 @@ void TZOTAManager::showLists()
         }
         list->setCurrentRow(index);
     };
-    while (TabGroups->count() > 0)
-        TabGroups->removeTab(TabGroups->count() - 1);
+    // The tabs are made again only when the groups changed, not under the
+    // tab bar's own click.
+    std::vector<std::string> groups;
     for (const TListItem& group : m_lists.Groups())
-        TabGroups->addTab(platform::fromCp1250(TManagerLists::TabText(group.Path)));
+        groups.push_back(group.Path);
+    if (groups != m_tabPaths) {
+        while (TabGroups->count() > 0)
+            TabGroups->removeTab(TabGroups->count() - 1);
+        for (const std::string& path : groups)
+            TabGroups->addTab(platform::fromCp1250(TManagerLists::TabText(path)));
+        m_tabPaths = std::move(groups);
+    }
     TabGroups->setCurrentIndex(m_lists.GroupIndex());
     fill(lbProjects, m_lists.Projects(), m_lists.ProjectIndex());
     fill(LbShots, m_lists.Shots(), m_lists.ShotIndex());

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QComboBox;
 class QLabel;
@@ -157,6 +158,8 @@ private:
     void previewFailed(const QString& Message);
 
     TManagerLists m_lists;
+    // The groups the tabs show.
+    std::vector<std::string> m_tabPaths;
     std::unique_ptr<engine::TZoTimer> m_zoTimer2;
     bool m_listpanelLeft = false;
     bool m_showingLists = false;
