@@ -3,12 +3,12 @@
 #include "manager/avicFrames.h"
 #include "manager/clipXplayer.h"
 #include "manager/cssize.h"
+#include "manager/MediaPlayer.h"
 #include "platform/arith/Arith.h"
 #include "platform/codepage/Cp1250.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QEvent>
 #include <QFrame>
 #include <QFileInfo>
@@ -23,7 +23,6 @@
 #include <QScreen>
 #include <QSpinBox>
 #include <QThread>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -344,6 +343,8 @@ bool TAviConv::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == Panel5 && event->type() == QEvent::Resize)
         Panel5Resize();
+    if (PreviewPlayer && watched == PreviewPlayer->Display() && event->type() == QEvent::Resize)
+        centrePreview();
     return QDialog::eventFilter(watched, event);
 }
 
@@ -399,6 +400,11 @@ void TAviConv::RenderCassette()
 
 void TAviConv::render()
 {
+    // The video is about to be written again: the preview lets go of it.
+    if (PreviewWindow) {
+        PreviewPlayer->Close();
+        PreviewWindow->hide();
+    }
     const int32_t width = cplayer->width(), height = cplayer->height();
     avi.SetWidth(width);
     avi.SetHeight(height);
@@ -459,8 +465,41 @@ void TAviConv::Button3Click()
 
 void TAviConv::Button4Click()
 {
-    // Played by the desktop's own video player.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(avi.FileName()));
+    if (!PreviewWindow) {
+        PreviewWindow = new QDialog(this);
+        PreviewWindow->setWindowTitle(QString::fromUtf8("Ukázka"));
+        PreviewWindow->resize(480, 400);
+        auto* video = new QWidget(PreviewWindow);
+        video->setAutoFillBackground(true);
+        QPalette pal = video->palette();
+        pal.setColor(QPalette::Window, QColor(0x00, 0x1A, 0x33));
+        video->setPalette(pal);
+        PreviewPlayer = new TMediaPlayer(PreviewWindow);
+        PreviewPlayer->SetDisplay(video);
+        auto* column = new QVBoxLayout(PreviewWindow);
+        column->addWidget(video, 1);
+        column->addWidget(PreviewPlayer, 0, Qt::AlignHCenter);
+        PreviewPlayer->OnVideoSize = [this] { centrePreview(); };
+        video->installEventFilter(this);
+        PreviewPlayer->OnError = [this](const QString& message) {
+            if (ShowError)
+                ShowError(message);
+        };
+        connect(PreviewWindow, &QDialog::finished, this, [this] { PreviewPlayer->Close(); });
+    }
+    PreviewPlayer->SetFileName(avi.FileName());
+    PreviewPlayer->Open();
+    PreviewPlayer->Play();
+    PreviewWindow->show();
+}
+
+void TAviConv::centrePreview()
+{
+    // The video at its own size in the middle of the window.
+    const QWidget* video = PreviewPlayer->Display();
+    const QSize size = PreviewPlayer->VideoSize();
+    PreviewPlayer->SetDisplayRect(QRect((video->width() - size.width()) / 2, (video->height() - size.height()) / 2,
+                                        size.width(), size.height()));
 }
 
 void TAviConv::aviProgress(int32_t done, int32_t max)

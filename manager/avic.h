@@ -29,6 +29,7 @@ class QWidget;
 namespace manager {
 
 class TCSize;
+class TMediaPlayer;
 class TZoClipXPlayer;
 
 // Shows the video frame last written during a render.
@@ -97,6 +98,12 @@ public:
     int32_t FramesDone() const { return m_framesDone; }
     bool Rendering() const { return m_rendering; }
 
+    // "Ukázka": the written video in a window of its own, played by the
+    // same media player as the manager's AVI preview. Created at the first
+    // use; the video is closed when the window closes and before a render.
+    QDialog* PreviewWindow = nullptr;
+    TMediaPlayer* PreviewPlayer = nullptr;
+
     // Closing during a render stops it and closes once the video is written.
     void reject() override;
 
@@ -106,6 +113,7 @@ protected:
 private:
     void buildLayout();
     void render();
+    void centrePreview();
 
     TCSize& m_sizeDialog;
     QString m_cassetteName;

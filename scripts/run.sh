@@ -1,22 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything, places the programs in the home folder's bin/, writes the
-# demo home folder when there is none, and starts the film editor on it.
+# Builds the two programs, places them in the home folder's bin/, writes the
+# demo home folder when there is none, and starts Corvanta, the manager, on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
+cmake --build build -j "$(nproc)" --target corvanta snipwright make_demo_home
 
 home="${ZOTA_HOME:-$HOME/zota}"
 mkdir -p "$home/bin"
-for program in snipwright corvanta; do
-    [[ -x build/editor/$program ]] && cp build/editor/$program "$home/bin/"
-    [[ -x build/manager/$program ]] && cp build/manager/$program "$home/bin/"
-done
-if [[ ! -d "$home/Projects" && -x build/tests/make_demo_home ]]; then
+cp build/manager/corvanta build/editor/snipwright "$home/bin/"
+if [[ ! -d "$home/Projects" ]]; then
     build/tests/make_demo_home "$home"
 fi
-if [[ -x "$home/bin/snipwright" ]]; then
-    exec "$home/bin/snipwright" "$home/Projects/Demo_Group/Demo_Project/Demo.zpj"
-fi
-echo "Built the engine and platform libraries and the tests in build/; no program exists yet."
+exec "$home/bin/corvanta"

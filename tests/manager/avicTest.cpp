@@ -2,6 +2,7 @@
 #include "manager/avicFrames.h"
 #include "manager/clipXplayer.h"
 #include "manager/cssize.h"
+#include "manager/MediaPlayer.h"
 #include "platform/arith/Arith.h"
 #include "platform/avi/AviFileWriter.h"
 #include "platform/settings/Settings.h"
@@ -10,6 +11,7 @@
 #include "tests/support/Ffmpeg.h"
 #include "tests/support/FilmCassette.h"
 #include "tests/support/RiffWalker.h"
+#include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
 #include <QComboBox>
@@ -423,6 +425,30 @@ TEST(AviExport, TwentyFourFramesASecondKeepTheFrameTimeOf42)
     EXPECT_EQ(testsupport::probeStreamValue(video, 0, "r_frame_rate"), "500/21");
     EXPECT_EQ(testsupport::probeStreamValue(video, 0, "nb_read_frames"), std::to_string(form.FramesDone()));
     EXPECT_EQ(testsupport::probeStreamValue(video, 0, "width"), "80");
+}
+
+TEST(AviExport, SampleShowsTheWrittenVideoInTheMediaPlayer)
+{
+    testsupport::TempDir dir;
+    const auto cassette = dir.file("Walk.zot"), video = dir.file("Walk.avi");
+    testsupport::writeFilmCassette(cassette, { 10 });
+    Window window;
+    TAviConv& form = window.form;
+    form.cbsize->setCurrentText("80x60");
+    form.cbsizeChange();
+    form.pfmps->setCurrentIndex(3);
+    exportCassette(form, cassette);
+    ASSERT_TRUE(form.button4->isEnabled());
+    form.button4->click();
+    ASSERT_NE(form.PreviewPlayer, nullptr);
+    form.PreviewPlayer->SetAudioOutput(QStringLiteral("null"));
+    form.button4->click();
+    EXPECT_TRUE(form.PreviewWindow->isVisible());
+    EXPECT_TRUE(testsupport::processEventsUntil([&] { return form.PreviewPlayer->FramesShown() > 0; }));
+    EXPECT_EQ(form.PreviewPlayer->VideoSize(), QSize(80, 60));
+    // Closing the sample lets go of the video.
+    form.PreviewWindow->reject();
+    EXPECT_FALSE(form.PreviewPlayer->IsOpen());
 }
 
 TEST(AviExport, SlowRatesKeepTheWholeFilm)

@@ -1,0 +1,108 @@
+// Corvanta's main window on the demo home: from creating the window to its
+// first painted picture (aim: under 300 ms), beside a plain window of the
+// same size painted the same way; and re-reading a project of 1,000 entries
+// (aim: under 20 ms), beside a plain listing of the same folder.
+
+#include "bench/BenchMain.h"
+#include "engine/core/files/ZoFiles.h"
+#include "manager/Manager.h"
+#include "manager/ManagerLists.h"
+#include "platform/paths/PathMapper.h"
+#include "tests/support/DemoHome.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+QTemporaryDir* g_home = nullptr;
+
+// The programs' home folder (ZOTA_HOME), with the demo tree and a project of
+// 1,000 entries, written at the first use.
+const fs::path& homeFolder()
+{
+    static const fs::path home = [] {
+        const fs::path h(g_home->path().toStdString());
+        testsupport::writeDemoHome(h, "c:\\zota\\");
+        const fs::path big = h / "Projects" / "Demo_Group" / "Large_Project";
+        fs::create_directories(big);
+        for (int i = 0; i < 1000; ++i) {
+            const std::string n = std::to_string(i);
+            if (i % 4 == 0)
+                fs::create_directories(big / ("Shot" + n + "_Shot"));
+            else
+                std::ofstream(big / ("Entry" + n + (i % 4 == 1 ? ".zot" : i % 4 == 2 ? ".tape" : ".avi"))).put('x');
+        }
+        return h;
+    }();
+    return home;
+}
+
+void BM_StartToFirstPaint(benchmark::State& state)
+{
+    homeFolder();
+    for (auto _ : state) {
+        manager::TZOTAManager form(engine::ProjectsDir());
+        form.show();
+        const QPixmap painted = form.grab();
+        benchmark::DoNotOptimize(painted.cacheKey());
+        form.close();
+    }
+}
+BENCHMARK(BM_StartToFirstPaint)->Unit(benchmark::kMillisecond);
+
+void BM_Reference_PlainWindowPaint(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QWidget form;
+        form.resize(774, 467);
+        form.show();
+        const QPixmap painted = form.grab();
+        benchmark::DoNotOptimize(painted.cacheKey());
+    }
+}
+BENCHMARK(BM_Reference_PlainWindowPaint)->Unit(benchmark::kMillisecond);
+
+void BM_ReReadProjectOf1000(benchmark::State& state)
+{
+    homeFolder();
+    manager::TManagerLists lists(engine::ProjectsDir());
+    lists.ReadGroups();
+    for (size_t i = 0; i < lists.Projects().size(); ++i)
+        if (lists.Projects()[i].Path.ends_with("Large_Project"))
+            lists.SelectProject(static_cast<int32_t>(i));
+    for (auto _ : state) {
+        lists.ReadShots();
+        benchmark::DoNotOptimize(lists.Shots().data());
+    }
+    state.counters["entries"] = static_cast<double>(lists.Shots().size());
+}
+BENCHMARK(BM_ReReadProjectOf1000)->Unit(benchmark::kMillisecond);
+
+void BM_Reference_PlainListing(benchmark::State& state)
+{
+    const QString folder = QString::fromStdString((homeFolder() / "Projects" / "Demo_Group" / "Large_Project").string());
+    for (auto _ : state) {
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        benchmark::DoNotOptimize(names.size());
+    }
+}
+BENCHMARK(BM_Reference_PlainListing)->Unit(benchmark::kMillisecond);
+
+}
+
+int main(int argc, char** argv)
+{
+    // The home and settings folders are the benchmark's own.
+    QTemporaryDir home, config;
+    g_home = &home;
+    setenv("ZOTA_HOME", home.path().toLocal8Bit().constData(), 1);
+    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
+    return runWidgetBenchmarks(argc, argv);
+}

@@ -1,0 +1,380 @@
+#include "manager/Manager.h"
+
+#include "engine/controls/ColorPanel.h"
+#include "engine/controls/Graph3D.h"
+#include "engine/controls/TapeServ.h"
+#include "engine/controls/ZoPlayer.h"
+#include "engine/controls/about.h"
+#include "engine/core/files/ZoFiles.h"
+#include "engine/core/timing/zotatimer.h"
+#include "manager/MediaPlayer.h"
+#include "manager/Pages.h"
+#include "manager/clipXplayer.h"
+#include "manager/zocaption.h"
+#include "platform/codepage/Cp1250.h"
+#include "platform/paths/PathMapper.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QComboBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QStatusTipEvent>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <exception>
+
+namespace manager {
+
+TZOTAManager::TZOTAManager(const std::string& ProjectsFolder, QWidget* parent)
+    : QWidget(parent)
+    , m_lists(ProjectsFolder)
+{
+    buildLayout();
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    ReadGroups();
+    zocapt->SetForm(this);
+}
+
+TZOTAManager::~TZOTAManager()
+{
+    Player->SetPlaying(false);
+    Player->Display = nullptr;
+    MPlayer->Close();
+    cplayer->SetPlaying(false);
+    // The player steps from the timer, which goes with this object's
+    // members, before the child widgets: the player goes first.
+    delete cplayer;
+}
+
+void TZOTAManager::ReadGroups()
+{
+    m_lists.ReadGroups();
+    showLists();
+    if (!ProjectPath().empty())
+        LbShotsClick();
+    showLabels();
+}
+
+void TZOTAManager::ReadProjects()
+{
+    m_lists.ReadProjects();
+    showLists();
+    if (!ProjectPath().empty())
+        LbShotsClick();
+    showLabels();
+}
+
+void TZOTAManager::ReadShots()
+{
+    m_lists.ReadShots();
+    showLists();
+    if (!ProjectPath().empty())
+        LbShotsClick();
+    showLabels();
+}
+
+void TZOTAManager::TabGroupsClick()
+{
+    m_lists.SelectGroup(TabGroups->currentIndex());
+    showLists();
+    if (!ProjectPath().empty())
+        LbShotsClick();
+    showLabels();
+}
+
+void TZOTAManager::lbProjectsClick()
+{
+    m_lists.SelectProject(lbProjects->currentRow());
+    showLists();
+    if (!ProjectPath().empty())
+        LbShotsClick();
+    showLabels();
+}
+
+void TZOTAManager::showLists()
+{
+    m_showingLists = true;
+    auto fill = [](QListWidget* list, const std::vector<TListItem>& items, int32_t index) {
+        list->clear();
+        for (const TListItem& item : items) {
+            auto* li = new QListWidgetItem(platform::fromCp1250(item.Text));
+            li->setData(Qt::UserRole, QByteArray::fromStdString(item.Path));
+            list->addItem(li);
+        }
+        list->setCurrentRow(index);
+    };
+    // The tabs are made again only when the groups changed, not under the
+    // tab bar's own click.
+    std::vector<std::string> groups;
+    for (const TListItem& group : m_lists.Groups())
+        groups.push_back(group.Path);
+    if (groups != m_tabPaths) {
+        while (TabGroups->count() > 0)
+            TabGroups->removeTab(TabGroups->count() - 1);
+        for (const std::string& path : groups)
+            TabGroups->addTab(platform::fromCp1250(TManagerLists::TabText(path)));
+        m_tabPaths = std::move(groups);
+    }
+    TabGroups->setCurrentIndex(m_lists.GroupIndex());
+    fill(lbProjects, m_lists.Projects(), m_lists.ProjectIndex());
+    fill(LbShots, m_lists.Shots(), m_lists.ShotIndex());
+    m_showingLists = false;
+}
+
+void TZOTAManager::showLabels()
+{
+    LbGroup->setText(platform::fromCp1250(m_lists.GroupLabel()));
+    LbProject->setText(platform::fromCp1250(m_lists.ProjectLabel()));
+    LbShot->setText(platform::fromCp1250(m_lists.ShotLabel(m_shotInvalid)));
+}
+
+void TZOTAManager::LbShotsClick()
+{
+    const std::string path = ShotPath();
+    m_shotInvalid = false;
+    LbShot->setText(platform::fromCp1250(engine::FileNameNoExt(path)));
+    switch (engine::FileKindOfName(path)) {
+    case engine::fkShot:
+    case engine::fkTape: previewShot(path); break;
+    case engine::fkCassette: previewCassette(path); break;
+    case engine::fkVideo: previewVideo(path); break;
+    default: break;  // the previous preview goes on
+    }
+}
+
+void TZOTAManager::stopOthers(Preview Keep)
+{
+    // Only one preview plays: the others stop, and the AVI file is closed so
+    // its sound ends and the file is free for other work.
+    if (Keep != Preview::Cassette) {
+        cplayer->SetPlaying(false);
+        cplayer->Pause();
+        cplayer->SetSoundOn(false);
+        cplayer->SetMusicOn(false);
+    }
+    if (Keep != Preview::Shot) {
+        Player->SetPlaying(false);
+        TapeServer->Clear();
+    }
+    if (Keep != Preview::Video) {
+        MPlayer->SetButtonsEnabled(false);
+        MPlayer->Close();
+    }
+}
+
+void TZOTAManager::previewShot(const std::string& Path)
+{
+    stopOthers(Preview::Shot);
+    players->SetPageIndex(1);
+    try {
+        Player->LoadTape(Path);
+    } catch (const std::exception& e) {
+        m_shotInvalid = true;
+        previewFailed(QString::fromStdString(e.what()));
+        return;
+    }
+    Display1->SetActive(true);
+    Display1->show();
+    Display1->Repaint();
+    Player->SetPlaying(true);
+    if (TapeServer->Invalid != 0) {
+        m_shotInvalid = true;
+        LbShot->setText(platform::fromCp1250(m_lists.ShotLabel(true)));
+    }
+}
+
+void TZOTAManager::previewCassette(const std::string& Path)
+{
+    stopOthers(Preview::Cassette);
+    cplayer->SetPlaying(false);
+    cplayer->Resume();
+    cplayer->show();
+    try {
+        cplayer->OpenFile(Path);
+    } catch (const std::exception& e) {
+        cplayer->SetPlaying(false);
+        cplayer->SetStream(nullptr);
+        players->SetPageIndex(2);
+        m_shotInvalid = true;
+        previewFailed(QString::fromStdString(e.what()));
+        btxplay->setChecked(false);
+        return;
+    }
+    cplayer->RunClock(false);
+    players->SetPageIndex(2);
+    cplayer->SetSoundOn(true);
+    cplayer->SetMusicOn(true);
+    cplayer->SetLoop(true);
+    cplayer->update();
+    cplayer->SetPlaying(true);
+    btxplay->setChecked(cplayer->Playing());
+}
+
+void TZOTAManager::previewVideo(const std::string& Path)
+{
+    stopOthers(Preview::Video);
+    MPlayer->SetButtonsEnabled(true);
+    players->SetPageIndex(3);
+    MPlayer->SetFileName(QString::fromStdString(platform::localPath(Path).string()));
+    MPlayer->Open();
+    Panel2->update();
+    Panel2Resize();
+    MPlayer->Play();
+}
+
+void TZOTAManager::previewFailed(const QString& Message)
+{
+    m_shotInvalid = true;
+    LbShot->setText(platform::fromCp1250(m_lists.ShotLabel(true)));
+    AppHint(Message);
+}
+
+void TZOTAManager::AppHint(const QString& Hint)
+{
+    Hintbar->setText(QStringLiteral("  ") + Hint);
+}
+
+void TZOTAManager::SpeedButton1Click()
+{
+    auto* row = static_cast<QBoxLayout*>(m_body->layout());
+    row->removeWidget(Listpanel);
+    m_listpanelLeft = !m_listpanelLeft;
+    row->insertWidget(m_listpanelLeft ? 0 : 1, Listpanel);
+}
+
+void TZOTAManager::Image1Click()
+{
+    Aboutbox->exec();
+}
+
+void TZOTAManager::FormDeactivate()
+{
+    cplayer->SetActive(false);
+}
+
+void TZOTAManager::btxplayClick()
+{
+    cplayer->SetPlaying(btxplay->isChecked());
+}
+
+void TZOTAManager::btxrewMouseDown()
+{
+    cplayer->SetStepsPerFrame(4);
+}
+
+void TZOTAManager::btxrewMouseUp()
+{
+    cplayer->SetStepsPerFrame(20);
+}
+
+void TZOTAManager::btxstartClick()
+{
+    cplayer->Restart();
+}
+
+void TZOTAManager::caaChange()
+{
+    cplayer->SetAAlias(caa->currentIndex());
+}
+
+void TZOTAManager::cplayerFrmps(int32_t Frmps)
+{
+    lfrmps->setText(QString::number(Frmps) + QStringLiteral(" FPS"));
+}
+
+QString TZOTAManager::HeaderLine(int32_t clps, int32_t ptime, const std::string& cnam, const std::string& ci1,
+                                 const std::string& ci2)
+{
+    // The length as a time of day at 5 frames a second, seconds truncated.
+    const int64_t seconds = (std::max<int64_t>(ptime, 0) / 5) % 86400;
+    const QString time = QStringLiteral("%1:%2:%3")
+                             .arg(seconds / 3600)
+                             .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
+                             .arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("  ") + platform::fromCp1250(cnam) + QStringLiteral(" | ") + platform::fromCp1250(ci1)
+        + QStringLiteral(" | ") + platform::fromCp1250(ci2) + QStringLiteral("    Clips:") + QString::number(clps)
+        + QStringLiteral("  Time:") + time;
+}
+
+void TZOTAManager::cplayerheader(int32_t clps, int32_t ptime, const std::string& cnam, const std::string& ci1,
+                                 const std::string& ci2)
+{
+    cinfo->setText(HeaderLine(clps, ptime, cnam, ci1, ci2));
+}
+
+void TZOTAManager::pnplayResize()
+{
+    tbplay->move((pnplay->width() - tbplay->width()) / 2, 0);
+}
+
+void TZOTAManager::ColorPanel4Resize()
+{
+    MPlayer->move((ColorPanel4->width() - MPlayer->width()) / 2, (ColorPanel4->height() - MPlayer->height()) / 2);
+}
+
+void TZOTAManager::Panel2Resize()
+{
+    const QSize video = MPlayer->VideoSize();
+    if (video.isEmpty())
+        return;
+    MPlayer->SetDisplayRect(CenterRect(QRect(QPoint(0, 0), video), QRect(0, 0, Panel2->width(), Panel2->height())));
+}
+
+QRect TZOTAManager::CenterRect(const QRect& Inner, const QRect& Outer)
+{
+    const int w = Inner.width();
+    const int h = Inner.height();
+    const int left = (Outer.width() - w) / 2;
+    const int top = (Outer.height() - h) / 2;
+    return QRect(left, top, w, h);
+}
+
+bool TZOTAManager::event(QEvent* e)
+{
+    if (e->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent*>(e)->tip();
+        if (!tip.isEmpty())
+            AppHint(tip);
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TZOTAManager::changeEvent(QEvent* e)
+{
+    if (e->type() == QEvent::ActivationChange && !isActiveWindow())
+        FormDeactivate();
+    QWidget::changeEvent(e);
+}
+
+bool TZOTAManager::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize) {
+        if (watched == pnplay)
+            pnplayResize();
+        else if (watched == ColorPanel4)
+            ColorPanel4Resize();
+        else if (watched == Panel2)
+            Panel2Resize();
+    } else if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+        Image1Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TZOTAManager::closeEvent(QCloseEvent* e)
+{
+    Player->SetPlaying(false);
+    MPlayer->Close();
+    cplayer->SetPlaying(false);
+    QWidget::closeEvent(e);
+}
+
+}

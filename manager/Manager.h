@@ -1,0 +1,171 @@
+#pragma once
+// Corvanta's main window: the home folder's groups (tabs along the bottom),
+// the projects of the selected group and the entries of the selected project
+// in the list panel, a header naming the selection, and the preview area
+// that plays the selected shot, cassette or AVI file. The window has no
+// system caption; its own caption bar moves, sizes and closes it.
+//
+// The lists' data lives in TManagerLists; this form shows it and previews
+// the selected entry. Main thread only.
+
+#include "manager/ManagerLists.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QMenu;
+class QTabBar;
+class QToolButton;
+
+namespace engine {
+class TAboutbox;
+class TColorPanel;
+class TDisplay;
+class TFramePtr;
+class TTapeServer;
+class TZOTAPlayer;
+class TZoTimer;
+}
+
+namespace manager {
+
+class TMediaPlayer;
+class TPages;
+class TZOTACaption;
+class TZoClipXPlayer;
+
+class TZOTAManager : public QWidget {
+public:
+    // Reads the lists of ProjectsFolder (engine::ProjectsDir() for the
+    // program) and previews the first entry.
+    explicit TZOTAManager(const std::string& ProjectsFolder, QWidget* parent = nullptr);
+    ~TZOTAManager() override;
+
+    void ReadGroups();
+    void ReadProjects();
+    void ReadShots();
+    std::string GroupPath() const { return m_lists.GroupPath(); }
+    std::string ProjectPath() const { return m_lists.ProjectPath(); }
+    std::string ShotPath() const { return m_lists.ShotPath(); }
+    const TManagerLists& Lists() const { return m_lists; }
+
+    // Selection handlers, also run when code selects.
+    void TabGroupsClick();
+    void lbProjectsClick();
+    void LbShotsClick();
+
+    void AppHint(const QString& Hint);
+    // Moves the list panel to the other side.
+    void SpeedButton1Click();
+    bool ListpanelLeft() const { return m_listpanelLeft; }
+    void Image1Click();
+    void FormDeactivate();
+
+    // The cassette player's controls and events.
+    void btxplayClick();
+    void btxrewMouseDown();
+    void btxrewMouseUp();
+    void btxstartClick();
+    void caaChange();
+    void cplayerFrmps(int32_t Frmps);
+    void cplayerheader(int32_t clps, int32_t ptime, const std::string& cnam, const std::string& ci1,
+                       const std::string& ci2);
+
+    void pnplayResize();
+    void ColorPanel4Resize();
+    void Panel2Resize();
+    // A rectangle of Inner's size centred in Outer (Outer's right and bottom
+    // taken as its width and height).
+    static QRect CenterRect(const QRect& Inner, const QRect& Outer);
+    // The cassette information line for a header's texts (Windows-1250).
+    static QString HeaderLine(int32_t clps, int32_t ptime, const std::string& cnam, const std::string& ci1,
+                              const std::string& ci2);
+
+    // Components, named as on the form.
+    TZOTACaption* zocapt;
+    engine::TColorPanel* ColorPanel9;
+    engine::TColorPanel* ColorPanel10;
+    engine::TColorPanel* ColorPanel11;
+    QLabel* LbProject;
+    QLabel* LbGroup;
+    QLabel* LbShot;
+    QLabel* Image1;
+    QWidget* ppmain;
+    engine::TColorPanel* Listpanel;
+    QToolButton* ToolButton5;
+    QToolButton* ToolButton4;
+    QToolButton* ToolButton1;
+    QToolButton* SpeedButton1;
+    QListWidget* lbProjects;
+    QListWidget* LbShots;
+    QListWidget* animators;
+    QTabBar* TabGroups;
+    QLabel* messbar;
+    QLabel* Hintbar;
+    QMenu* MGroup;
+    QMenu* MProject;
+    QMenu* MShot;
+    engine::TTapeServer* TapeServer;
+    engine::TFramePtr* FramePtr;
+    engine::TZoTimer* ZoTimer2;
+    TPages* players;
+    // Page 1: the shot.
+    QWidget* ppShot;
+    engine::TZOTAPlayer* Player;
+    engine::TDisplay* Display1;
+    // Page 2: the cassette.
+    QWidget* ppcassete;
+    engine::TColorPanel* pnplay;
+    QWidget* tbplay;
+    QToolButton* btxstart;
+    QToolButton* btxrew;
+    QToolButton* btxplay;
+    QComboBox* caa;
+    TZoClipXPlayer* cplayer;
+    QLabel* cinfo;
+    QLabel* lfrmps;
+    // Page 3: the AVI file.
+    QWidget* mppanel;
+    engine::TColorPanel* ColorPanel4;
+    TMediaPlayer* MPlayer;
+    QWidget* Panel2;
+    engine::TAboutbox* Aboutbox;
+
+protected:
+    bool event(QEvent* e) override;
+    void changeEvent(QEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void buildLayout();
+    void buildPreviews();
+    void showLists();
+    void showLabels();
+    // The previews that are not Keep stop; the AVI file is closed.
+    enum class Preview { Shot, Cassette, Video };
+    void stopOthers(Preview Keep);
+    void previewShot(const std::string& Path);
+    void previewCassette(const std::string& Path);
+    void previewVideo(const std::string& Path);
+    void previewFailed(const QString& Message);
+
+    TManagerLists m_lists;
+    // The groups the tabs show.
+    std::vector<std::string> m_tabPaths;
+    std::unique_ptr<engine::TZoTimer> m_zoTimer2;
+    bool m_listpanelLeft = false;
+    bool m_showingLists = false;
+    bool m_shotInvalid = false;
+    QString m_previewError;
+    QWidget* m_body = nullptr;
+};
+
+}

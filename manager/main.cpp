@@ -1,0 +1,21 @@
+// Corvanta: the main window, the AVI export window and its frame-size
+// dialog; runs until the main window closes.
+
+#include "engine/core/files/ZoFiles.h"
+#include "manager/Manager.h"
+#include "manager/avic.h"
+#include "manager/cssize.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("corvanta"));
+    manager::TZOTAManager ZOTAManager(engine::ProjectsDir());
+    manager::TCSize CSize;
+    manager::TAviConv AviConv(CSize);
+    ZOTAManager.show();
+    QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
+    return app.exec();
+}

@@ -1,0 +1,268 @@
+// Corvanta's main window on a home folder with every kind of entry: the
+// lists and labels it shows, the preview page each kind gets, the cassette
+// player's controls, and errors shown instead of crashing.
+
+#include "tests/manager/ManagerHome.h"
+
+#include "engine/controls/ColorPanel.h"
+#include "engine/controls/TapeServ.h"
+#include "engine/controls/ZoPlayer.h"
+#include "engine/core/files/ZoFiles.h"
+#include "manager/Manager.h"
+#include "manager/MediaPlayer.h"
+#include "manager/Pages.h"
+#include "manager/clipXplayer.h"
+#include "platform/codepage/Cp1250.h"
+#include "platform/paths/PathMapper.h"
+#include "tests/support/EventLoop.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLayout>
+#include <QStatusTipEvent>
+#include <QListWidget>
+#include <QTabBar>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+using manager::TZOTAManager;
+
+namespace {
+
+class ManagerFormTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        home = testsupport::writeManagerHome(platform::localPath(engine::HomeDir()));
+        form = std::make_unique<TZOTAManager>(engine::ProjectsDir());
+        form->MPlayer->SetAudioOutput(QStringLiteral("null"));
+        form->show();
+        form->activateWindow();
+        testsupport::processEventsUntil([this] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 2000);
+    }
+    void TearDown() override { form.reset(); }
+
+    static int rowOf(const QListWidget* list, const QString& name)
+    {
+        // Items keep their entry's stored path apart from their text.
+        for (int i = 0; i < list->count(); ++i)
+            if (platform::fromCp1250(list->item(i)->data(Qt::UserRole).toByteArray().toStdString())
+                    .endsWith(QStringLiteral("\\") + name))
+                return i;
+        return -1;
+    }
+    void selectGroup(int index) { form->TabGroups->setCurrentIndex(index); }
+    void selectProject(const QString& name)
+    {
+        const int row = rowOf(form->lbProjects, name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        form->lbProjects->setCurrentRow(row);
+    }
+    void selectShot(const QString& name)
+    {
+        const int row = rowOf(form->LbShots, name);
+        ASSERT_GE(row, 0) << name.toStdString();
+        form->LbShots->setCurrentRow(row);
+    }
+    void openScene()
+    {
+        selectGroup(2);
+        selectProject(QStringLiteral("Scene.2_Project"));
+    }
+    int page() const { return form->players->PageIndex(); }
+
+    testsupport::ManagerHome home;
+    std::unique_ptr<TZOTAManager> form;
+};
+
+TEST_F(ManagerFormTest, StartShowsTheListsAndPreviewsTheFirstEntry)
+{
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Corvanta Manager"));
+    EXPECT_TRUE(form->windowFlags() & Qt::FramelessWindowHint);
+    ASSERT_EQ(form->TabGroups->count(), 3);
+    EXPECT_EQ(form->TabGroups->tabText(0), QStringLiteral("  Demo  "));
+    EXPECT_EQ(form->TabGroups->tabText(1), QStringLiteral("  Film  "));
+    EXPECT_EQ(form->TabGroups->tabText(2), QStringLiteral("  Film  "));
+    EXPECT_EQ(form->LbGroup->text(), QStringLiteral("Demo_Group"));
+    EXPECT_EQ(form->LbProject->text(), QStringLiteral("Demo_Project"));
+    EXPECT_EQ(form->LbShot->text(), QStringLiteral("Prochazka_Shot"));
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(form->Player->IsPlaying());
+
+    selectGroup(1);  // Film._Group: no projects
+    EXPECT_EQ(form->lbProjects->count(), 0);
+    EXPECT_EQ(form->LbShots->count(), 0);
+    EXPECT_EQ(form->LbGroup->text(), QStringLiteral("Film"));
+    EXPECT_EQ(form->LbProject->text(), QString());
+    EXPECT_EQ(form->LbShot->text(), QString());
+
+    selectGroup(2);
+    EXPECT_EQ(form->LbGroup->text(), QStringLiteral("Film_Group"));
+    ASSERT_EQ(form->lbProjects->count(), 3);
+    EXPECT_EQ(form->LbProject->text(), QStringLiteral("Les [1]_Project"));
+}
+
+TEST_F(ManagerFormTest, EachKindOfEntryPlaysOnItsPage)
+{
+    openScene();
+    EXPECT_EQ(form->LbProject->text(), QStringLiteral("Scene"));
+
+    selectShot(QStringLiteral("Chůze_Shot"));
+    EXPECT_EQ(page(), 1);
+    EXPECT_TRUE(form->Player->IsPlaying());
+    EXPECT_EQ(form->LbShot->text(), QStringLiteral("Chůze_Shot"));
+
+    selectShot(QStringLiteral("Film.zot"));
+    EXPECT_EQ(page(), 2);
+    EXPECT_FALSE(form->Player->IsPlaying());
+    EXPECT_TRUE(form->cplayer->Playing());
+    EXPECT_TRUE(form->btxplay->isChecked());
+    EXPECT_TRUE(form->cplayer->Loop());
+    EXPECT_TRUE(form->cplayer->SoundOn());
+    EXPECT_TRUE(testsupport::processEventsUntil([this] { return !form->cinfo->text().isEmpty(); }, 5000));
+    EXPECT_EQ(form->cinfo->text(), QStringLiteral("  Film | Autor | Info    Clips:1  Time:0:01:00"));
+
+    // Fast forward while the button is held.
+    emit form->btxrew->pressed();
+    EXPECT_EQ(form->cplayer->StepsPerFrame(), 4);
+    emit form->btxrew->released();
+    EXPECT_EQ(form->cplayer->StepsPerFrame(), 20);
+    form->btxplay->click();
+    EXPECT_FALSE(form->cplayer->Playing());
+
+    selectShot(QStringLiteral("Klip.avi"));
+    EXPECT_EQ(page(), 3);
+    EXPECT_FALSE(form->cplayer->Playing());
+    EXPECT_TRUE(form->MPlayer->IsOpen());
+    EXPECT_TRUE(form->MPlayer->ButtonsEnabled());
+    EXPECT_TRUE(testsupport::processEventsUntil([this] { return form->MPlayer->FramesShown() > 1; }));
+    // The video at its own size in the middle of the video area.
+    EXPECT_EQ(form->MPlayer->DisplayRect(),
+              TZOTAManager::CenterRect(QRect(0, 0, 160, 120), QRect(0, 0, form->Panel2->width(), form->Panel2->height())));
+
+    // A clip project previews nothing: the video goes on.
+    selectShot(QStringLiteral("Film.zpj"));
+    EXPECT_EQ(page(), 3);
+    EXPECT_TRUE(form->MPlayer->IsOpen());
+
+    // Leaving the video closes it.
+    selectShot(QStringLiteral("Tanec.tape"));
+    EXPECT_EQ(page(), 1);
+    EXPECT_FALSE(form->MPlayer->IsOpen());
+    EXPECT_FALSE(form->MPlayer->ButtonsEnabled());
+}
+
+TEST_F(ManagerFormTest, EntriesThatCannotBeReadShowTheirError)
+{
+    openScene();
+    selectShot(QStringLiteral("Film.zot"));
+    ASSERT_TRUE(form->cplayer->Playing());
+    // The damaged cassette is found out by the player's first step.
+    form->Hintbar->clear();
+    selectShot(QStringLiteral("Broken.zot"));
+    EXPECT_EQ(page(), 2);
+    EXPECT_TRUE(testsupport::processEventsUntil(
+        [this] { return form->LbShot->text() == QStringLiteral("Broken - [INVALID FILE FORMAT]"); }, 5000));
+    EXPECT_FALSE(form->Hintbar->text().trimmed().isEmpty());
+    EXPECT_FALSE(form->cplayer->Playing());
+    // A cassette file that has gone since the list was read.
+    fs::remove(home.scene / "Film.zot");
+    form->Hintbar->clear();
+    selectShot(QStringLiteral("Film.zot"));
+    EXPECT_EQ(form->LbShot->text(), QStringLiteral("Film - [INVALID FILE FORMAT]"));
+    EXPECT_FALSE(form->Hintbar->text().trimmed().isEmpty());
+    EXPECT_FALSE(form->cplayer->Playing());
+    // A video that is none.
+    std::ofstream(home.scene / "Zlomek.avi") << "no video";
+    form->ReadShots();
+    selectShot(QStringLiteral("Zlomek.avi"));
+    EXPECT_TRUE(testsupport::processEventsUntil([this] { return form->LbShot->text().endsWith("[INVALID FILE FORMAT]"); }));
+    EXPECT_FALSE(form->MPlayer->IsOpen());
+}
+
+TEST_F(ManagerFormTest, EntriesNamedWithBracketsArePreviewed)
+{
+    selectGroup(2);
+    selectProject(QStringLiteral("Les [1]_Project"));
+    EXPECT_EQ(page(), 1);
+    EXPECT_EQ(form->LbShot->text(), QStringLiteral("Les [a]_Shot"));
+    EXPECT_GT(form->Player->Stop(), 0);
+    selectShot(QStringLiteral("Les [b].avi"));
+    EXPECT_EQ(page(), 3);
+    EXPECT_TRUE(testsupport::processEventsUntil([this] { return form->MPlayer->FramesShown() > 0; }));
+    EXPECT_EQ(form->LbShot->text(), QStringLiteral("Les [b]"));
+}
+
+TEST_F(ManagerFormTest, ReReadsKeepTheSelectedIndex)
+{
+    openScene();
+    form->LbShots->setCurrentRow(3);
+    std::ofstream(home.scene / "Alpha.zot").put('x');
+    form->ReadShots();
+    EXPECT_EQ(form->LbShots->currentRow(), 3);
+    EXPECT_TRUE(form->LbShots->item(3)->text().endsWith(QStringLiteral("\\Broken.zot")));
+    const int project = form->lbProjects->currentRow();
+    form->ReadGroups();
+    EXPECT_EQ(form->TabGroups->currentIndex(), 2);
+    EXPECT_EQ(form->lbProjects->currentRow(), project);
+    EXPECT_EQ(form->LbShots->currentRow(), 3);
+}
+
+TEST_F(ManagerFormTest, ListPanelMovesAndDeactivationStopsTheCassetteDisplay)
+{
+    EXPECT_GT(form->Listpanel->x(), form->ColorPanel10->x());
+    form->SpeedButton1->click();
+    form->layout()->activate();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(form->ListpanelLeft());
+    EXPECT_LT(form->Listpanel->x(), form->ColorPanel10->x());
+    form->SpeedButton1->click();
+    QCoreApplication::processEvents();
+    EXPECT_GT(form->Listpanel->x(), form->ColorPanel10->x());
+
+    openScene();
+    selectShot(QStringLiteral("Film.zot"));
+    EXPECT_TRUE(form->cplayer->Active());
+    form->FormDeactivate();
+    EXPECT_FALSE(form->cplayer->Active());
+}
+
+TEST_F(ManagerFormTest, HintsShowInTheHintBar)
+{
+    QStatusTipEvent tip(QStringLiteral("Seznam projektů"));
+    QCoreApplication::sendEvent(form.get(), &tip);
+    EXPECT_EQ(form->Hintbar->text(), QStringLiteral("  Seznam projektů"));
+}
+
+TEST(ManagerFormEmpty, AnEmptyHomeStartsWithEmptyLists)
+{
+    fs::remove_all(platform::localPath(engine::HomeDir()) / "Projects");
+    TZOTAManager form(engine::ProjectsDir());
+    form.show();
+    EXPECT_EQ(form.TabGroups->count(), 0);
+    EXPECT_EQ(form.lbProjects->count(), 0);
+    EXPECT_EQ(form.LbShots->count(), 0);
+    EXPECT_EQ(form.LbGroup->text(), QString());
+    EXPECT_EQ(form.players->PageIndex(), 0);
+    form.ReadGroups();
+    EXPECT_EQ(form.TabGroups->count(), 0);
+}
+
+TEST(ManagerFormText, HeaderLineShowsTheLengthAsATime)
+{
+    struct Case {
+        int32_t frames;
+        const char* time;
+    };
+    for (const Case& c : { Case { 300, "0:01:00" }, Case { 0, "0:00:00" }, Case { 18004, "1:00:00" },
+                           Case { 432000 + 5, "0:00:01" } })
+        EXPECT_EQ(TZOTAManager::HeaderLine(2, c.frames, "A", "B", "C"),
+                  QStringLiteral("  A | B | C    Clips:2  Time:") + c.time);
+    EXPECT_EQ(TZOTAManager::CenterRect(QRect(0, 0, 400, 300), QRect(0, 0, 200, 100)), QRect(-100, -100, 400, 300));
+}
+
+}
