@@ -160,8 +160,9 @@ void TCassettePlayer::Restart() { setStream(m_raw); }
 
 void TCassettePlayer::setStream(platform::Stream* Stream)
 {
-    // A download must not write into a stream that goes.
-    if (m_download && m_download->Stream && m_download->Stream != Stream) {
+    // A download must not write into a stream that goes. (A restart keeps
+    // the stream and leaves the download alone, on whatever thread.)
+    if (Stream != m_raw && m_download && m_download->Stream && m_download->Stream != Stream) {
         m_download->Abort();
         m_download->Stream = nullptr;
     }
