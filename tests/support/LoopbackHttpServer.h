@@ -76,7 +76,7 @@ public:
     uint16_t Port() const { return m_port; }
     // "http://127.0.0.1:<port>" + Target.
     std::string Url(const std::string& Target) const;
-    // Held replies go on.
+    // Held replies go on, and replies from here on hold no more.
     void Release();
     // Body bytes sent so far, over all replies.
     size_t BytesSent() const { return m_sent.load(); }

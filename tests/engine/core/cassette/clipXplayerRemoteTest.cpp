@@ -113,6 +113,8 @@ TEST_F(RemotePlayer, AWebCassettePlaysWhileItGrowsAndEndsOnlyWhenAllBytesAreIn)
         Reply reply = Reply::Ok(text(film.bytes)).Hold(firstTwo).Drip(300, 1);
         if (!length)
             reply.NoLength();
+        // A server of its own: a released server lets every reply go on.
+        LoopbackHttpServer server;
         server.Route("/film.zot", [&](const auto&) { return reply; });
         entries.clear();
         player.SetPlaying(true);
@@ -141,8 +143,6 @@ TEST_F(RemotePlayer, AWebCassettePlaysWhileItGrowsAndEndsOnlyWhenAllBytesAreIn)
         EXPECT_EQ(count("finish"), 1u);
         EXPECT_EQ(count("done"), 2u) << "the second clip played";
         EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const std::string& e) { return e.rfind("error", 0) == 0; }), 0);
-        // The next run's reply waits anew.
-        server.Route("/film.zot", [](const auto&) { return Reply::Error(404, ""); });
     }
 }
 
