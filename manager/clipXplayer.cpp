@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QMouseEvent>
 #include <QPainter>
 
 #include <sys/resource.h>
@@ -147,6 +148,10 @@ TZoClipXPlayer::TZoClipXPlayer(QWidget* parent)
     , m_core(std::make_unique<TCassettePlayer>(this))
 {
     attachCore();
+    // The overlay's commands run once its click has let go of the lock.
+    m_chanels.ItemIndex = -1;
+    m_chanels.Visible = false;
+    m_chanels.OnCommand = [this](tChanelList* sender, int32_t cmd) { raise([this, sender, cmd] { MenuCommand(sender, cmd); }); };
     startWorker();
 }
 
@@ -214,6 +219,32 @@ void TZoClipXPlayer::attachCore()
         m_wake.notify_all();
     };
     core.OnHold = [this] { pause(); };
+    // The download's news come on the main thread, outside the lock.
+    core.Guarded = [this](const std::function<void()>& work) { locked(work); };
+    core.OnHTTPProgress = [this](int64_t total, int64_t read) {
+        raise([this, total, read] {
+            if (OnHTTPProgress)
+                OnHTTPProgress(this, total, read);
+        });
+    };
+    core.OnHttpDoneFile = [this](const std::string& name, int64_t size) {
+        raise([this, name, size] {
+            if (OnHttpDoneFile)
+                OnHttpDoneFile(this, name, size);
+        });
+    };
+    core.OnHttpDoneString = [this](const std::string& result) {
+        raise([this, result] {
+            if (OnHttpDoneString)
+                OnHttpDoneString(this, result);
+        });
+    };
+    core.OnHttpError = [this](const std::string& message) {
+        raise([this, message] {
+            if (OnHttpError)
+                OnHttpError(this, message);
+        });
+    };
 }
 
 void TZoClipXPlayer::startWorker()
@@ -536,9 +567,7 @@ void TZoClipXPlayer::OpenFile(const std::string& Path)
     const std::string path = JoinPath(ReplaceText(Path, "%mydir%", HomeDir()), "");
     if (kind != fkCassette) {
         locked([&] { m_path = path; });
-        bool handled = false;
-        if (OnOpenOther)
-            OnOpenOther(this, path, handled);
+        openRemote(path, kind);
         return;
     }
     const std::filesystem::path local = platform::localPath(path);
@@ -550,6 +579,8 @@ void TZoClipXPlayer::OpenFile(const std::string& Path)
         pause();
         m_core->SetOwnedStream(std::move(stream));
         m_core->SetCassetteFull(true);
+        m_chanels.Visible = false;
+        m_frameReady = false;
         m_wake.notify_all();
         requestUpdate();
         resume();
@@ -614,6 +645,216 @@ bool TZoClipXPlayer::ReadHeader()
 bool TZoClipXPlayer::RenderAt(int32_t& Position)
 {
     return locked([&] { return m_core->RenderAt(Position); });
+}
+
+// ---- web cassettes, play lists and the channel overlay
+
+void TZoClipXPlayer::OpenRemote(const std::string& Path) { openRemote(Path, FileKindOfName(Path)); }
+
+void TZoClipXPlayer::openRemote(const std::string& path, TFileKind kind)
+{
+    if (kind == fkCassetteUrl) {
+        locked([&] {
+            const bool play = m_core->Playing();
+            m_core->SetPlaying(false);
+            pause();
+            m_core->OpenRemoteCassette(path);
+            m_wake.notify_all();
+            resume();
+            m_chanels.Visible = false;
+            m_frameReady = false;
+            requestUpdate();
+            m_core->SetPlaying(play);
+        });
+        setEnabled(true);
+        return;
+    }
+    if (kind == fkPlaylistUrl) {
+        const bool play = locked([&] {
+            const bool playing = m_core->Playing();
+            m_core->SetPlaying(false);
+            m_history.push_back(m_chanels.FileName);
+            m_chanels.FileName = path;
+            return playing;
+        });
+        // Without the lock: the events run while the list downloads, and
+        // one of them may destroy the player.
+        const QPointer<TZoClipXPlayer> alive(this);
+        std::optional<std::vector<std::string>> lines = m_core->DownloadPlayList(path);
+        if (!alive)
+            return;
+        locked([&] {
+            m_chanels.Lines = lines ? std::move(*lines) : std::vector<std::string>();
+            m_core->SetPlaying(play);
+            m_frameReady = false;
+            requestUpdate();
+        });
+        return;
+    }
+    bool handled = false;
+    if (OnOpenOther)
+        OnOpenOther(this, path, handled);
+}
+
+template <typename F>
+void TZoClipXPlayer::reporting(F&& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        if (OnError)
+            OnError(this, e.what());
+    }
+}
+
+void TZoClipXPlayer::MenuCommand(tChanelList*, int32_t Cmd)
+{
+    const QPointer<TZoClipXPlayer> alive(this);
+    std::string selected;
+    locked([&] {
+        if (m_chanels.AntiAliasChoice != AAlias()) {
+            TDisplay::SetAAlias(m_chanels.AntiAliasChoice);
+            m_frameReady = false;
+        }
+        m_core->SetSoundOn(m_chanels.SoundOn);
+        if (m_chanels.MusicOn != m_core->MusicOn())
+            m_core->SetMusicOn(m_chanels.MusicOn);
+        m_chanels.SelectedPath(selected);
+    });
+    switch (Cmd) {
+    case 13:
+        reporting([&] {
+            locked([&] {
+                // The oldest entry is never taken back.
+                if (m_history.size() >= 2) {
+                    m_chanels.FileName = m_history.back();
+                    m_history.pop_back();
+                    m_chanels.LoadList();
+                }
+                m_frameReady = false;
+                requestUpdate();
+            });
+        });
+        break;
+    case 39:
+        reporting([&] {
+            locked([&] {
+                m_chanels.DeleteSelected();
+                m_frameReady = false;
+                requestUpdate();
+            });
+        });
+        break;
+    case 31:
+    case 99: {
+        // The cassette that plays goes on; a play list is opened again.
+        const TFileKind kind = FileKindOfName(selected);
+        const std::string cleaned = JoinPath(ReplaceText(selected, "%mydir%", HomeDir()), "");
+        if (cleaned == CurrentPath() && kind != fkPlaylist && kind != fkPlaylistUrl)
+            break;
+        reporting([&] { OpenFile(selected); });
+        break;
+    }
+    default:
+        break;
+    }
+    if (alive && OnMenuClick)
+        OnMenuClick(this, Cmd);
+}
+
+void TZoClipXPlayer::WithChanelList(const std::function<void(tChanelList&)>& f)
+{
+    locked([&] {
+        f(m_chanels);
+        m_frameReady = false;
+        requestUpdate();
+    });
+}
+
+std::vector<std::string> TZoClipXPlayer::History() const
+{
+    return locked([&] { return m_history; });
+}
+
+void TZoClipXPlayer::PaintOverlay(platform::Canvas& canvas)
+{
+    TDisplay::PaintOverlay(canvas);
+    DrawCtrl(canvas);
+}
+
+void TZoClipXPlayer::DrawCtrl(platform::Canvas& canvas)
+{
+    const QImage* image = canvas.image();
+    if (!m_chanels.Visible || !image)
+        return;
+    m_chanels.RowHeight = image->height() / 8;
+    m_chanels.Font = TitleFont;
+    m_chanels.Draw(canvas, { 10, 10, image->width() - 10, image->height() - 10 });
+}
+
+void TZoClipXPlayer::MouseDown(int32_t X, int32_t Y)
+{
+    const bool shown = locked([&] {
+        if (!m_chanels.Visible)
+            return false;
+        std::string path;
+        m_chanels.Click(X, Y, 1, path);
+        m_frameReady = false;
+        return true;
+    });
+    if (shown)
+        update();
+}
+
+void TZoClipXPlayer::MouseMove(int32_t X, int32_t Y)
+{
+    const bool repaint = locked([&] {
+        if (!m_chanels.Visible)
+            return false;
+        std::string path;
+        m_chanels.Click(X, Y, 2, path);
+        m_frameReady = m_frameReady && m_core->Playing();
+        return !m_core->Playing();
+    });
+    if (repaint)
+        update();
+}
+
+void TZoClipXPlayer::MouseUp(int32_t X, int32_t Y)
+{
+    const bool repaint = locked([&] {
+        if (!m_chanels.Visible)
+            return false;
+        std::string path;
+        m_chanels.Click(X, Y, 0, path);
+        m_frameReady = m_frameReady && m_core->Playing();
+        return !m_core->Playing();
+    });
+    if (repaint)
+        update();
+}
+
+void TZoClipXPlayer::mousePressEvent(QMouseEvent* event)
+{
+    TDisplay::mousePressEvent(event);
+    const QPoint at = event->position().toPoint();
+    MouseDown(at.x(), at.y());
+}
+
+void TZoClipXPlayer::mouseMoveEvent(QMouseEvent* event)
+{
+    TDisplay::mouseMoveEvent(event);
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint at = event->position().toPoint();
+    MouseMove(at.x(), at.y());
+}
+
+void TZoClipXPlayer::mouseReleaseEvent(QMouseEvent* event)
+{
+    TDisplay::mouseReleaseEvent(event);
+    const QPoint at = event->position().toPoint();
+    MouseUp(at.x(), at.y());
 }
 
 }

@@ -36,6 +36,17 @@
 // stops the player and is reported once through OnError with the read
 // error's text; a new stream or Restart clears it.
 //
+// Web cassettes and play lists: OpenFile hands a web address to OpenRemote.
+// A web cassette plays while it downloads; a web play list is downloaded
+// (the main thread's events run meanwhile) into the channel overlay, whose
+// list path goes to the history first. The download's news come as
+// OnHTTPProgress, OnHttpDoneString, OnHttpDoneFile and OnHttpError on the
+// main thread. Destroying the player aborts its download.
+//
+// The channel overlay (manager/zotacontrols.h) is drawn over the picture
+// while it is Visible, which nothing sets but WithChanelList; it then takes
+// the mouse, and its commands come to MenuCommand.
+//
 // Ownership: a stream given to SetStream is not owned and must live until
 // the player is given another one or nullptr; the stream OpenFile reads is
 // the player's. Timer and STimer are not owned: STimer may go first, Timer
@@ -43,6 +54,8 @@
 
 #include "engine/controls/Graph3D.h"
 #include "engine/core/cassette/clipXplayerCassette.h"
+#include "engine/core/files/ZoFiles.h"
+#include "manager/zotacontrols.h"
 
 #include <QEvent>
 #include <QPointer>
@@ -77,6 +90,11 @@ public:
                                             const std::string& ci1, const std::string& ci2, const std::string& ci3)>;
     using TOpenOtherEvent = std::function<void(TZoClipXPlayer* Sender, const std::string& fn, bool& handled)>;
     using TErrorEvent = std::function<void(TZoClipXPlayer* Sender, const std::string& message)>;
+    using TMenuClickEvent = std::function<void(TZoClipXPlayer* Sender, int32_t cmd)>;
+    // The announced size (0 when none) and the bytes received so far.
+    using THttpProgressEvent = std::function<void(TZoClipXPlayer* Sender, int64_t TotalSize, int64_t Readed)>;
+    using THttpDoneFileEvent = std::function<void(TZoClipXPlayer* Sender, const std::string& FileName, int64_t FileSize)>;
+    using THttpDoneStringEvent = std::function<void(TZoClipXPlayer* Sender, const std::string& Result)>;
 
     // Clock units the clock must move on before a step draws again.
     static constexpr int32_t StepThreshold = engine::TCassettePlayer::StepThreshold;
@@ -94,8 +112,22 @@ public:
     // Opens a local cassette (".zot"; "%mydir%" stands for the home folder)
     // and plays it from its header with the play state kept; the whole file
     // is read first, so a file that cannot be read raises IoError and leaves
-    // the player as it was. Any other path goes to OnOpenOther.
+    // the player as it was. Any other path goes to OpenRemote.
     void OpenFile(const std::string& Path);
+    // A web cassette ("WWW." or "HTTP:" ... ".zot") plays while it
+    // downloads; a web play list (... ".zpl") is downloaded into the
+    // channel overlay; any other path (a local play list too) goes to
+    // OnOpenOther. The play state is kept.
+    void OpenRemote(const std::string& Path);
+    // The channel overlay's commands: takes over its sound, music and
+    // smoothing switches, then 13 goes back in the history, 39 deletes the
+    // selected entry, 31 and 99 open it; fires OnMenuClick. A file that
+    // cannot be read or written is reported through OnError.
+    void MenuCommand(tChanelList* Sender, int32_t Cmd);
+    // Runs f on the channel overlay under the player's lock and redraws.
+    void WithChanelList(const std::function<void(tChanelList&)>& f);
+    // The list paths of the play lists opened before, the newest last.
+    std::vector<std::string> History() const;
     // Plays Stream (not owned) from its beginning; nullptr only lets go of
     // the stream the player has.
     void SetStream(platform::Stream* Stream);
@@ -161,6 +193,11 @@ public:
     TOpenOtherEvent OnOpenOther;
     THeaderEvent Onheader;
     TErrorEvent OnError;
+    TMenuClickEvent OnMenuClick;
+    THttpProgressEvent OnHTTPProgress;
+    THttpDoneFileEvent OnHttpDoneFile;
+    THttpDoneStringEvent OnHttpDoneString;
+    TErrorEvent OnHttpError;
 
 protected:
     void Paint(QPainter& painter) override;
@@ -169,7 +206,20 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void customEvent(QEvent* e) override;
+    void PaintOverlay(platform::Canvas& canvas) override;
+    // Draws the channel overlay over the picture on canvas, inside a
+    // 10-pixel margin; under the lock, on the thread that composes.
+    using engine::TDisplay::DrawCtrl;
+    void DrawCtrl(platform::Canvas& canvas);
+    // The overlay's mouse input (Down: 1 press, 2 move with the left button
+    // held, 0 release), only while it is visible.
+    void MouseDown(int32_t X, int32_t Y);
+    void MouseMove(int32_t X, int32_t Y);
+    void MouseUp(int32_t X, int32_t Y);
 
 private:
     using Event = std::function<void()>;
@@ -187,6 +237,11 @@ private:
     // The core's events become the control's, raised under the lock and
     // handed out after it; its view hooks show on the main thread.
     void attachCore();
+
+    void openRemote(const std::string& path, engine::TFileKind kind);
+    // Reports a failure of a menu command through OnError.
+    template <typename F>
+    void reporting(F&& f);
 
     void startWorker();
     void stopWorker();
@@ -227,6 +282,8 @@ private:
     // Composes into this display; destroyed first, under the lock.
     std::unique_ptr<engine::TCassettePlayer> m_core;
     std::string m_path;
+    tChanelList m_chanels;
+    std::vector<std::string> m_history;
     bool m_pauseMark = false;
     // The display's picture holds the current frame at the control's size.
     bool m_frameReady = false;

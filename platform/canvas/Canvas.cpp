@@ -407,6 +407,18 @@ void Canvas::ellipse(int left, int top, int right, int bottom)
     m->figure(figure, true);
 }
 
+void Canvas::roundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight)
+{
+    const auto box = m->frame(left, top, right, bottom);
+    if (!box)
+        return;
+    const double rx = std::clamp(std::abs(cornerWidth) / 2.0, 0.0, box->width() / 2);
+    const double ry = std::clamp(std::abs(cornerHeight) / 2.0, 0.0, box->height() / 2);
+    QPainterPath figure;
+    figure.addRoundedRect(*box, rx, ry);
+    m->figure(figure, true);
+}
+
 void Canvas::fillRect(const QRect& rect, ColorRef color)
 {
     QPainter painter;

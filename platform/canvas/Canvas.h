@@ -181,6 +181,9 @@ public:
     // within the rectangle.
     void rectangle(int left, int top, int right, int bottom);
     void ellipse(int left, int top, int right, int bottom);
+    // A rectangle as above whose corners are quarters of an ellipse of
+    // cornerWidth by cornerHeight (clamped to the rectangle).
+    void roundRect(int left, int top, int right, int bottom, int cornerWidth, int cornerHeight);
     void fillRect(const QRect& rect, ColorRef color);
     void setPixel(int x, int y, ColorRef color);
     // 0xFFFFFFFF outside the image.

@@ -59,6 +59,14 @@ std::vector<DriveMapping> Settings::driveMap()
     return map;
 }
 
+uint64_t Settings::downloadLimit()
+{
+    constexpr uint64_t kDefault = uint64_t { 1 } << 30;
+    bool ok = false;
+    const qulonglong limit = value("DownloadLimit", QVariant::fromValue<qulonglong>(kDefault)).toULongLong(&ok);
+    return ok && limit > 0 ? limit : kDefault;
+}
+
 QVariant Settings::value(const QString& key, const QVariant& defaultValue)
 {
     QSettings settings(configFilePath(), QSettings::IniFormat);

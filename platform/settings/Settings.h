@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,10 @@ public:
     // DriveMap entries "prefix=folder"; "c:\zota\" always maps to homeDir()
     // unless the settings map it elsewhere.
     static std::vector<DriveMapping> driveMap();
+
+    // Bytes a download held in memory may take (DownloadLimit; default
+    // 1 GiB); past them the download stops with an error.
+    static uint64_t downloadLimit();
 
     static QVariant value(const QString& key, const QVariant& defaultValue = {});
     static void setValue(const QString& key, const QVariant& value);

@@ -284,6 +284,27 @@ TEST(Canvas, RectangleAndEllipseLeaveOutRightAndBottomEdges)
     EXPECT_LT(inkBounds(image, kWhite).left(), 40);
 }
 
+TEST(Canvas, RoundRectCutsItsCornersAndKeepsTheRectanglesEdges)
+{
+    QImage image = blank(60, 40);
+    Canvas canvas(&image);
+    canvas.setPen({ PS_SOLID, 0, kBlack });
+    canvas.setBrush({ false, kRed });
+    canvas.roundRect(2, 2, 42, 32, 16, 16);
+    EXPECT_EQ(inkBounds(image, kWhite), QRect(QPoint(2, 2), QPoint(41, 31)));
+    EXPECT_EQ(at(image, 2, 2), kWhite) << "the corner is cut";
+    EXPECT_EQ(at(image, 41, 31), kWhite);
+    EXPECT_EQ(at(image, 2, 17), kBlack) << "the edges stay straight";
+    EXPECT_EQ(at(image, 22, 17), kRed);
+
+    // Corners larger than the rectangle make an ellipse of it.
+    image.fill(Qt::white);
+    canvas.roundRect(2, 2, 42, 32, 1000, 1000);
+    EXPECT_TRUE(QRect(QPoint(2, 2), QPoint(41, 31)).contains(inkBounds(image, kWhite)));
+    EXPECT_EQ(at(image, 22, 17), kRed);
+    EXPECT_EQ(at(image, 5, 5), kWhite);
+}
+
 TEST(Canvas, PathsCaptureDrawingAndBecomeRegions)
 {
     QImage image = blank(100, 100);

@@ -44,3 +44,23 @@ TEST_F(SettingsTest, DriveMapAlwaysMapsHomePrefix)
     EXPECT_EQ(map[1].prefix, "c:\\zota\\");
     EXPECT_EQ(map[1].folder, "/tmp/h/");
 }
+
+TEST_F(SettingsTest, DownloadLimitIsAPositiveByteCountElseOneGibibyte)
+{
+    struct Case {
+        QVariant value;
+        uint64_t limit;
+    };
+    const Case cases[] = {
+        { QVariant(), uint64_t { 1 } << 30 },
+        { QVariant(4096), 4096 },
+        { QVariant("8589934592"), uint64_t { 8 } << 30 },
+        { QVariant(0), uint64_t { 1 } << 30 },
+        { QVariant("lots"), uint64_t { 1 } << 30 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value.toString().toStdString());
+        Settings::setValue("DownloadLimit", c.value);
+        EXPECT_EQ(Settings::downloadLimit(), c.limit);
+    }
+}

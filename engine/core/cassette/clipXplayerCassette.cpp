@@ -4,6 +4,7 @@
 #include "engine/core/cassette/compStrm.h"
 #include "engine/core/cassette/mymemorystream.h"
 #include "engine/core/geometry/VectCnst.h"
+#include "engine/core/net/GetBufferfromHTTP.h"
 #include "engine/core/shot/ActList.h"
 #include "engine/core/shot/CamTrack.h"
 #include "platform/sound/SoundDevice.h"
@@ -54,6 +55,7 @@ TCassettePlayer::TCassettePlayer(TFrameComposer* Composer)
     , m_cassetteActors(std::make_unique<TActList>())
     , m_working(std::make_unique<TActList>())
 {
+    bindDownload();
 }
 
 TCassettePlayer::~TCassettePlayer()
@@ -158,6 +160,12 @@ void TCassettePlayer::Restart() { setStream(m_raw); }
 
 void TCassettePlayer::setStream(platform::Stream* Stream)
 {
+    // A download must not write into a stream that goes. (A restart keeps
+    // the stream and leaves the download alone, on whatever thread.)
+    if (Stream != m_raw && m_download && m_download->Stream && m_download->Stream != Stream) {
+        m_download->Abort();
+        m_download->Stream = nullptr;
+    }
     const bool play = m_playing;
     setPlaying(false);
     m_composer->ActorList = nullptr;

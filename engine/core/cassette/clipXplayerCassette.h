@@ -28,6 +28,16 @@
 // Ownership: a stream given to SetStream is not owned and must live until
 // the player is given another one or nullptr; SetOwnedStream's is the
 // player's. A given composer is not owned and must outlive the player.
+//
+// Web cassettes and play lists (clipXplayerRemote.cpp): the player owns a
+// download component. A web cassette plays from a stream of the player's own
+// that the download fills while the player reads it; it counts as complete
+// (CassetteFull) only once every byte is in. The download and its news
+// belong to the main thread, where a QCoreApplication runs: what a download
+// changes in the player, and the events it raises, run through Guarded,
+// which a driver that steps the player on another thread sets to take its
+// lock. Giving the player another stream aborts a download that fills the
+// old one.
 
 #include "engine/core/cassette/CHeader.h"
 #include "engine/core/cassette/ClipBlock.h"
@@ -38,13 +48,20 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
 
 class TActList;
+class TGetHTTPToStream;
 class tactor;
+
+// The lines of a play list's text: split at CR, LF or CR LF; a last line
+// without its line end counts, an empty text has none.
+std::vector<std::string> PlayListLines(std::string_view Text);
 
 class TCassettePlayer {
 public:
@@ -150,7 +167,45 @@ public:
     // RenderAt loaded a block: the driver holds until told to go on.
     std::function<void()> OnHold;
 
+    // ---- web cassettes and play lists (main thread)
+
+    // The player's download component. Its events are the player's: set
+    // its properties (Agent, Referer, ...), not its handlers.
+    TGetHTTPToStream& Download() { return *m_download; }
+    // Aborts the running download, then plays Url from a new stream of the
+    // player's own while it downloads, the play state kept.
+    void OpenRemoteCassette(const std::string& Url);
+    // Aborts the running download, then downloads the play list at Url,
+    // running the main thread's events until it has ended: its lines, or
+    // nothing when the download failed (an error page included). The
+    // player may have been destroyed by an event meanwhile: a caller that
+    // can be destroyed so checks before it touches the player again.
+    std::optional<std::vector<std::string>> DownloadPlayList(const std::string& Url);
+    // Ends the running download (its OnHttpError comes first); nothing
+    // when none runs.
+    void AbortDownload();
+
+    // The download's news, on the main thread through Guarded: the
+    // announced size (0 when none) and the bytes so far; a file or text
+    // download that succeeded; one that did not, with the reason (English,
+    // no credentials).
+    std::function<void(int64_t TotalSize, int64_t Readed)> OnHTTPProgress;
+    std::function<void(const std::string& FileName, int64_t FileSize)> OnHttpDoneFile;
+    std::function<void(const std::string& Result)> OnHttpDoneString;
+    std::function<void(const std::string& Message)> OnHttpError;
+    // Runs Work, the part of a download's news that touches the player,
+    // under the driver's lock; empty: Work runs directly.
+    std::function<void(const std::function<void()>& Work)> Guarded;
+
 private:
+    enum class TDownloadKind { None, Cassette, PlayList };
+    struct Life {};
+
+    void bindDownload();
+    void guarded(const std::function<void()>& work);
+    void downloadProgress(uint64_t serial, int64_t total, int64_t read);
+    void downloadDone(bool success, const std::string& text);
+
     enum class TStep { None, ReadHeader, LoadSections, Frame };
 
     void stopDamaged(const std::string& message);
@@ -206,6 +261,13 @@ private:
     bool m_soundOn = false;
     bool m_musicOn = false;
     bool m_damaged = false;
+
+    // Declared last, destroyed first: the download ends before the stream
+    // it fills goes.
+    TDownloadKind m_downloadKind = TDownloadKind::None;
+    std::optional<std::string> m_playListText;
+    std::shared_ptr<Life> m_life = std::make_shared<Life>();
+    std::unique_ptr<TGetHTTPToStream> m_download;
 };
 
 }
