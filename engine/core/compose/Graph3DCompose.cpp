@@ -181,9 +181,21 @@ TFrameComposer::~TFrameComposer() = default;
 
 platform::Canvas& TFrameComposer::ViewCanvas()
 {
-    if (m_view.image.width() != m_width || m_view.image.height() != m_height)
+    if (m_view.image.width() != m_width || m_view.image.height() != m_height) {
+        m_view.canvas.release();
         m_view.image = newPicture(std::max(m_width, 0), std::max(m_height, 0), m_color);
+    }
     return m_view.canvas;
+}
+
+// Ends the painters the canvases keep open on the pictures: a frame is done,
+// or a picture is about to be replaced.
+void TFrameComposer::releaseCanvases()
+{
+    m_view.canvas.release();
+    for (const std::unique_ptr<Surface>* surface : { &m_bkg, &m_work, &m_aa })
+        if (*surface)
+            (*surface)->canvas.release();
 }
 
 // Forgets the composed frame and the current canvas when they live in a
@@ -272,6 +284,7 @@ void TFrameComposer::rebuild()
     Scale = std::max(1, 30000 / CentreX);
     Depth = 50;
 
+    releaseCanvases();
     if (m_active) {
         // The 2-pixel margin takes the fill as well, so that nothing from an
         // earlier frame or from uninitialised memory shows in it.
@@ -310,11 +323,14 @@ void TFrameComposer::UpdateBkg()
         QPainter painter(canvas.image());
         m_metaBkg.Picture->play(painter, QRect(0, 0, m_metaBkg.Width, m_metaBkg.Height));
     }
+    canvas.release();
     Dirty = false;
 }
 
 void TFrameComposer::ComposeFrame()
 {
+    // Whoever takes the frame may copy or paint the pictures.
+    const ScopeExit release([this] { releaseCanvases(); });
     PrepareCompose();
     m_outBitmap = nullptr;
     if (!m_active) {
@@ -346,6 +362,7 @@ void TFrameComposer::ComposeFrame()
     m_outBitmap = &out->image;
 
     DrawTitle(*out);
+    releaseCanvases();
     Composed();
 }
 

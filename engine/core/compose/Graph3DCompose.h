@@ -151,6 +151,7 @@ private:
     };
 
     void rebuild();
+    void releaseCanvases();
     void DrawTitle(Surface& bitmap);
     void dropOutput(const std::unique_ptr<Surface>& surface);
 
