@@ -300,6 +300,7 @@ void TFrameComposer::rebuild()
     }
 
     Dirty = true;
+    m_bkgCamera.reset();
     if (!m_metaBkg.Empty()) {
         m_metaBkg.Width = renderWidth;
         m_metaBkg.Height = renderHeight;
@@ -312,7 +313,12 @@ void TFrameComposer::UpdateBkg()
 {
     platform::Canvas& canvas = m_active && m_bkg ? m_bkg->canvas : ViewCanvas();
     tp3d::Canvas = &canvas;
-    if (InDrawSet(DrawMode, DmBkgFill)) {
+    // Without DmBkgFill the background actors draw over what the picture
+    // holds; but a picture drawn under another camera shows the background
+    // where that camera saw it, so it is refilled as after a rebuild.
+    const bool moved = m_bkgCamera && !SameCamera(*m_bkgCamera, Camera);
+    m_bkgCamera = Camera;
+    if (InDrawSet(DrawMode, DmBkgFill) || moved) {
         canvas.setRop2(platform::R2_COPYPEN);
         canvas.setBrush({ false, m_color });
         canvas.fillRect(QRect(0, 0, ViewWidth, ViewHeight), m_color);

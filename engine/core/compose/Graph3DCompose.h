@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -169,6 +170,9 @@ private:
     std::unique_ptr<Surface> m_aa;
     std::unique_ptr<Surface> m_work;
     QImage* m_outBitmap = nullptr;
+    // The camera the background picture was last drawn under; none since a
+    // rebuild.
+    std::optional<TCameraPart> m_bkgCamera;
     TMetafile m_metaBkg;
     Surface m_view;
 };
