@@ -8,8 +8,10 @@
 //
 // Beside it, in the same run, the zlib work the compile contains: the
 // cassette's blocks, read back uncompressed after the run, compressed again
-// as the compiler compresses them. zlib_ratio is the compile's time over
-// that; ms_per_clip shows that the compile grows linearly with the film.
+// as the compiler compresses them. Both are counted in the thread's
+// processor time (compile_wall_ms is the compile's wall time); zlib_ratio is
+// the compile's time over zlib's; ms_per_clip shows that the compile grows
+// linearly with the film.
 // cassette_bytes is the size of the cassette written.
 
 #include "engine/core/cassette/compStrm.h"
@@ -24,12 +26,22 @@
 #include <zlib.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// Processor seconds of this thread: on a shared machine the compile and its
+// reference meet the same load only when counted this way.
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+}
 
 // The uncompressed blocks of a cassette.
 std::vector<std::vector<uint8_t>> blocksOf(const std::filesystem::path& cassette)
@@ -51,14 +63,14 @@ std::vector<std::vector<uint8_t>> blocksOf(const std::filesystem::path& cassette
 double zlibSeconds(const std::vector<std::vector<uint8_t>>& blocks)
 {
     std::vector<uint8_t> packed;
-    const Clock::time_point start = Clock::now();
+    const double start = threadSeconds();
     for (const std::vector<uint8_t>& block : blocks) {
         packed.resize(compressBound(static_cast<uLong>(block.size())));
         uLongf size = packed.size();
         compress(packed.data(), &size, block.data(), static_cast<uLong>(block.size()));
         benchmark::DoNotOptimize(packed.data());
     }
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    return threadSeconds() - start;
 }
 
 void BM_CompileDemoFilm(benchmark::State& state)
@@ -83,9 +95,13 @@ void BM_CompileDemoFilm(benchmark::State& state)
     int64_t frames = 0;
     int64_t clips = 0;
     double compile = 0;
+    double compileWall = 0;
     double zlib = 0;
+    double blockBytes = 0;
+    double blockCount = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
+        const Clock::time_point wall = Clock::now();
+        const double start = threadSeconds();
         TFilm film;
         film.LoadFromFile(project + "Demo.zpj");
         TCassetteCompiler compiler;
@@ -96,19 +112,28 @@ void BM_CompileDemoFilm(benchmark::State& state)
             state.SkipWithError("the compile failed");
             break;
         }
-        compile += std::chrono::duration<double>(Clock::now() - start).count();
+        compile += threadSeconds() - start;
+        compileWall += std::chrono::duration<double>(Clock::now() - wall).count();
         frames += compiler.Status().Frames + film.ClipCount();
         clips += film.ClipCount();
         state.PauseTiming();
-        zlib += zlibSeconds(blocksOf(demo.project / "Demo.zot"));
+        const auto blocks = blocksOf(demo.project / "Demo.zot");
+        zlib += zlibSeconds(blocks);
+        blockBytes = 0;
+        for (const auto& block : blocks)
+            blockBytes += static_cast<double>(block.size());
+        blockCount = static_cast<double>(blocks.size());
         state.ResumeTiming();
     }
     state.counters["clips"] = static_cast<double>(clips) / static_cast<double>(state.iterations());
     state.counters["frames_per_second"] = static_cast<double>(frames) / compile;
     state.counters["ms_per_clip"] = 1000.0 * compile / static_cast<double>(clips);
     state.counters["compile_ms"] = 1000.0 * compile / static_cast<double>(state.iterations());
+    state.counters["compile_wall_ms"] = 1000.0 * compileWall / static_cast<double>(state.iterations());
     state.counters["zlib_ms"] = 1000.0 * zlib / static_cast<double>(state.iterations());
     state.counters["zlib_ratio"] = compile / zlib;
+    state.counters["blocks"] = blockCount;
+    state.counters["block_bytes"] = blockBytes;
     state.counters["cassette_bytes"] = static_cast<double>(std::filesystem::file_size(demo.project / "Demo.zot"));
 }
 
