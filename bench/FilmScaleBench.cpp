@@ -19,11 +19,14 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
 
 // The cassette of the demo film repeated, compiled on first use.
 const std::vector<uint8_t>& cassette(int repeats)
@@ -68,6 +71,7 @@ void BM_PlayFilm(benchmark::State& state)
     platform::ManualClock clock;
     platform::setClock(&clock);
     int64_t frames = 0;
+    const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         platform::MemoryStream stream(bytes);
         engine::TCassettePlayer player;
@@ -87,7 +91,7 @@ void BM_PlayFilm(benchmark::State& state)
     }
     platform::setClock(nullptr);
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
-    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(frames) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_frame"] = 1000.0 * std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(frames);
 }
 
 void BM_RenderFilm(benchmark::State& state)
@@ -98,6 +102,7 @@ void BM_RenderFilm(benchmark::State& state)
         return;
     }
     int64_t frames = 0;
+    const Clock::time_point start = Clock::now();
     for (auto _ : state) {
         platform::MemoryStream stream(bytes);
         engine::TCassettePlayer player;
@@ -119,7 +124,7 @@ void BM_RenderFilm(benchmark::State& state)
         }
     }
     state.counters["frames"] = static_cast<double>(frames) / static_cast<double>(state.iterations());
-    state.counters["ms_per_frame"] = benchmark::Counter(static_cast<double>(frames) / 1000.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ms_per_frame"] = 1000.0 * std::chrono::duration<double>(Clock::now() - start).count() / static_cast<double>(frames);
 }
 
 BENCHMARK(BM_PlayFilm)->ArgName("repeats")->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
