@@ -16,6 +16,7 @@
 #include "manager/AviWriter.h"
 #include "manager/avicFrames.h"
 #include "manager/clipXplayer.h"
+#include "platform/stream/Stream.h"
 #include "tests/support/DemoHome.h"
 #include "tests/support/TempDir.h"
 
@@ -119,6 +120,62 @@ void BM_ExportCassette(benchmark::State& state)
 }
 
 }
+
+// The AVI writer alone: 300 frames of 640 x 480 from a frame file, written
+// as a 24-bit video. Beside it, in the same run, the same bytes as the
+// video written by plain writes of 8 MB to a file in the same folder (the
+// page cache takes both); writer_per_plain_write is the ratio.
+void BM_AviWriter(benchmark::State& state)
+{
+    constexpr int32_t kWidth = 640, kHeight = 480, kFrames = 300;
+    testsupport::TempDir dir;
+    manager::AviFrameFile file(dir.file("avi.tmp"));
+    QImage frame(kWidth, kHeight, QImage::Format_RGB32);
+    for (int32_t i = 0; i < kFrames; ++i) {
+        for (int32_t y = 0; y < kHeight; ++y) {
+            auto* row = reinterpret_cast<QRgb*>(frame.scanLine(y));
+            for (int32_t x = 0; x < kWidth; ++x)
+                row[x] = qRgb((x + i) & 0xFF, (y + 2 * i) & 0xFF, (x ^ y) & 0xFF);
+        }
+        file.Append(frame);
+    }
+    const std::filesystem::path avi = dir.file("Demo.avi");
+    const std::filesystem::path copy = dir.file("Plain.avi");
+    double writer = 0, plain = 0;
+    for (auto _ : state) {
+        Clock::time_point t = Clock::now();
+        manager::TAviWriter w;
+        w.SetWidth(kWidth);
+        w.SetHeight(kHeight);
+        w.SetFrameTime(100);
+        w.PixelFormat = manager::TPixelFormat::pf24bit;
+        w.SetFileName(QString::fromStdString(avi.string()));
+        w.FrameSource = &file.Stream();
+        w.SaveAvi();
+        writer += since(t);
+
+        state.PauseTiming();
+        const std::vector<uint8_t> bytes = platform::readWholeFile(avi);
+        std::filesystem::remove(copy);
+        t = Clock::now();
+        {
+            platform::FileStream out(copy, platform::FileMode::CreateNew);
+            constexpr size_t kBlock = size_t { 8 } << 20;
+            for (size_t at = 0; at < bytes.size(); at += kBlock)
+                out.WriteBuffer(bytes.data() + at, static_cast<int64_t>(std::min(kBlock, bytes.size() - at)));
+        }
+        plain += since(t);
+        std::filesystem::remove(copy);
+        state.counters["avi_MB"] = static_cast<double>(bytes.size()) / 1e6;
+        state.ResumeTiming();
+    }
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["writer_ms"] = 1000.0 * writer / n;
+    state.counters["plain_write_ms"] = 1000.0 * plain / n;
+    state.counters["writer_per_plain_write"] = writer / plain;
+}
+
+BENCHMARK(BM_AviWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_ExportCassette)->Args({ 320, 200 })->Args({ 640, 480 })->Unit(benchmark::kMillisecond)->UseRealTime();
 

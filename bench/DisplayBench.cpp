@@ -1,39 +1,57 @@
-// Frames per second of the display composing a scene of ten figures in front
-// of a background: either real actors (walkers of the test fixtures in their
+// Frames per second of the display composing a scene of figures in front of
+// a background: either real actors (walkers of the test fixtures in their
 // third phase, with a large walker on a background track; actors = 1) or a
-// generated stand-in of a dozen outline shapes per figure (actors = 0) at 392 x 276 and 640 x 480 with anti-aliasing 0, 1 and 2, each frame
-// copied into a window-sized picture as a paint copies it; and, beside it,
-// the same figures drawn straight into a QImage of the render size with no
-// display around them. The display's own cost is the ratio of the two
-// (display_per_bare, from processor time; cpu_fps is the display's frames per
-// second of processor time, fps those of wall time). With a still camera the display reuses its cached
-// background and the bare drawing draws only the figures; with a moving
-// camera both draw the background on every frame.
+// generated stand-in of a dozen outline shapes per figure (actors = 0), 10
+// or 250 of them, at 392 x 276 and 640 x 480 with anti-aliasing 0, 1 and 2,
+// each frame copied into a window-sized picture as a paint copies it. With a
+// still camera the display reuses its cached background; with a moving
+// camera it draws the background on every frame.
 //
-// Asked for: at 640 x 480 with anti-aliasing 1, at least 100 frames a second
-// on one core, and no more than 1.3 times the bare drawing.
+// Beside it, in the same run and on the same thread (processor time, so
+// that both meet the same load):
+// - qpainter: the very shapes the display drew in that frame (recorded from
+//   its canvas by a twin display at anti-aliasing 0, the background copy
+//   included) drawn by one plain QPainter; display_per_qpainter at
+//   anti-aliasing 0;
+// - cairo (when the benchmarks were built with Cairo): the same shapes drawn
+//   by Cairo, without anti-aliasing at anti-aliasing 0 and with its own
+//   anti-aliasing otherwise; display_per_cairo;
+// - qpainter_aa: the same shapes by QPainter with its own anti-aliasing;
+// - bare: the scene drawn straight into a picture of the render size through
+//   the canvas with no display around it, plus the reduction of that picture
+//   (anti-aliasing 1 and 2); display_per_bare.
+//
+// Asked for at 640 x 480: anti-aliasing 0 no more than 1.1 times plain
+// QPainter, anti-aliasing 1 no more than 1.3 times the bare drawing and its
+// reduction, and faster than Cairo's own anti-aliasing.
 //
 // peak_MB is the process's peak resident size during the run (reset before
 // each benchmark where the kernel allows); pictures_MB what the display's
 // off-screen pictures take.
 
 #include "engine/controls/Graph3D.h"
+#include "engine/core/shot/ActList.h"
 #include "tests/support/ActorFixture.h"
 #include "tests/support/SceneFixture.h"
 
 #include <QApplication>
+#include <QPainterPath>
 #include "bench/BenchMain.h"
 
 #include <benchmark/benchmark.h>
 
+#if ZOTA_BENCH_CAIRO
+#include <cairo.h>
+#endif
+
 #include <cstdlib>
 #include <ctime>
+#include <cstring>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
-
-constexpr int kFigures = 10;
 
 void resetPeakMemory()
 {
@@ -62,11 +80,11 @@ double megabytes(const QImage* image)
     return image ? static_cast<double>(image->sizeInBytes()) / (1024.0 * 1024.0) : 0;
 }
 
-std::unique_ptr<engine::tgobject> makeScene(bool actors)
+std::unique_ptr<engine::tgobject> makeScene(bool actors, int figures)
 {
     if (actors)
-        return testsupport::makeWalkerCrowd(kFigures);
-    return std::make_unique<testsupport::GeneratedScene>(kFigures);
+        return testsupport::makeWalkerCrowd(figures);
+    return std::make_unique<testsupport::GeneratedScene>(figures);
 }
 
 engine::TCameraPart cameraAt(int64_t frame, bool moving)
@@ -84,13 +102,199 @@ struct RunArgs {
     int aalias;
     bool moving;
     bool actors;
+    int figures;
 };
 
 RunArgs argsOf(const benchmark::State& state)
 {
     return { static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2)),
-             state.range(3) != 0, state.range(4) != 0 };
+             state.range(3) != 0, state.range(4) != 0, static_cast<int>(state.range(5)) };
 }
+
+// The shapes a display's canvases drew in one frame, in order, and on which
+// of its pictures.
+class ShapeRecord : public platform::CanvasRecorder {
+public:
+    struct Shape {
+        bool background = false;
+        bool stroke = false;
+        QPainterPath path;
+        QColor color;
+        QPen pen;
+        QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
+        bool clipped = false;
+        QRegion clip;
+    };
+
+    ShapeRecord(const engine::TDisplay& display)
+        : m_display(display)
+    {
+    }
+
+    void fill(const QImage& target, const QPainterPath& area, const QColor& color, QPainter::CompositionMode mode,
+              const QRegion* clip) override
+    {
+        add(target, false, area, color, QPen(), mode, clip);
+    }
+    void stroke(const QImage& target, const QPainterPath& outline, const QPen& pen, QPainter::CompositionMode mode,
+                const QRegion* clip) override
+    {
+        add(target, true, outline, QColor(), pen, mode, clip);
+    }
+
+    std::vector<Shape> shapes;
+
+private:
+    void add(const QImage& target, bool stroke, const QPainterPath& path, const QColor& color, const QPen& pen,
+             QPainter::CompositionMode mode, const QRegion* clip)
+    {
+        shapes.push_back({ &target == m_display.BkgBitmap(), stroke, path, color, pen, mode, clip != nullptr, clip ? *clip : QRegion() });
+    }
+
+    const engine::TDisplay& m_display;
+};
+
+// The recorded shapes drawn again by one plain QPainter, as the display
+// composes them: the background shapes into a background picture, that
+// copied into the frame, the figures over it.
+class QPainterReplay {
+public:
+    QPainterReplay(int w, int h, bool antialias)
+        : m_background(w, h, QImage::Format_RGB32)
+        , m_frame(w, h, QImage::Format_RGB32)
+        , m_antialias(antialias)
+    {
+        m_background.fill(0xFFF0F0F0u);
+    }
+
+    void frame(const std::vector<ShapeRecord::Shape>& shapes)
+    {
+        {
+            QPainter painter(&m_background);
+            draw(painter, shapes, true);
+        }
+        std::memcpy(m_frame.bits(), m_background.constBits(), static_cast<size_t>(m_frame.sizeInBytes()));
+        QPainter painter(&m_frame);
+        draw(painter, shapes, false);
+    }
+
+    const QImage& picture() const { return m_frame; }
+
+private:
+    void draw(QPainter& painter, const std::vector<ShapeRecord::Shape>& shapes, bool background)
+    {
+        painter.setRenderHint(QPainter::Antialiasing, m_antialias);
+        for (const ShapeRecord::Shape& s : shapes) {
+            if (s.background != background)
+                continue;
+            painter.setCompositionMode(s.mode);
+            if (s.clipped)
+                painter.setClipRegion(s.clip);
+            else
+                painter.setClipping(false);
+            if (s.stroke) {
+                painter.setBrush(Qt::NoBrush);
+                painter.setPen(s.pen);
+                painter.drawPath(s.path);
+            } else {
+                painter.fillPath(s.path, s.color);
+            }
+        }
+    }
+
+    QImage m_background;
+    QImage m_frame;
+    bool m_antialias;
+};
+
+#if ZOTA_BENCH_CAIRO
+// The recorded shapes drawn by Cairo into pictures of the same kind (Cairo's
+// RGB24 is the 32-bit picture the display draws on). Raster operations have
+// no Cairo counterpart: every shape is painted over.
+class CairoReplay {
+public:
+    CairoReplay(int w, int h, bool antialias)
+        : m_background(w, h, QImage::Format_RGB32)
+        , m_frame(w, h, QImage::Format_RGB32)
+        , m_antialias(antialias)
+    {
+        m_background.fill(0xFFF0F0F0u);
+    }
+
+    void frame(const std::vector<ShapeRecord::Shape>& shapes)
+    {
+        draw(m_background, shapes, true);
+        std::memcpy(m_frame.bits(), m_background.constBits(), static_cast<size_t>(m_frame.sizeInBytes()));
+        draw(m_frame, shapes, false);
+    }
+
+private:
+    static void path(cairo_t* cr, const QPainterPath& p)
+    {
+        cairo_new_path(cr);
+        for (int i = 0; i < p.elementCount(); ++i) {
+            const QPainterPath::Element e = p.elementAt(i);
+            switch (e.type) {
+            case QPainterPath::MoveToElement: cairo_move_to(cr, e.x, e.y); break;
+            case QPainterPath::LineToElement: cairo_line_to(cr, e.x, e.y); break;
+            case QPainterPath::CurveToElement: {
+                const QPainterPath::Element c2 = p.elementAt(i + 1);
+                const QPainterPath::Element end = p.elementAt(i + 2);
+                cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, end.x, end.y);
+                i += 2;
+                break;
+            }
+            default: break;
+            }
+        }
+    }
+
+    void draw(QImage& image, const std::vector<ShapeRecord::Shape>& shapes, bool background)
+    {
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_RGB24, image.width(), image.height(),
+                                                                       static_cast<int>(image.bytesPerLine()));
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_antialias(cr, m_antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        for (const ShapeRecord::Shape& s : shapes) {
+            if (s.background != background)
+                continue;
+            cairo_reset_clip(cr);
+            if (s.clipped) {
+                for (const QRect& r : s.clip)
+                    cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+                cairo_clip(cr);
+            }
+            path(cr, s.path);
+            if (s.stroke) {
+                const QColor c = s.pen.color();
+                cairo_set_source_rgb(cr, c.redF(), c.greenF(), c.blueF());
+                cairo_set_line_width(cr, std::max<qreal>(1, s.pen.widthF()));
+                cairo_set_line_cap(cr, s.pen.capStyle() == Qt::RoundCap ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+                cairo_set_line_join(cr, s.pen.joinStyle() == Qt::RoundJoin ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+                const QList<qreal> dashes = s.pen.dashPattern();
+                if (s.pen.style() == Qt::CustomDashLine && !dashes.isEmpty()) {
+                    std::vector<double> d(dashes.begin(), dashes.end());
+                    cairo_set_dash(cr, d.data(), static_cast<int>(d.size()), s.pen.dashOffset());
+                } else {
+                    cairo_set_dash(cr, nullptr, 0, 0);
+                }
+                cairo_stroke(cr);
+            } else {
+                cairo_set_fill_rule(cr, s.path.fillRule() == Qt::WindingFill ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+                cairo_set_source_rgb(cr, s.color.redF(), s.color.greenF(), s.color.blueF());
+                cairo_fill(cr);
+            }
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(surface);
+        cairo_surface_destroy(surface);
+    }
+
+    QImage m_background;
+    QImage m_frame;
+    bool m_antialias;
+};
+#endif
 
 // The scene drawn straight into a picture through a plain projection view set
 // up as a display of that render size sets itself up.
@@ -107,6 +311,8 @@ public:
         m_view.CentreY = renderHeight / 2;
         m_view.Scale = std::max(1, 30000 / m_view.CentreX);
     }
+
+    const QImage& picture() const { return m_image; }
 
     void frame(engine::tgobject& scene, int64_t n, bool moving)
     {
@@ -126,59 +332,117 @@ private:
     engine::tp3d m_view;
 };
 
+// Processor seconds of f on this thread.
+template <class F>
+double cpuSeconds(F&& f)
+{
+    const double t = threadSeconds();
+    f();
+    return threadSeconds() - t;
+}
+
 void BM_Display(benchmark::State& state)
 {
-    const auto [w, h, aalias, moving, actors] = argsOf(state);
+    const auto [w, h, aalias, moving, actors, figures] = argsOf(state);
     resetPeakMemory();
 
-    const auto scenePtr = makeScene(actors);
+    const auto scenePtr = makeScene(actors, figures);
     engine::tgobject& scene = *scenePtr;
+    const auto setUp = [&](engine::TDisplay& display, int aa) {
+        display.VirtualDisplay = true;
+        display.resize(w, h);
+        display.SetActive(true);
+        display.SetAAlias(aa);
+        display.ActorList = &scene;
+    };
     engine::TDisplay display;
-    display.VirtualDisplay = true;
-    display.resize(w, h);
-    display.SetActive(true);
-    display.SetAAlias(aalias);
-    display.ActorList = &scene;
+    setUp(display, aalias);
+    // The twin draws every frame at anti-aliasing 0 with its canvases
+    // recorded: the shapes the references draw.
+    engine::TDisplay twin;
+    setUp(twin, 0);
+    ShapeRecord record(twin);
     QImage window(w, h, QImage::Format_RGB32);
     const engine::TRect rect { 0, 0, w, h };
     display.RenderTo(rect, &window);
+    platform::setCanvasRecorder(&record);
+    twin.RenderTo(rect, &window);
+    platform::setCanvasRecorder(nullptr);
 
-    // The bare drawing of each frame runs beside the display's, outside the
-    // timing, so that both meet the same load on the machine; the ratio is
-    // taken from the thread's processor time.
-    BareDrawing bare(w * (aalias + 1), h * (aalias + 1));
-    double displayCpu = 0;
-    double bareCpu = 0;
+    const int renderWidth = w * (aalias + 1), renderHeight = h * (aalias + 1);
+    BareDrawing bare(renderWidth, renderHeight);
+    QImage reduced(w, h, QImage::Format_RGB32);
+    QPainterReplay plain(w + 2, h + 2, false);
+    QPainterReplay plainAA(w + 2, h + 2, true);
+#if ZOTA_BENCH_CAIRO
+    CairoReplay cairo(w + 2, h + 2, aalias > 0);
+    cairo.frame(record.shapes);
+    double cairoCpu = 0;
+#endif
+    // The first frame's background, as the displays hold it now.
+    plain.frame(record.shapes);
+    plainAA.frame(record.shapes);
+    double displayCpu = 0, bareCpu = 0, reduceCpu = 0, plainCpu = 0, plainAACpu = 0;
+    bool sameAsPlain = true;
     int64_t n = 0;
     for (auto _ : state) {
-        const double t0 = threadSeconds();
-        display.SetCamera(cameraAt(n, moving));
-        display.Tick = static_cast<int32_t>(n);
-        display.RenderTo(rect, &window);
-        benchmark::DoNotOptimize(window.constBits());
-        const double t1 = threadSeconds();
+        displayCpu += cpuSeconds([&] {
+            display.SetCamera(cameraAt(n, moving));
+            display.Tick = static_cast<int32_t>(n);
+            display.RenderTo(rect, &window);
+            benchmark::DoNotOptimize(window.constBits());
+        });
         state.PauseTiming();
-        const double t2 = threadSeconds();
-        bare.frame(scene, n, moving);
-        bareCpu += threadSeconds() - t2;
+        record.shapes.clear();
+        platform::setCanvasRecorder(&record);
+        twin.SetCamera(cameraAt(n, moving));
+        twin.Tick = static_cast<int32_t>(n);
+        twin.ComposeFrame();
+        platform::setCanvasRecorder(nullptr);
+        bareCpu += cpuSeconds([&] { bare.frame(scene, n, moving); });
+        if (aalias == 1)
+            reduceCpu += cpuSeconds([&] { engine::HalveBitmap2x2(bare.picture(), reduced); });
+        else if (aalias == 2)
+            reduceCpu += cpuSeconds([&] { engine::ShrinkBitmap3x3(bare.picture(), reduced); });
+        plainCpu += cpuSeconds([&] { plain.frame(record.shapes); });
+        plainAACpu += cpuSeconds([&] { plainAA.frame(record.shapes); });
+#if ZOTA_BENCH_CAIRO
+        cairoCpu += cpuSeconds([&] { cairo.frame(record.shapes); });
+#endif
+        if (n < 4 && twin.OutBitmap())
+            sameAsPlain = sameAsPlain && *twin.OutBitmap() == plain.picture();
         state.ResumeTiming();
-        displayCpu += t1 - t0;
         ++n;
     }
 
+    const auto ms = [&](double seconds) { return 1000.0 * seconds / static_cast<double>(n); };
     state.counters["fps"] = benchmark::Counter(static_cast<double>(n), benchmark::Counter::kIsRate);
     state.counters["cpu_fps"] = static_cast<double>(n) / displayCpu;
-    state.counters["bare_cpu_fps"] = static_cast<double>(n) / bareCpu;
-    state.counters["display_per_bare"] = displayCpu / bareCpu;
+    state.counters["display_ms"] = ms(displayCpu);
+    state.counters["qpainter_ms"] = ms(plainCpu);
+    state.counters["qpainter_aa_ms"] = ms(plainAACpu);
+    state.counters["bare_ms"] = ms(bareCpu + reduceCpu);
+    state.counters["display_per_bare"] = displayCpu / (bareCpu + reduceCpu);
+    if (aalias == 0) {
+        state.counters["display_per_qpainter"] = displayCpu / plainCpu;
+        // The replay is the display's own frame, pixel for pixel.
+        state.counters["replay_same"] = sameAsPlain ? 1 : 0;
+    } else {
+        state.counters["display_per_qpainter_aa"] = displayCpu / plainAACpu;
+    }
+#if ZOTA_BENCH_CAIRO
+    state.counters["cairo_ms"] = ms(cairoCpu);
+    state.counters["display_per_cairo"] = displayCpu / cairoCpu;
+#endif
     state.counters["pictures_MB"] = megabytes(display.BkgBitmap()) + megabytes(display.WorkBitmap()) + megabytes(display.AABitmap());
     state.counters["peak_MB"] = peakMegabytes();
 }
 
 void BM_BareDraw(benchmark::State& state)
 {
-    const auto [w, h, aalias, moving, actors] = argsOf(state);
+    const auto [w, h, aalias, moving, actors, figures] = argsOf(state);
     resetPeakMemory();
-    const auto scenePtr = makeScene(actors);
+    const auto scenePtr = makeScene(actors, figures);
     engine::tgobject& scene = *scenePtr;
     BareDrawing bare(w * (aalias + 1), h * (aalias + 1));
     int64_t n = 0;
@@ -190,12 +454,14 @@ void BM_BareDraw(benchmark::State& state)
 
 void sizes(benchmark::internal::Benchmark* b)
 {
-    b->ArgNames({ "w", "h", "aa", "moving", "actors" });
-    for (int actors : { 1, 0 })
-        for (int moving : { 0, 1 })
-            for (auto [w, h] : { std::pair { 392, 276 }, std::pair { 640, 480 } })
-                for (int aa : { 0, 1, 2 })
-                    b->Args({ w, h, aa, moving, actors });
+    b->ArgNames({ "w", "h", "aa", "moving", "actors", "figures" });
+    for (int figures : { 10, 250 })
+        for (int actors : { 1, 0 })
+            for (int moving : { 0, 1 })
+                for (auto [w, h] : { std::pair { 392, 276 }, std::pair { 640, 480 } })
+                    for (int aa : { 0, 1, 2 })
+                        if (figures == 10 || w == 640)
+                            b->Args({ w, h, aa, moving, actors, figures });
 }
 
 BENCHMARK(BM_Display)->Apply(sizes)->Unit(benchmark::kMillisecond)->UseRealTime();

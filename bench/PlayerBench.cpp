@@ -2,11 +2,15 @@
 // real clock, looping, with its display at 392 x 276 and anti-aliasing 1:
 // the sub-steps played per second (asked for: 100), the timer calls and the
 // composed frames per second, and the share of one core the process used.
+// Beside it, in the same run, the bare idle-loop timer at the player's
+// interval (10 ms) with a handler that returns at once, for ten seconds:
+// timer_steps_per_s, and steps_per_timer_step the player's share of them.
 
 #include "engine/controls/FramePointer.h"
 #include "engine/controls/Graph3D.h"
 #include "engine/controls/TapeServ.h"
 #include "engine/controls/ZoPlayer.h"
+#include "engine/core/timing/zotatimer.h"
 #include "platform/app/Activation.h"
 #include "platform/sound/SoundDevice.h"
 #include "tests/support/DemoHome.h"
@@ -23,6 +27,21 @@
 #include <ctime>
 
 namespace {
+
+// Steps per second of a bare timer of the given interval over ms.
+double bareTimerSteps(uint32_t interval, int ms)
+{
+    engine::TZoTimer timer;
+    timer.SetInterval(interval);
+    int64_t steps = 0;
+    timer.OnTimer = [&](engine::TZOTATimer*, int32_t lag) { steps += lag; };
+    QElapsedTimer wall;
+    wall.start();
+    timer.Loaded();
+    QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), [] { QCoreApplication::exit(); });
+    QCoreApplication::exec();
+    return static_cast<double>(steps) / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
+}
 
 void BM_PlayDemoShot(benchmark::State& state)
 {
@@ -75,6 +94,9 @@ void BM_PlayDemoShot(benchmark::State& state)
         state.counters["calls_per_s"] = static_cast<double>(calls) / seconds;
         state.counters["frames_per_s"] = static_cast<double>(frames) / seconds;
         state.counters["core_share_pct"] = 100.0 * cpu / seconds;
+        const double timerSteps = bareTimerSteps(10, runMs);
+        state.counters["timer_steps_per_s"] = timerSteps;
+        state.counters["steps_per_timer_step"] = static_cast<double>(steps) / seconds / timerSteps;
     }
     platform::shutdownSound();
 }

@@ -7,11 +7,11 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QScreen>
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -44,13 +44,29 @@ int bitsOf(TPixelFormat f)
     fail("Invalid pixel foramt");
 }
 
-// Reads the next BMP image of the frame stream: the file header, the info
-// header, its colour table and exactly the rows it declares. Returns nothing
-// at the end of the stream; throws on a damaged image.
-std::optional<QImage> readBmp(platform::Stream& source)
+// The headers of the next BMP image of the frame stream, checked: the rows
+// follow at the stream's position (after the colour table), bottom-up unless
+// the height is negative. Nothing at the end of the stream; throws on a
+// damaged image, before anything of it is used.
+struct FrameImage {
+    int64_t start = 0;
+    int32_t width = 0;
+    int32_t height = 0;  // rows, positive
+    bool bottomUp = true;
+    uint16_t bits = 0;
+    uint32_t compression = 0;
+    std::vector<QRgb> colours;
+    int64_t rowBytes = 0;
+    int64_t length = 0;  // the whole image, headers included
+};
+
+constexpr uint32_t kBiRgb = 0;
+
+std::optional<FrameImage> readFrameHead(platform::Stream& source)
 {
-    const int64_t start = source.Position();
-    const int64_t remaining = source.Size() - start;
+    FrameImage f;
+    f.start = source.Position();
+    const int64_t remaining = source.Size() - f.start;
     if (remaining <= 0)
         return std::nullopt;
     // The file header and the info header: read from the stream, then taken
@@ -63,31 +79,65 @@ std::optional<QImage> readBmp(platform::Stream& source)
         fail("Invalid frame image");
     in.skip(12, "FileHeader");
     const uint32_t infoSize = in.u32("InfoSize");
-    const int32_t width = in.i32("Width");
+    f.width = in.i32("Width");
     const int32_t height = in.i32("Height");
     in.skip(2, "Planes");
-    const uint16_t bits = in.u16("BitCount");
-    in.skip(16, "Compression");
+    f.bits = in.u16("BitCount");
+    f.compression = in.u32("Compression");
+    in.skip(12, "SizeAndResolution");
     uint32_t colours = in.u32("ClrUsed");
-    if (infoSize < 40 || width <= 0 || height == 0 || height == std::numeric_limits<int32_t>::min() || width > 32767
-        || std::abs(height) > 32767 || (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32))
+    if (infoSize < 40 || f.width <= 0 || height == 0 || height == std::numeric_limits<int32_t>::min() || f.width > 32767
+        || std::abs(height) > 32767 || (f.bits != 1 && f.bits != 4 && f.bits != 8 && f.bits != 24 && f.bits != 32))
         fail("Invalid frame image");
-    if (colours == 0 && bits <= 8)
-        colours = 1u << bits;
-    const int64_t rowBytes = platform::dibRowBytes(width, bits);
-    const int64_t length = 14 + static_cast<int64_t>(infoSize) + 4LL * colours + rowBytes * std::abs(height);
-    if (colours > 256 || length > remaining)
+    if (colours == 0 && f.bits <= 8)
+        colours = 1u << f.bits;
+    f.height = std::abs(height);
+    f.bottomUp = height > 0;
+    f.rowBytes = platform::dibRowBytes(f.width, f.bits);
+    f.length = 14 + static_cast<int64_t>(infoSize) + 4LL * colours + f.rowBytes * f.height;
+    if (colours > 256 || f.length > remaining)
         fail("Invalid frame image");
-    std::vector<uint8_t> image(static_cast<size_t>(length));
-    std::copy(head, head + sizeof head, image.begin());
-    if (source.Read(image.data() + sizeof head, length - static_cast<int64_t>(sizeof head)) != length - static_cast<int64_t>(sizeof head))
+    // The rest of the info header, then the colour table.
+    std::vector<uint8_t> table(static_cast<size_t>(infoSize - 40 + 4 * colours));
+    if (source.Read(table.data(), static_cast<int64_t>(table.size())) != static_cast<int64_t>(table.size()))
+        fail("Invalid frame image");
+    for (uint32_t i = 0; i < colours; ++i) {
+        const uint8_t* c = table.data() + (infoSize - 40) + 4 * i;
+        f.colours.push_back(qRgb(c[2], c[1], c[0]));
+    }
+    return f;
+}
+
+// A compressed image, decoded by the image library; the stream is at its
+// start and is left after it.
+QImage decodeFrame(platform::Stream& source, const FrameImage& f)
+{
+    std::vector<uint8_t> image(static_cast<size_t>(f.length));
+    source.SetPosition(f.start);
+    if (source.Read(image.data(), f.length) != f.length)
         fail("Invalid frame image");
     // The stored length field may disagree with what the headers declare.
-    platform::putU32(image.data() + 2, static_cast<uint32_t>(length));
+    platform::putU32(image.data() + 2, static_cast<uint32_t>(f.length));
     QImage picture = QImage::fromData(image.data(), static_cast<int>(image.size()), "BMP");
     if (picture.isNull())
         fail("Invalid frame image");
-    return picture;
+    return picture.convertToFormat(QImage::Format_RGB32);
+}
+
+// Row y (top-down) of an uncompressed image's rows as pixels.
+void decodeRow(const FrameImage& f, const uint8_t* rows, int32_t y, QRgb* out)
+{
+    const uint8_t* row = rows + f.rowBytes * (f.bottomUp ? f.height - 1 - y : y);
+    const auto colour = [&](uint32_t index) { return index < f.colours.size() ? f.colours[index] : qRgb(0, 0, 0); };
+    for (int32_t x = 0; x < f.width; ++x) {
+        switch (f.bits) {
+        case 32: out[x] = qRgb(row[4 * x + 2], row[4 * x + 1], row[4 * x]); break;
+        case 24: out[x] = qRgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]); break;
+        case 8: out[x] = colour(row[x]); break;
+        case 4: out[x] = colour((row[x / 2] >> (x % 2 ? 0 : 4)) & 0x0F); break;
+        default: out[x] = colour((row[x / 8] >> (7 - x % 8)) & 1); break;
+        }
+    }
 }
 
 // The sound track: the wave file's samples, handed out frame by frame.
@@ -192,19 +242,56 @@ void TAviWriter::SaveAvi()
     } progressEnd { this };
 
     source.SetPosition(0);
-    QImage frame(m_width, m_height, QImage::Format_RGB32);
+    const int bits = format.bitsPerPixel;
+    const int64_t videoRow = platform::dibRowBytes(m_width, bits);
+    std::vector<uint8_t> rows;
+    std::vector<QRgb> picture;
+    std::vector<QRgb> line(static_cast<size_t>(m_width));
     int64_t frames = 0;
     while (source.Position() < size) {
-        QImage picture = *readBmp(source);
-        progress(source.Position(), size);
-        frame.fill(picture.pixel(0, 0));
-        {
-            QPainter painter(&frame);
-            painter.drawImage(0, 0, picture);
+        const FrameImage f = *readFrameHead(source);
+        // The frame file's own images (24 bits, bottom-up, the video's size)
+        // are the video's rows as they stand: read straight into the file's
+        // buffer. Others are placed on their top-left pixel's colour and cut.
+        const bool asStored = f.compression == kBiRgb && f.bits == 24 && f.bottomUp && f.width == m_width && f.height == m_height && bits == 24;
+        std::function<void(uint8_t*, size_t)> fill;
+        if (asStored) {
+            fill = [&](uint8_t* out, size_t n) {
+                if (source.Read(out, static_cast<int64_t>(n)) != static_cast<int64_t>(n))
+                    fail("Invalid frame image");
+            };
+        } else {
+            int32_t pw = f.width, ph = f.height;
+            if (f.compression == kBiRgb) {
+                rows.resize(static_cast<size_t>(f.rowBytes * f.height));
+                if (source.Read(rows.data(), static_cast<int64_t>(rows.size())) != static_cast<int64_t>(rows.size()))
+                    fail("Invalid frame image");
+                // Only the rows the video shows.
+                ph = std::min(f.height, m_height);
+                picture.resize(static_cast<size_t>(f.width) * static_cast<size_t>(ph));
+                for (int32_t y = 0; y < ph; ++y)
+                    decodeRow(f, rows.data(), y, picture.data() + static_cast<size_t>(f.width) * static_cast<size_t>(y));
+            } else {
+                const QImage decoded = decodeFrame(source, f);
+                pw = decoded.width();
+                ph = decoded.height();
+                picture.resize(static_cast<size_t>(pw) * static_cast<size_t>(ph));
+                for (int32_t y = 0; y < ph; ++y)
+                    std::copy_n(reinterpret_cast<const QRgb*>(decoded.constScanLine(y)), pw, picture.data() + static_cast<size_t>(pw) * static_cast<size_t>(y));
+            }
+            fill = [&, pw, ph](uint8_t* out, size_t) {
+                const QRgb corner = picture[0];
+                for (int32_t y = 0; y < m_height; ++y) {
+                    const QRgb* src = y < ph ? picture.data() + static_cast<size_t>(pw) * static_cast<size_t>(y) : nullptr;
+                    for (int32_t x = 0; x < m_width; ++x)
+                        line[static_cast<size_t>(x)] = src && x < pw ? src[x] : corner;
+                    platform::dibRow(line.data(), m_width, bits, out + videoRow * (m_height - 1 - y));
+                }
+            };
         }
-        platform::DibFrame dib = platform::makeDibFrame(frame, format.bitsPerPixel);
+        progress(f.start + f.length, size);
         try {
-            avi->writeFrame(dib.bits);
+            avi->writeFrameWith(fill);
             ++frames;
             if (wave)
                 writeWaveUpTo(*avi, *wave, waveBytesBefore(*wave, frames * m_frameTime));
@@ -213,6 +300,7 @@ void TAviWriter::SaveAvi()
             std::snprintf(text, sizeof text, "Failed to add frame to AVI. Err=%08X", kFileWriteError);
             throw std::runtime_error(text);
         }
+        source.SetPosition(f.start + f.length);
     }
     if (frames == 0)
         fail("No video frames to write");

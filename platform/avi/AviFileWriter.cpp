@@ -165,25 +165,33 @@ DibFrame makeDibFrame(const QImage& source, int bitsPerPixel)
     }
     frame.info = info.data();
     frame.bits.assign(static_cast<size_t>(row) * h, 0);
-    for (int y = 0; y < h; ++y) {
-        const auto* src = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
-        uint8_t* dst = frame.bits.data() + static_cast<size_t>(row) * (h - 1 - y);
-        for (int x = 0; x < w; ++x) {
-            int r = qRed(src[x]), g = qGreen(src[x]), b = qBlue(src[x]);
-            if (bitsPerPixel == 24) {
-                dst[3 * x] = static_cast<uint8_t>(b);
-                dst[3 * x + 1] = static_cast<uint8_t>(g);
-                dst[3 * x + 2] = static_cast<uint8_t>(r);
-            } else if (bitsPerPixel == 8) {
-                dst[x] = static_cast<uint8_t>(nearestPaletteIndex(r, g, b));
-            } else if (bitsPerPixel == 4) {
-                dst[x / 2] |= static_cast<uint8_t>(nearestOf16(r, g, b) << (x % 2 ? 0 : 4));
-            } else if ((r * 299 + g * 587 + b * 114) / 1000 >= 128) {
-                dst[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
-            }
+    for (int y = 0; y < h; ++y)
+        dibRow(reinterpret_cast<const QRgb*>(picture.constScanLine(y)), w, bitsPerPixel, frame.bits.data() + static_cast<size_t>(row) * (h - 1 - y));
+    return frame;
+}
+
+void dibRow(const QRgb* src, int32_t w, int bitsPerPixel, uint8_t* dst)
+{
+    if (bitsPerPixel == 24) {
+        for (int32_t x = 0; x < w; ++x) {
+            dst[3 * x] = static_cast<uint8_t>(qBlue(src[x]));
+            dst[3 * x + 1] = static_cast<uint8_t>(qGreen(src[x]));
+            dst[3 * x + 2] = static_cast<uint8_t>(qRed(src[x]));
+        }
+        std::fill(dst + 3 * static_cast<size_t>(w), dst + dibRowBytes(w, 24), uint8_t { 0 });
+        return;
+    }
+    std::fill(dst, dst + dibRowBytes(w, bitsPerPixel), uint8_t { 0 });
+    for (int32_t x = 0; x < w; ++x) {
+        int r = qRed(src[x]), g = qGreen(src[x]), b = qBlue(src[x]);
+        if (bitsPerPixel == 8) {
+            dst[x] = static_cast<uint8_t>(nearestPaletteIndex(r, g, b));
+        } else if (bitsPerPixel == 4) {
+            dst[x / 2] |= static_cast<uint8_t>(nearestOf16(r, g, b) << (x % 2 ? 0 : 4));
+        } else if ((r * 299 + g * 587 + b * 114) / 1000 >= 128) {
+            dst[x / 8] |= static_cast<uint8_t>(0x80 >> (x % 8));
         }
     }
-    return frame;
 }
 
 struct AviFileWriter::Impl {
@@ -205,14 +213,56 @@ struct AviFileWriter::Impl {
     int64_t firstSegmentFrames = 0;
     bool finished = false;
 
-    int64_t pos() { return file->Position(); }
-    void put(const ByteWriter& w) { file->WriteBuffer(w.data().data(), static_cast<int64_t>(w.size())); }
+    // Bytes after the file's end gather here, unzeroed; the file gets them
+    // in large blocks.
+    std::unique_ptr<uint8_t[]> pending;
+    size_t pendingSize = 0;
+    size_t pendingCapacity = 0;
+    int64_t written = 0;
+    static constexpr size_t kBlockBytes = size_t { 8 } << 20;
+
+    int64_t pos() const { return written + static_cast<int64_t>(pendingSize); }
+    void flush()
+    {
+        if (pendingSize == 0)
+            return;
+        file->WriteBuffer(pending.get(), static_cast<int64_t>(pendingSize));
+        written += static_cast<int64_t>(pendingSize);
+        pendingSize = 0;
+    }
+    // Room for size more bytes at the end; flushes first when the block is
+    // full.
+    uint8_t* reserve(size_t size)
+    {
+        if (pendingSize > 0 && pendingSize + size > std::max(pendingCapacity, kBlockBytes))
+            flush();
+        if (pendingSize + size > pendingCapacity) {
+            const size_t capacity = std::max(kBlockBytes, pendingSize + size);
+            std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
+            std::copy(pending.get(), pending.get() + pendingSize, grown.get());
+            pending = std::move(grown);
+            pendingCapacity = capacity;
+        }
+        uint8_t* at = pending.get() + pendingSize;
+        pendingSize += size;
+        return at;
+    }
+    void write(const uint8_t* data, size_t size)
+    {
+        if (size)
+            std::copy(data, data + size, reserve(size));
+    }
+    void put(const ByteWriter& w) { write(w.data().data(), w.size()); }
     void putAt(int64_t at, const ByteWriter& w)
     {
-        int64_t back = pos();
+        if (at >= written && at + static_cast<int64_t>(w.size()) <= pos()) {
+            std::copy(w.data().begin(), w.data().end(), pending.get() + (at - written));
+            return;
+        }
+        flush();
         file->SetPosition(at);
-        put(w);
-        file->SetPosition(back);
+        file->WriteBuffer(w.data().data(), static_cast<int64_t>(w.size()));
+        file->SetPosition(written);
     }
     void patchU32(int64_t at, uint32_t v)
     {
@@ -234,21 +284,26 @@ struct AviFileWriter::Impl {
     void closeList(int64_t at) { patchU32(at + 4, static_cast<uint32_t>(pos() - at - 8)); }
     void chunk(uint32_t id, const uint8_t* data, size_t size)
     {
-        ByteWriter w;
-        w.u32(id);
-        w.u32(static_cast<uint32_t>(size));
-        put(w);
+        uint8_t* at = chunkRoom(id, size);
         if (size)
-            file->WriteBuffer(data, static_cast<int64_t>(size));
-        if (size & 1) {
-            uint8_t pad = 0;
-            file->WriteBuffer(&pad, 1);
-        }
+            std::copy(data, data + size, at);
+    }
+    // A chunk's header and room for its data, padded to an even size.
+    uint8_t* chunkRoom(uint32_t id, size_t size)
+    {
+        uint8_t* at = reserve(8 + ((size + 1) & ~size_t(1)));
+        putU32(at, id);
+        putU32(at + 4, static_cast<uint32_t>(size));
+        if (size & 1)
+            at[8 + size] = 0;
+        return at + 8;
     }
 
     void writeHeaders();
     void writeStreamList(int stream);
     void addChunk(int stream, const uint8_t* data, size_t size, int64_t units);
+    // Room for a chunk of size bytes of the stream, its index entries made.
+    uint8_t* addChunkRoom(int stream, size_t size, int64_t units);
     void closeSegment();
     void startSegment();
     void patchHeaders();
@@ -338,6 +393,13 @@ void AviFileWriter::Impl::writeHeaders()
 
 void AviFileWriter::Impl::addChunk(int stream, const uint8_t* data, size_t size, int64_t units)
 {
+    uint8_t* at = addChunkRoom(stream, size, units);
+    if (size)
+        std::copy(data, data + size, at);
+}
+
+uint8_t* AviFileWriter::Impl::addChunkRoom(int stream, size_t size, int64_t units)
+{
     int64_t chunkBytes = 8 + static_cast<int64_t>((size + 1) & ~size_t(1));
     // Room for the indexes that close a segment.
     int64_t reserve = 64 + 16LL * (streams[0].segmentEntries.size() + streams[1].segmentEntries.size() + 2);
@@ -348,7 +410,7 @@ void AviFileWriter::Impl::addChunk(int stream, const uint8_t* data, size_t size,
     }
     StreamState& s = streams[stream];
     int64_t at = pos();
-    chunk(s.chunkId, data, size);
+    uint8_t* room = chunkRoom(s.chunkId, size);
     s.segmentEntries.push_back({ at + 8, static_cast<uint32_t>(size) });
     s.totalUnits += units;
     s.segmentUnits += units;
@@ -363,6 +425,7 @@ void AviFileWriter::Impl::addChunk(int stream, const uint8_t* data, size_t size,
         if (stream == 0)
             ++firstSegmentFrames;
     }
+    return room;
 }
 
 void AviFileWriter::Impl::closeSegment()
@@ -495,6 +558,12 @@ void AviFileWriter::writeFrame(const std::vector<uint8_t>& bits)
     m->addChunk(0, bits.data(), bits.size(), 1);
 }
 
+void AviFileWriter::writeFrameWith(const std::function<void(uint8_t* bits, size_t size)>& fill)
+{
+    const size_t size = static_cast<size_t>(dibRowBytes(m->video.width, m->video.bitsPerPixel)) * m->video.height;
+    fill(m->addChunkRoom(0, size, 1), size);
+}
+
 void AviFileWriter::writeAudio(const uint8_t* data, size_t size)
 {
     if (!m->hasAudio || size == 0)
@@ -506,6 +575,7 @@ void AviFileWriter::finish()
 {
     m->closeSegment();
     m->patchHeaders();
+    m->flush();
     m->file.reset();
     mode_t mask = ::umask(0);
     ::umask(mask);

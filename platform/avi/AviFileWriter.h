@@ -8,7 +8,8 @@
 // The file is written under a temporary name in the target's folder
 // (created exclusively, never through a link) and renamed over the target
 // only by finish(), so a failed or abandoned video leaves an older file
-// intact. Errors throw IoError.
+// intact. Errors throw IoError. Bytes reach the file in blocks of several
+// megabytes.
 
 #include "platform/stream/Stream.h"
 
@@ -16,6 +17,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +48,9 @@ struct DibFrame {
 };
 
 int32_t dibRowBytes(int32_t width, int bitsPerPixel);
+// One row of a DIB of the given depth from width pixels (as makeDibFrame
+// converts them); out holds dibRowBytes(width, bitsPerPixel) bytes.
+void dibRow(const QRgb* pixels, int32_t width, int bitsPerPixel, uint8_t* out);
 // Converts a picture to a DIB of the given depth: 8 bits map each pixel to the
 // nearest colour of a fixed 6x6x6 cube with grey steps, 4 bits to the nearest
 // of the sixteen standard colours, 1 bit by brightness.
@@ -62,6 +67,10 @@ public:
 
     // Adds one key frame; bits must be dibRowBytes * height bytes.
     void writeFrame(const std::vector<uint8_t>& bits);
+    // Adds one key frame whose bytes fill writes straight into the file's
+    // buffer: size bytes, the rows bottom-up. An exception from fill passes
+    // on and leaves the video unfinishable.
+    void writeFrameWith(const std::function<void(uint8_t* bits, size_t size)>& fill);
     // Adds audio bytes (whole blocks) to the sound track.
     void writeAudio(const uint8_t* data, size_t size);
     // Completes the headers and indexes and renames the file over the target.

@@ -47,6 +47,8 @@ struct DcState {
 
 enum class PathState { None, Open, Ready };
 
+thread_local CanvasRecorder* t_recorder = nullptr;
+
 // The composition mode of a binary raster operation; none for R2_NOP.
 std::optional<QPainter::CompositionMode> compositionOf(int rop)
 {
@@ -155,6 +157,8 @@ QPolygonF clipPolygon(QPolygonF polygon, const QRectF& r)
 
 }
 
+void setCanvasRecorder(CanvasRecorder* recorder) { t_recorder = recorder; }
+
 struct Canvas::State {
     QImage* image = nullptr;
     DcState dc;
@@ -166,43 +170,86 @@ struct Canvas::State {
     // End of the open figure in the path, where a lineTo continues it.
     std::optional<QPoint> figureEnd;
 
-    bool begin(QPainter& painter, QPainter::CompositionMode mode) const
+    // One painter stays open on the image from the first drawing call until
+    // release(): beginning and ending a painter for every fill and stroke
+    // cost more than the drawing. Each call brings the painter's composition
+    // mode and clip to the canvas's own; pens and brushes are set by the
+    // calls that use them.
+    QPainter painter;
+    bool painting = false;
+    int paintMode = -1;
+    // Counts the clip's changes, so that the painter takes a clip only when
+    // it is not the one it has.
+    uint64_t clipVersion = 0;
+    uint64_t paintClipVersion = 0;
+
+    QPainter* begin(QPainter::CompositionMode mode)
     {
-        if (!image || image->isNull() || !painter.begin(image))
-            return false;
-        painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform, false);
-        painter.setCompositionMode(mode);
-        if (dc.clip)
-            painter.setClipRegion(*dc.clip);
-        return true;
+        if (!image || image->isNull())
+            return nullptr;
+        if (!painting) {
+            if (!painter.begin(image))
+                return nullptr;
+            painting = true;
+            painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform, false);
+            paintMode = -1;
+            paintClipVersion = clipVersion - 1;
+        }
+        if (paintMode != mode) {
+            painter.setCompositionMode(mode);
+            paintMode = mode;
+        }
+        if (paintClipVersion != clipVersion) {
+            if (dc.clip)
+                painter.setClipRegion(*dc.clip);
+            else
+                painter.setClipping(false);
+            paintClipVersion = clipVersion;
+        }
+        return &painter;
     }
 
-    void fill(const QPainterPath& area, Qt::FillRule rule) const
+    void release()
+    {
+        if (painting)
+            painter.end();
+        painting = false;
+    }
+
+    void fill(const QPainterPath& area, Qt::FillRule rule)
     {
         const auto mode = compositionOf(dc.rop2);
         if (dc.brush.hollow || !mode)
             return;
-        QPainter painter;
-        if (!begin(painter, *mode))
+        QPainter* painter = begin(*mode);
+        if (!painter)
             return;
         QPainterPath filled = area;
         filled.setFillRule(rule);
-        painter.fillPath(filled, toQColor(dc.brush.color));
+        painter->fillPath(filled, toQColor(dc.brush.color));
+        if (t_recorder)
+            t_recorder->fill(*image, filled, toQColor(dc.brush.color), *mode, dc.clip ? &*dc.clip : nullptr);
     }
 
-    void stroke(const QPainterPath& outline) const
+    void stroke(const QPainterPath& outline)
     {
         const auto mode = compositionOf(dc.rop2);
         if (dc.pen.style == PS_NULL || !mode)
             return;
-        QPainter painter;
-        if (!begin(painter, *mode))
+        QPainter* open = begin(*mode);
+        if (!open)
             return;
+        QPainter& painter = *open;
         painter.setBrush(Qt::NoBrush);
+        const auto draw = [&](const QPen& pen) {
+            painter.setPen(pen);
+            painter.drawPath(outline);
+            if (t_recorder)
+                t_recorder->stroke(*image, outline, pen, *mode, dc.clip ? &*dc.clip : nullptr);
+        };
         const int width = drawnWidth(dc.pen);
         if (width > 0) {
-            painter.setPen(QPen(toQColor(dc.pen.color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPath(outline);
+            draw(QPen(toQColor(dc.pen.color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             return;
         }
         // One pixel wide; the flat cap leaves out the far end pixel.
@@ -210,8 +257,7 @@ struct Canvas::State {
         const QList<qreal> dashes = dashesOf(dc.pen.style);
         if (!dashes.isEmpty())
             pen.setDashPattern(dashes);
-        painter.setPen(pen);
-        painter.drawPath(outline);
+        draw(pen);
         if (dashes.isEmpty() || dc.transparent)
             return;
         // The gaps: the same runs shifted by one, starting where the first
@@ -224,8 +270,7 @@ struct Canvas::State {
         for (qreal run : dashes)
             period += run;
         pen.setDashOffset(period - dashes.first());
-        painter.setPen(pen);
-        painter.drawPath(outline);
+        draw(pen);
     }
 
     // Adds a figure to the open path, or draws it: filled when closed.
@@ -288,7 +333,13 @@ Canvas::Canvas(QImage* image)
 
 Canvas::~Canvas() = default;
 
-QImage* Canvas::image() const { return m->image; }
+QImage* Canvas::image() const
+{
+    m->release();
+    return m->image;
+}
+
+void Canvas::release() { m->release(); }
 
 const LogPen& Canvas::pen() const { return m->dc.pen; }
 void Canvas::setPen(const LogPen& pen) { m->dc.pen = pen; }
@@ -329,6 +380,7 @@ void Canvas::restoreState()
         return;
     m->dc = std::move(m->saved.back());
     m->saved.pop_back();
+    ++m->clipVersion;
 }
 
 void Canvas::setClipRegion(const QRegion* region)
@@ -337,6 +389,7 @@ void Canvas::setClipRegion(const QRegion* region)
         m->dc.clip = *region;
     else
         m->dc.clip.reset();
+    ++m->clipVersion;
 }
 
 void Canvas::moveTo(int x, int y)
@@ -421,9 +474,15 @@ void Canvas::roundRect(int left, int top, int right, int bottom, int cornerWidth
 
 void Canvas::fillRect(const QRect& rect, ColorRef color)
 {
-    QPainter painter;
-    if (m->begin(painter, QPainter::CompositionMode_SourceOver))
-        painter.fillRect(rect, toQColor(color));
+    QPainter* painter = m->begin(QPainter::CompositionMode_SourceOver);
+    if (!painter)
+        return;
+    painter->fillRect(rect, toQColor(color));
+    if (t_recorder) {
+        QPainterPath area;
+        area.addRect(rect);
+        t_recorder->fill(*m->image, area, toQColor(color), QPainter::CompositionMode_SourceOver, m->dc.clip ? &*m->dc.clip : nullptr);
+    }
 }
 
 void Canvas::setPixel(int x, int y, ColorRef color)
@@ -497,16 +556,22 @@ void Canvas::textOut(int x, int y, const std::string& text)
         m->figureEnd.reset();
         return;
     }
-    QPainter painter;
-    if (!m->begin(painter, QPainter::CompositionMode_SourceOver))
+    QPainter* painter = m->begin(QPainter::CompositionMode_SourceOver);
+    if (!painter)
         return;
+    const QRegion* clip = m->dc.clip ? &*m->dc.clip : nullptr;
     if (!m->dc.transparent) {
         QPainterPath cell;
         cell.addRect(QRectF(0, -layout.font.ascent, layout.advance, layout.font.ascent + layout.font.descent));
-        painter.fillPath(layout.frame.map(cell), toQColor(m->dc.backgroundColor));
+        cell = layout.frame.map(cell);
+        painter->fillPath(cell, toQColor(m->dc.backgroundColor));
+        if (t_recorder)
+            t_recorder->fill(*m->image, cell, toQColor(m->dc.backgroundColor), QPainter::CompositionMode_SourceOver, clip);
     }
     glyphs.setFillRule(Qt::WindingFill);
-    painter.fillPath(glyphs, toQColor(m->dc.textColor));
+    painter->fillPath(glyphs, toQColor(m->dc.textColor));
+    if (t_recorder)
+        t_recorder->fill(*m->image, glyphs, toQColor(m->dc.textColor), QPainter::CompositionMode_SourceOver, clip);
 }
 
 QSize Canvas::textExtent(const std::string& text) const

@@ -16,11 +16,17 @@
 // and setPixel always copy, stretchBlt has its own operations.
 //
 // One thread at a time; the image is not owned and must outlive the canvas.
+// From its first drawing call the canvas keeps a painter open on the image
+// until release() or image(): whoever replaces, resizes or frees the image,
+// or paints it with a painter of its own, releases the canvas first (a
+// composer releases its canvases at the end of every frame). Reading and
+// writing the image's pixels meanwhile is fine: the painter draws at once.
 // Raster operations need 32-bit pixels, so the canvas converts an image in
 // any other format to Format_RGB32 (Format_ARGB32 to its premultiplied form)
 // when it is made. Pixels a raster operation writes are opaque.
 
 #include <QImage>
+#include <QPainter>
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
@@ -125,6 +131,23 @@ struct LogFont {
 QColor toQColor(ColorRef c);
 ColorRef fromQColor(const QColor& c);
 
+// Sees each fill and stroke that the canvases of one thread draw, as their
+// painter draws it: the display benchmark draws the same shapes again with
+// a plain painter and with another library, to set its figures beside them.
+class CanvasRecorder {
+public:
+    virtual void fill(const QImage& target, const QPainterPath& area, const QColor& color, QPainter::CompositionMode mode,
+                      const QRegion* clip) = 0;
+    virtual void stroke(const QImage& target, const QPainterPath& outline, const QPen& pen, QPainter::CompositionMode mode,
+                        const QRegion* clip) = 0;
+
+protected:
+    ~CanvasRecorder() = default;
+};
+
+// The calling thread's recorder (not owned); nullptr for none.
+void setCanvasRecorder(CanvasRecorder* recorder);
+
 // A new canvas holds a black one-pixel pen, a white brush, the copy raster
 // operation, the alternate fill mode, an opaque white background, black text
 // aligned left and top, no clip and no path.
@@ -135,7 +158,11 @@ public:
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
 
+    // Releases the canvas first, so that the caller may paint the image.
     QImage* image() const;
+    // Ends the painter the canvas keeps open on its image; the next drawing
+    // call opens one again. The drawing state stays.
+    void release();
 
     const LogPen& pen() const;
     void setPen(const LogPen& pen);

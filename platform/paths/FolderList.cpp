@@ -2,6 +2,7 @@
 
 #include "platform/codepage/Cp1250.h"
 #include "platform/codepage/Cp1250Case.h"
+#include "platform/paths/PathLookupCache.h"
 #include "platform/paths/PathMapper.h"
 
 #include <QDir>
@@ -52,6 +53,12 @@ bool wildcardMatch(std::string_view name, std::string_view pattern)
 
 }
 
+namespace {
+
+std::vector<FolderEntry> listFolderNow(std::string_view storedFolder, std::string_view masks, EntryKinds kinds);
+
+}
+
 bool nameLess(std::string_view a, std::string_view b)
 {
     int folded = compareBytes(a, b, true);
@@ -80,6 +87,23 @@ bool matchesMask(std::string_view name, std::string_view masks)
 
 std::vector<FolderEntry> listFolder(std::string_view storedFolder, std::string_view masks, EntryKinds kinds)
 {
+    PathLookupCache* cache = PathLookupCache::current();
+    if (!cache)
+        return listFolderNow(storedFolder, masks, kinds);
+    std::string key(storedFolder);
+    key += '\0';
+    key += masks;
+    key += static_cast<char>('0' + static_cast<int>(kinds));
+    auto found = cache->listings.find(key);
+    if (found == cache->listings.end())
+        found = cache->listings.emplace(std::move(key), listFolderNow(storedFolder, masks, kinds)).first;
+    return found->second;
+}
+
+namespace {
+
+std::vector<FolderEntry> listFolderNow(std::string_view storedFolder, std::string_view masks, EntryKinds kinds)
+{
     std::vector<FolderEntry> entries;
     const std::filesystem::path folder = localPath(storedFolder);
     if (folder.empty())
@@ -101,6 +125,8 @@ std::vector<FolderEntry> listFolder(std::string_view storedFolder, std::string_v
     std::sort(entries.begin(), entries.end(),
               [](const FolderEntry& a, const FolderEntry& b) { return nameLess(a.name, b.name); });
     return entries;
+}
+
 }
 
 }

@@ -1,5 +1,7 @@
 #include "platform/paths/PathMapper.h"
 
+#include "platform/paths/PathLookupCache.h"
+
 #include "platform/codepage/Cp1250.h"
 
 #include <QDir>
@@ -43,12 +45,25 @@ QString joinComponent(const QString& folder, const QString& name)
     return folder.endsWith('/') ? folder + name : folder + '/' + name;
 }
 
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder.isEmpty() ? QStringLiteral(".") : folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
 // The one entry of folder equal to name ignoring case; empty for none or
 // for several.
-QString uniqueCaseMatch(const QString& folder, const QString& name)
+QString uniqueCaseMatch(const QString& folder, const QString& name, PathLookupCache* cache)
 {
-    const QStringList entries = QDir(folder.isEmpty() ? QStringLiteral(".") : folder)
-                                    .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList listed;
+    if (cache) {
+        auto it = cache->entries.find(folder);
+        if (it == cache->entries.end())
+            it = cache->entries.insert(folder, entriesOf(folder));
+        listed = *it;
+    } else {
+        listed = entriesOf(folder);
+    }
+    const QStringList& entries = listed;
     QString match;
     for (const QString& entry : entries) {
         if (entry.compare(name, Qt::CaseInsensitive) != 0)
@@ -93,17 +108,34 @@ QString resolveCase(const QString& localPath)
 {
     if (localPath.isEmpty())
         return localPath;
+    PathLookupCache* cache = PathLookupCache::current();
     QString current = localPath.startsWith('/') ? QStringLiteral("/") : QString();
     bool lookUp = true;
     const QStringList parts = localPath.split('/', Qt::SkipEmptyParts);
     for (const QString& part : parts) {
         QString next = joinComponent(current, part);
-        if (lookUp && part != "." && part != ".." && !QFileInfo::exists(next)) {
-            const QString match = uniqueCaseMatch(current, part);
-            if (match.isEmpty())
-                lookUp = false;
-            else
-                next = joinComponent(current, match);
+        if (lookUp && part != "." && part != "..") {
+            // The cache holds the component as found, or an empty string
+            // when it was neither there nor matched.
+            auto found = cache ? cache->components.constFind(next) : QHash<QString, QString>::const_iterator();
+            if (cache && found != cache->components.cend()) {
+                if (found->isEmpty())
+                    lookUp = false;
+                else
+                    next = *found;
+            } else {
+                QString resolved = next;
+                if (!QFileInfo::exists(next)) {
+                    const QString match = uniqueCaseMatch(current, part, cache);
+                    resolved = match.isEmpty() ? QString() : joinComponent(current, match);
+                }
+                if (cache)
+                    cache->components.insert(next, resolved);
+                if (resolved.isEmpty())
+                    lookUp = false;
+                else
+                    next = resolved;
+            }
         }
         current = next;
     }
@@ -112,7 +144,42 @@ QString resolveCase(const QString& localPath)
 
 std::filesystem::path localPath(std::string_view stored)
 {
-    return QFile::encodeName(resolveCase(mapStoredPath(stored, Settings::driveMap()))).toStdString();
+    PathLookupCache* cache = PathLookupCache::current();
+    if (!cache)
+        return QFile::encodeName(resolveCase(mapStoredPath(stored, Settings::driveMap()))).toStdString();
+    const std::string key(stored);
+    auto found = cache->paths.find(key);
+    if (found == cache->paths.end())
+        found = cache->paths.emplace(key, QFile::encodeName(resolveCase(mapStoredPath(stored, cache->driveMap))).toStdString()).first;
+    return found->second;
+}
+
+// ---------------------------------------------------------------- scopes
+
+namespace {
+
+thread_local PathLookupCache* t_cache = nullptr;
+
+}
+
+PathLookupCache* PathLookupCache::current() { return t_cache; }
+
+PathLookupScope::PathLookupScope()
+{
+    if (t_cache) {
+        ++t_cache->depth;
+        return;
+    }
+    t_cache = new PathLookupCache;
+    t_cache->driveMap = Settings::driveMap();
+}
+
+PathLookupScope::~PathLookupScope()
+{
+    if (--t_cache->depth > 0)
+        return;
+    delete t_cache;
+    t_cache = nullptr;
 }
 
 }

@@ -31,4 +31,19 @@ QString resolveCase(const QString& localPath);
 // to open for a stored path. Empty for an unmapped drive.
 std::filesystem::path localPath(std::string_view stored);
 
+// While one lives on a thread, that thread's localPath() and listFolder()
+// remember what they found: the drive map is read once, each component of a
+// path is looked up on disk once, each folder is listed once. A compile or a
+// shot load holds one for as long as it runs, so that the files it touches
+// are looked up once however often it names them. What changes on disk
+// meanwhile under names already looked up is not seen. Scopes nest; an inner
+// one shares what the outer one found.
+class PathLookupScope {
+public:
+    PathLookupScope();
+    ~PathLookupScope();
+    PathLookupScope(const PathLookupScope&) = delete;
+    PathLookupScope& operator=(const PathLookupScope&) = delete;
+};
+
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The one settings file both programs read: $XDG_CONFIG_HOME/zota/zota.conf
 // (INI). The environment variable ZOTA_HOME overrides HomeDir.
+//
+// The file is parsed once and again only when it changes (another inode, size
+// or modification time), so a lookup costs one stat of the file. Any thread.
 
 #include <QString>
 #include <QVariant>

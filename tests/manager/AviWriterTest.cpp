@@ -114,6 +114,64 @@ TEST(AviWriter, FramesArePlacedOnTheirOwnCornerColourAndCut)
     EXPECT_EQ(testsupport::probeStreamValue(dir.file("out.avi"), 0, "r_frame_rate"), "500/21");
 }
 
+// The frame file may hold images of any depth the BMP format knows: their
+// rows are read with their colour tables and their bottom-up or top-down order.
+TEST(AviWriter, FramesOfEveryDepthKeepTheirColours)
+{
+    if (!testsupport::haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    testsupport::TempDir dir;
+    QImage picture = solid(8, 6, qRgb(0, 0, 255));
+    picture.setPixel(1, 1, qRgb(255, 0, 0));
+    picture.setPixel(6, 4, qRgb(255, 255, 255));
+    QImage mono = picture.convertToFormat(QImage::Format_Mono, { qRgb(0, 0, 0), qRgb(255, 255, 255) });
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bmp;
+        QImage expected;
+    } cases[] = {
+        { "24 bits, the writer's own", bmpBytes(picture), picture },
+        { "indexed, with a colour table", [&] {
+              QByteArray data;
+              QBuffer buffer(&data);
+              buffer.open(QIODevice::WriteOnly);
+              picture.convertToFormat(QImage::Format_Indexed8).save(&buffer, "BMP");
+              return std::vector<uint8_t>(data.begin(), data.end());
+          }(),
+          picture },
+        { "1 bit", [&] {
+              QByteArray data;
+              QBuffer buffer(&data);
+              buffer.open(QIODevice::WriteOnly);
+              mono.save(&buffer, "BMP");
+              return std::vector<uint8_t>(data.begin(), data.end());
+          }(),
+          mono.convertToFormat(QImage::Format_RGB32) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::MemoryStream frames;
+        frames.WriteBuffer(c.bmp.data(), static_cast<int64_t>(c.bmp.size()));
+        TAviWriter avi;
+        avi.SetWidth(8);
+        avi.SetHeight(6);
+        avi.SetFrameTime(40);
+        avi.PixelFormat = TPixelFormat::pf24bit;
+        avi.SetFileName(QString::fromStdString(dir.file("depth.avi").string()));
+        avi.FrameSource = &frames;
+        avi.SaveAvi();
+        auto rgb = testsupport::decodeVideoRgb24(dir.file("depth.avi"));
+        ASSERT_TRUE(rgb.has_value());
+        ASSERT_EQ(rgb->size(), 8u * 6 * 3);
+        for (int y = 0; y < 6; ++y)
+            for (int x = 0; x < 8; ++x) {
+                const QRgb want = c.expected.pixel(x, y);
+                const uint8_t* got = rgb->data() + (y * 8 + x) * 3;
+                EXPECT_EQ(qRgb(got[0], got[1], got[2]), want | 0xFF000000u) << x << "," << y;
+            }
+    }
+}
+
 TEST(AviWriter, WaveFileBecomesSecondStream)
 {
     if (!testsupport::haveFfmpeg())

@@ -658,3 +658,39 @@ TEST(Canvas, ExtremeInputsFinishWithoutHarm)
     canvas.pathToRegion();
     EXPECT_EQ(image.size(), QSize(64, 64));
 }
+
+// The canvas keeps one painter on its picture between drawing calls: the
+// picture reads what was drawn at once, takes another painter once the canvas
+// is released (image() releases it), may then be replaced, and a copy taken
+// meanwhile keeps what it saw.
+TEST(Canvas, OnePainterStaysOpenUntilReleased)
+{
+    QImage image = blank(30, 20);
+    Canvas canvas(&image);
+    canvas.setPen({ PS_NULL, 0, 0 });
+    canvas.setBrush({ false, kRed });
+    canvas.rectangle(0, 0, 10, 10);
+    EXPECT_EQ(at(image, 5, 5), kRed);
+    EXPECT_TRUE(image.paintingActive());
+    const QImage before = image;
+
+    {
+        QPainter other(canvas.image());
+        ASSERT_TRUE(other.isActive());
+        other.fillRect(QRect(10, 0, 10, 10), toQColor(kBlue));
+    }
+    canvas.setRop2(R2_XORPEN);
+    canvas.setBrush({ false, kWhite });
+    canvas.rectangle(5, 5, 15, 15);
+    EXPECT_EQ(at(image, 7, 7), 0x00FFFF00u) << "red XOR white";
+    EXPECT_EQ(at(image, 12, 7), 0x0000FFFFu) << "blue XOR white";
+    EXPECT_EQ(at(image, 12, 12), kBlack) << "white XOR white";
+    EXPECT_EQ(at(before, 12, 7), kWhite);
+
+    canvas.release();
+    EXPECT_FALSE(image.paintingActive());
+    image = blank(50, 50, kBlack);
+    canvas.setRop2(R2_COPYPEN);
+    canvas.rectangle(40, 40, 50, 50);
+    EXPECT_EQ(at(image, 45, 45), kWhite);
+}

@@ -193,3 +193,36 @@ TEST_F(PathSettingsTest, ListingPicksMasksAndSorts)
     EXPECT_TRUE(listFolder("d:\\missing", masks).empty());
     EXPECT_TRUE(listFolder("q:\\G_Group", masks).empty());
 }
+
+// Inside a lookup scope a path and a folder are found on disk once: what
+// changes meanwhile is seen only once the scope has gone, and an inner scope
+// shares the outer one's findings.
+TEST_F(PathSettingsTest, ALookupScopeRemembersWhatItFound)
+{
+    const std::filesystem::path folder = m_drive.path() / "Les_Shot";
+    touch(folder / "Kocka.trc");
+    const auto listing = [] {
+        std::vector<std::string> names;
+        for (const FolderEntry& e : listFolder("d:\\les_shot", "", EntryKinds::Files))
+            names.push_back(e.name);
+        return names;
+    };
+    {
+        const PathLookupScope scope;
+        EXPECT_EQ(localPath("d:\\LES_SHOT\\kocka.trc"), folder / "Kocka.trc");
+        EXPECT_EQ(listing(), std::vector<std::string> { "Kocka.trc" });
+        std::filesystem::rename(folder / "Kocka.trc", folder / "KOCKA.trc");
+        touch(folder / "Pes.trc");
+        // The drive map is taken when the scope starts.
+        Settings::setValue("DriveMap", QStringList { "d:\\=/elsewhere" });
+        {
+            const PathLookupScope inner;
+            EXPECT_EQ(localPath("d:\\LES_SHOT\\kocka.trc"), folder / "Kocka.trc");
+            EXPECT_EQ(listing(), std::vector<std::string> { "Kocka.trc" });
+        }
+        EXPECT_EQ(localPath("d:\\les_shot\\KOCKA.TRC"), folder / "Kocka.trc");
+    }
+    Settings::setValue("DriveMap", QStringList { "d:\\=" + m_root });
+    EXPECT_EQ(localPath("d:\\LES_SHOT\\kocka.trc"), folder / "KOCKA.trc");
+    EXPECT_EQ(listing(), (std::vector<std::string> { "KOCKA.trc", "Pes.trc" }));
+}

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QSettings>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 using namespace platform;
 
@@ -63,4 +67,32 @@ TEST_F(SettingsTest, DownloadLimitIsAPositiveByteCountElseOneGibibyte)
         Settings::setValue("DownloadLimit", c.value);
         EXPECT_EQ(Settings::downloadLimit(), c.limit);
     }
+}
+
+// The file is parsed once and again whenever it changes on disk, also when
+// another program rewrites it or it is edited in place.
+TEST_F(SettingsTest, ChangesOnDiskAreSeen)
+{
+    Settings::setValue("CompilerAuthor", "Vabo");
+    EXPECT_EQ(Settings::value("CompilerAuthor").toString(), "Vabo");
+    EXPECT_EQ(Settings::value("/CompilerAuthor/").toString(), "Vabo");
+    {
+        // Another writer of the same file.
+        QSettings other(Settings::configFilePath(), QSettings::IniFormat);
+        other.setValue("CompilerAuthor", "Studio Praha");
+    }
+    EXPECT_EQ(Settings::value("CompilerAuthor").toString(), "Studio Praha");
+
+    // Rewritten in place: same file, another size.
+    {
+        std::ofstream file(Settings::configFilePath().toStdString(), std::ios::trunc);
+        file << "[General]\nCompilerAuthor=Brno\nDriveMap=e:\\\\=/mnt/e\n";
+    }
+    EXPECT_EQ(Settings::value("CompilerAuthor").toString(), "Brno");
+    const std::vector<DriveMapping> map = Settings::driveMap();
+    ASSERT_FALSE(map.empty());
+    EXPECT_EQ(map[0].folder, "/mnt/e/");
+
+    std::filesystem::remove(Settings::configFilePath().toStdString());
+    EXPECT_EQ(Settings::value("CompilerAuthor", "none").toString(), "none");
 }

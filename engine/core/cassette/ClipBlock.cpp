@@ -6,6 +6,7 @@
 #include "platform/codepage/Cp1250Case.h"
 #include "platform/stream/Endian.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -415,6 +416,14 @@ void TCassetteNumbering::CollectObjects(std::span<const std::string> Events, con
     for (const std::string& event : Events)
         if (isCollected(event))
             addObject(event, Exists);
+}
+
+bool TCassetteNumbering::HasActor(const tactor* Actor) const
+{
+    if (!Actor)
+        return true;
+    const std::string key = platform::upperCp1250(Actor->FileName);
+    return std::any_of(m_actors.begin(), m_actors.end(), [&](const NumberedActor& a) { return a.Key == key; });
 }
 
 int32_t TCassetteNumbering::AddActor(tactor* Actor)

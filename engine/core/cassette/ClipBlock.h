@@ -232,6 +232,8 @@ public:
     // for an actor beyond kMaxCassetteActors; nullptr gives 0.
     int32_t AddActor(tactor* Actor);
     int32_t ActorCount() const { return static_cast<int32_t>(m_actors.size()); }
+    // Whether AddActor would find the actor already numbered.
+    bool HasActor(const tactor* Actor) const;
     // How many tracks have used actor Number.
     int32_t ActorUses(int32_t Number) const { return m_actors.at(size_t(Number)).Uses; }
     // The actors new in this clip, in order (for WriteActors).

@@ -116,14 +116,13 @@ int32_t CompressBlock(platform::MemoryStream* Source, platform::Stream* Dest)
     const int64_t n = Source->Size();
     if (n > kMaxBlockSize)
         throw std::length_error("Block too large to store");
-    std::vector<uint8_t> input(static_cast<size_t>(n));
-    Source->SetPosition(0);
-    if (Source->Read(input.data(), n) != n)
-        throw platform::IoError("Stream read error");
+    Source->SetPosition(n);
 
-    std::vector<uint8_t> packed(compressBound(static_cast<uLong>(n)));
-    uLongf packedSize = packed.size();
-    if (compress(packed.data(), &packedSize, input.data(), static_cast<uLong>(n)) != Z_OK)
+    // The header goes in front of the packed bytes in one buffer, so that
+    // the block reaches Dest in one write.
+    std::vector<uint8_t> block(kBlockHeaderSize + compressBound(static_cast<uLong>(n)));
+    uLongf packedSize = block.size() - kBlockHeaderSize;
+    if (compress(block.data() + kBlockHeaderSize, &packedSize, Source->Memory(), static_cast<uLong>(n)) != Z_OK)
         throw std::bad_alloc();
 
     TBlockHeader header;
@@ -131,8 +130,8 @@ int32_t CompressBlock(platform::MemoryStream* Source, platform::Stream* Dest)
     header.UnpackedSize = static_cast<uint32_t>(n);
     platform::ByteWriter out;
     header.Write(out);
-    out.bytes(packed.data(), packedSize);
-    Dest->WriteBuffer(out.data().data(), static_cast<int64_t>(out.size()));
+    std::copy(out.data().begin(), out.data().end(), block.begin());
+    Dest->WriteBuffer(block.data(), kBlockHeaderSize + static_cast<int64_t>(packedSize));
     return static_cast<int32_t>(packedSize);
 }
 

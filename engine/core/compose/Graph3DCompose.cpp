@@ -181,14 +181,26 @@ TFrameComposer::~TFrameComposer() = default;
 
 platform::Canvas& TFrameComposer::ViewCanvas()
 {
-    if (m_view.image.width() != m_width || m_view.image.height() != m_height)
+    if (m_view.image.width() != m_width || m_view.image.height() != m_height) {
+        m_view.canvas.release();
         m_view.image = newPicture(std::max(m_width, 0), std::max(m_height, 0), m_color);
+    }
     return m_view.canvas;
 }
 
 platform::Canvas& TFrameComposer::DrawingCanvas()
 {
     return m_active && m_work ? m_work->canvas : ViewCanvas();
+}
+
+// Ends the painters the canvases keep open on the pictures: a frame is done,
+// or a picture is about to be replaced.
+void TFrameComposer::releaseCanvases()
+{
+    m_view.canvas.release();
+    for (const std::unique_ptr<Surface>* surface : { &m_bkg, &m_work, &m_aa })
+        if (*surface)
+            (*surface)->canvas.release();
 }
 
 // Forgets the composed frame and the current canvas when they live in a
@@ -277,6 +289,7 @@ void TFrameComposer::rebuild()
     Scale = std::max(1, 30000 / CentreX);
     Depth = 50;
 
+    releaseCanvases();
     if (m_active) {
         // The 2-pixel margin takes the fill as well, so that nothing from an
         // earlier frame or from uninitialised memory shows in it.
@@ -292,6 +305,7 @@ void TFrameComposer::rebuild()
     }
 
     Dirty = true;
+    m_bkgCamera.reset();
     if (!m_metaBkg.Empty()) {
         m_metaBkg.Width = renderWidth;
         m_metaBkg.Height = renderHeight;
@@ -304,7 +318,12 @@ void TFrameComposer::UpdateBkg()
 {
     platform::Canvas& canvas = m_active && m_bkg ? m_bkg->canvas : ViewCanvas();
     tp3d::Canvas = &canvas;
-    if (InDrawSet(DrawMode, DmBkgFill)) {
+    // Without DmBkgFill the background actors draw over what the picture
+    // holds; but a picture drawn under another camera shows the background
+    // where that camera saw it, so it is refilled as after a rebuild.
+    const bool moved = m_bkgCamera && !SameCamera(*m_bkgCamera, Camera);
+    m_bkgCamera = Camera;
+    if (InDrawSet(DrawMode, DmBkgFill) || moved) {
         canvas.setRop2(platform::R2_COPYPEN);
         canvas.setBrush({ false, m_color });
         canvas.fillRect(QRect(0, 0, ViewWidth, ViewHeight), m_color);
@@ -315,11 +334,14 @@ void TFrameComposer::UpdateBkg()
         QPainter painter(canvas.image());
         m_metaBkg.Picture->play(painter, QRect(0, 0, m_metaBkg.Width, m_metaBkg.Height));
     }
+    canvas.release();
     Dirty = false;
 }
 
 void TFrameComposer::ComposeFrame()
 {
+    // Whoever takes the frame may copy or paint the pictures.
+    const ScopeExit release([this] { releaseCanvases(); });
     PrepareCompose();
     m_outBitmap = nullptr;
     if (!m_active) {
@@ -351,6 +373,7 @@ void TFrameComposer::ComposeFrame()
     m_outBitmap = &out->image;
 
     DrawTitle(*out);
+    releaseCanvases();
     Composed();
 }
 

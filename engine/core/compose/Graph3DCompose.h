@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -154,6 +155,7 @@ private:
     };
 
     void rebuild();
+    void releaseCanvases();
     void DrawTitle(Surface& bitmap);
     void dropOutput(const std::unique_ptr<Surface>& surface);
 
@@ -171,6 +173,9 @@ private:
     std::unique_ptr<Surface> m_aa;
     std::unique_ptr<Surface> m_work;
     QImage* m_outBitmap = nullptr;
+    // The camera the background picture was last drawn under; none since a
+    // rebuild.
+    std::optional<TCameraPart> m_bkgCamera;
     TMetafile m_metaBkg;
     Surface m_view;
 };

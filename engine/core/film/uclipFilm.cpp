@@ -100,6 +100,11 @@ std::string StoredShotPath(const QString& Path)
 void ApplyClip(TShot& Shot, const TClip& Clip)
 {
     Shot.LoadShot(Clip.ShotPath);
+    ApplyClipTracks(Shot, Clip);
+}
+
+void ApplyClipTracks(TShot& Shot, const TClip& Clip)
+{
     Shot.SetTrackMask(Clip.TrackMask);
     Shot.GoToFrame(0);
     // The editor's time line shows one event per frame of the shot, and the

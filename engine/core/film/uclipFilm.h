@@ -89,6 +89,9 @@ std::string StoredShotPath(const QString& Path);
 // run as long as the shot, one per frame. The shot's load errors pass to
 // the caller.
 void ApplyClip(engine::TShot& Shot, const TClip& Clip);
+// The same for a shot that already holds the clip's shot: the tracks and
+// the events as ApplyClip leaves them, nothing read from disk.
+void ApplyClipTracks(engine::TShot& Shot, const TClip& Clip);
 
 class TFilm {
 public:

@@ -3,10 +3,12 @@
 #include "engine/core/actors/Actors.h"
 #include "engine/core/actors/USlide.h"
 #include "engine/core/film/uclipFilm.h"
+#include "engine/core/shot/ActList.h"
 #include "engine/core/shot/TapeServShot.h"
 #include "engine/core/shot/UTrack.h"
 #include "engine/core/files/ZoFiles.h"
 #include "engine/core/cassette/compStrm.h"
+#include "engine/core/geometry/DrawState.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/PathMapper.h"
 #include "platform/settings/Settings.h"
@@ -69,6 +71,30 @@ std::string trimmedEvent(std::string event)
     return event;
 }
 
+// What a loaded shot takes in memory, roughly: its slides with their pose
+// and motor bytes, and its actors' bones and shapes.
+size_t shotBytes(const TShot& shot)
+{
+    constexpr size_t kBoneBytes = 256;
+    constexpr size_t kShapeBytes = 1024;
+    size_t bytes = sizeof(TShot);
+    for (int32_t i = 0; i < shot.GetTrackCount(); ++i) {
+        TTrack* track = shot.GetTrack(i);
+        bytes += sizeof(TTrack);
+        for (int32_t k = 0; k < track->Slides.Count(); ++k) {
+            const tSlide* slide = track->Slides.Items(k);
+            bytes += sizeof(tSlide) + (slide->Pose ? static_cast<size_t>(slide->Pose->Size()) : 0)
+                + (slide->Motor ? static_cast<size_t>(slide->Motor->Size()) : 0);
+        }
+        if (const tactor* actor = track->Actor()) {
+            bytes += actor->Bones.size() * kBoneBytes;
+            for (const ShapeList& shapes : actor->PhaseShapes)
+                bytes += shapes.size() * kShapeBytes;
+        }
+    }
+    return bytes;
+}
+
 std::string setting(const char* key, const char* fallback)
 {
     return platform::toCp1250(platform::Settings::value(QString::fromLatin1(key), QString::fromUtf8(fallback)).toString());
@@ -83,9 +109,12 @@ std::string CompilerInfoText() { return setting("CompilerInfo", "0"); }
 // ------------------------------------------------------------ the output
 
 // The cassette being written: a new file beside the old cassette that
-// replaces it on Commit and is removed otherwise.
+// replaces it on Commit and is removed otherwise. Blocks gather in memory
+// and go to the file a megabyte at a time.
 class TCassetteCompiler::Output {
 public:
+    static constexpr int64_t kFlushBytes = 1 << 20;
+
     explicit Output(const fs::path& target)
         : m_target(target)
     {
@@ -113,10 +142,21 @@ public:
         fs::remove(m_temp, ec);
     }
 
-    platform::FileStream& stream() { return *m_stream; }
+    // Where the next block goes.
+    platform::Stream& sink() { return m_pending; }
+    // The cassette's size so far, written or gathered.
+    int64_t size() const { return m_written + m_pending.Size(); }
+
+    // Writes what has gathered once it is large.
+    void flushLarge()
+    {
+        if (m_pending.Size() >= kFlushBytes)
+            flush();
+    }
 
     void Commit()
     {
+        flush();
         m_stream.reset();
         if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
             throw platform::IoError("Cannot replace file " + m_target.string() + ": " + std::strerror(errno));
@@ -124,9 +164,18 @@ public:
     }
 
 private:
+    void flush()
+    {
+        m_stream->WriteBuffer(m_pending.Memory(), m_pending.Size());
+        m_written += m_pending.Size();
+        m_pending.Clear();
+    }
+
     fs::path m_target;
     fs::path m_temp;
     std::unique_ptr<platform::FileStream> m_stream;
+    platform::MemoryStream m_pending;
+    int64_t m_written = 0;
     bool m_committed = false;
 };
 
@@ -174,7 +223,7 @@ void TCassetteCompiler::ShowStatus()
 {
     m_status.Objects = m_numbering.ObjectCount();
     m_status.Actors = m_numbering.ActorCount();
-    m_status.FileSize = m_out ? m_out->stream().Size() : m_status.FileSize;
+    m_status.FileSize = m_out ? m_out->size() : m_status.FileSize;
     if (OnStatus)
         OnStatus(m_status);
 }
@@ -201,6 +250,14 @@ bool TCassetteCompiler::Compile()
     } running(m_running);
 
     m_status = {};
+    // The shots loaded by this compile go with it; Shot keeps the last.
+    const ScopeExit dropLoaded([this] {
+        m_loaded.clear();
+        m_current.clear();
+        m_currentBytes = 0;
+    });
+    // Each file the compile reads is looked up on disk once.
+    const platform::PathLookupScope paths;
     ShowStatus();
     try {
         if (!StartCassette())
@@ -261,7 +318,7 @@ bool TCassetteCompiler::StartCassette()
 
     Header.SaveToStream(*m_block);
     Log(QStringLiteral("Init compiler "), 0, 0);
-    CompressBlock(m_block.get(), &m_out->stream());
+    CompressBlock(m_block.get(), &m_out->sink());
     ShowStatus();
     return true;
 }
@@ -272,13 +329,83 @@ void TCassetteCompiler::SelectClip(int32_t Index)
     if (!clip)
         return;
     try {
-        ApplyClip(*Shot, *clip);
+        BringShot(*clip);
         // The shot stands at the cut's start, as the editor shows a clip.
         Shot->GoToFrame(clip->StartFrame);
         if (OnClip)
             OnClip(Index);
     } catch (const std::exception& e) {
         throw std::runtime_error("Cannot load shot " + text(clip->ShotPath).toStdString() + ": " + e.what());
+    }
+}
+
+bool TCassetteCompiler::BringsNewActors(const TShot& Loaded, const TClip& Clip) const
+{
+    const int32_t count = std::min(Loaded.GetTrackCount(), kMaxShotTracks);
+    for (int32_t i = 0; i < count; ++i) {
+        const TTrack* track = Loaded.GetTrack(i);
+        if (Clip.TrackMask[size_t(i)] == 'X' && track->Actor() && !m_numbering.HasActor(track->Actor()))
+            return true;
+    }
+    return false;
+}
+
+void TCassetteCompiler::BringShot(const TClip& Clip)
+{
+    const std::string& path = Clip.ShotPath;
+    if (ShotCacheBytes == 0) {
+        m_current.clear();
+        ApplyClip(*Shot, Clip);
+        return;
+    }
+    if (!m_current.empty() && m_current == path && (!m_currentMoved || !BringsNewActors(*Shot, Clip))) {
+        ApplyClipTracks(*Shot, Clip);
+        return;
+    }
+    auto kept = std::find_if(m_loaded.begin(), m_loaded.end(), [&](const LoadedShot& l) { return l.Path == path; });
+    if (kept != m_loaded.end() && BringsNewActors(*kept->Shot, Clip)) {
+        m_loaded.erase(kept);
+        kept = m_loaded.end();
+    }
+    if (kept != m_loaded.end()) {
+        Shot->Exchange(*kept->Shot);
+        const size_t bytes = kept->Bytes;
+        if (m_current.empty() || m_current == path) {
+            m_loaded.erase(kept);
+        } else {
+            kept->Path = m_current;
+            kept->Bytes = m_currentBytes;
+            kept->LastUse = ++m_uses;
+        }
+        m_current = path;
+        m_currentBytes = bytes;
+        m_currentMoved = true;
+    } else {
+        if (!m_current.empty() && m_current != path) {
+            auto parked = std::make_unique<TShot>();
+            Shot->Exchange(*parked);
+            m_loaded.push_back({ m_current, std::move(parked), m_currentBytes, ++m_uses });
+        }
+        m_current.clear();
+        Shot->LoadShot(path);
+        m_current = path;
+        m_currentBytes = shotBytes(*Shot);
+        m_currentMoved = false;
+    }
+    ApplyClipTracks(*Shot, Clip);
+    KeepWithinBound();
+}
+
+void TCassetteCompiler::KeepWithinBound()
+{
+    size_t total = m_currentBytes;
+    for (const LoadedShot& l : m_loaded)
+        total += l.Bytes;
+    while (total > ShotCacheBytes && !m_loaded.empty()) {
+        auto oldest = std::min_element(m_loaded.begin(), m_loaded.end(),
+                                       [](const LoadedShot& a, const LoadedShot& b) { return a.LastUse < b.LastUse; });
+        total -= oldest->Bytes;
+        m_loaded.erase(oldest);
     }
 }
 
@@ -291,11 +418,13 @@ void TCassetteCompiler::CompileClip(int32_t Index)
 
     m_block->Clear();
     const QString shot = text(clip->ShotPath) + QStringLiteral("/");
-    Log(QStringLiteral("Compile clip: ") + shot, m_out->stream().Position(), 0);
+    Log(QStringLiteral("Compile clip: ") + shot, m_out->size(), 0);
     ShowProgress(clip->StartFrame, clip->StartFrame, clip->StopFrame);
     WriteClipBlock(*clip);
-    Log(QStringLiteral("Done clip: ") + shot, m_out->stream().Position(), m_block->Size());
-    CompressBlock(m_block.get(), &m_out->stream());
+    m_currentMoved = true;
+    Log(QStringLiteral("Done clip: ") + shot, m_out->size(), m_block->Size());
+    CompressBlock(m_block.get(), &m_out->sink());
+    m_out->flushLarge();
     ShowProgress(100, 0, 100);
 }
 
@@ -459,7 +588,7 @@ void TCassetteCompiler::WriteInitialSlides(TClipBlockWriter& Writer, int32_t Fra
 
 void TCassetteCompiler::FinishCassette()
 {
-    const int64_t size = m_out->stream().Size();
+    const int64_t size = m_out->size();
     Log(QStringLiteral("Done compile: ") + m_capt + QStringLiteral(" "), size, m_block->Size());
     Log(QStringLiteral("Size of cassette file: ") + kiloBytes(size) + QStringLiteral(" kB"), 0, 0);
     m_out->Commit();

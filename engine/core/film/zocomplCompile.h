@@ -1,10 +1,18 @@
 #pragma once
 // The compile of a film: its clips become a cassette, block 0 the cassette
 // header, then one clip block per clip (engine/core/cassette/ClipBlock.h).
-// Each clip is applied to the shot (ApplyClip, which loads the clip's shot);
-// the compile then reads the clip's frames from there: events, camera and
-// atmosphere, slides from the tracks. Media files that events name are
-// copied into the cassette.
+// Each clip is applied to the shot (as ApplyClip applies it); the compile
+// then reads the clip's frames from there: events, camera and atmosphere,
+// slides from the tracks. Media files that events name are copied into the
+// cassette.
+//
+// A shot is read from disk once per compile: the shots of earlier clips stay
+// loaded, within ShotCacheBytes, and are exchanged into the caller's shot
+// when a later clip cuts them again. Only when a clip brings actors that are
+// new to the cassette out of a shot that earlier clips have moved is that
+// shot loaded afresh, so that the actors are stored as a fresh load shows
+// them: the cassette is the same byte for byte as when every clip loads its
+// shot.
 //
 // The cassette is written to a temporary file beside it and renamed over the
 // old one only when every block has been written: a failed compile leaves
@@ -80,6 +88,10 @@ public:
     std::string CassetteFile;
     TFilm* Film = nullptr;
     engine::TShot* Shot = nullptr;
+    // Estimated bytes of loaded shots the compile may keep (their slides,
+    // bones and shapes); the least recently used go first. 0 loads every
+    // clip's shot from disk.
+    size_t ShotCacheBytes = size_t { 64 } << 20;
     // The film's title (Windows-1250).
     std::string Title = "Corvanta movie";
     engine::TCassetteHeader Header;
@@ -99,6 +111,12 @@ private:
     // Applies a clip to the shot; a shot that cannot be loaded fails the
     // compile.
     void SelectClip(int32_t Index);
+    // Brings the clip's shot into Shot: kept, exchanged with a loaded one,
+    // or loaded.
+    void BringShot(const TClip& Clip);
+    // Whether the clip numbers an actor the cassette does not hold yet.
+    bool BringsNewActors(const engine::TShot& Loaded, const TClip& Clip) const;
+    void KeepWithinBound();
     void CompileClip(int32_t Index);
     void WriteClipBlock(const TClip& Clip);
     void FinishCassette();
@@ -129,4 +147,20 @@ private:
     // The tracks of the clip being compiled, in track-map order.
     std::vector<engine::TTrack*> m_tracks;
     QString m_capt;
+
+    // The shots loaded by this compile that Shot does not hold now.
+    struct LoadedShot {
+        std::string Path;
+        std::unique_ptr<engine::TShot> Shot;
+        size_t Bytes = 0;
+        uint64_t LastUse = 0;
+    };
+    std::vector<LoadedShot> m_loaded;
+    // The clip shot Shot holds as this compile loaded it; empty for none.
+    std::string m_current;
+    size_t m_currentBytes = 0;
+    // A clip was compiled from Shot since it was loaded: its actors may no
+    // longer stand as the load left them.
+    bool m_currentMoved = false;
+    uint64_t m_uses = 0;
 };

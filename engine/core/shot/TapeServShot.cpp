@@ -59,6 +59,8 @@ void TShot::trackEvent(TTrackEvent event, int32_t index)
 
 void TShot::LoadShot(const std::string& Path)
 {
+    // Every file of the shot is looked up once, however often it is named.
+    const platform::PathLookupScope paths;
     ReadError = 0;
     Invalid = -1;
     if (FileKindOfName(JoinPath(Path, {})) == fkShot) {
@@ -172,6 +174,32 @@ void TShot::Clear()
     giveViewTheList();
     old.reset();
     CamTrack = std::make_unique<TCamTrack>();
+}
+
+void TShot::Exchange(TShot& Other)
+{
+    if (&Other == this)
+        return;
+    trackEvent(TTrackEvent::Closing, -1);
+    Other.trackEvent(TTrackEvent::Closing, -1);
+    std::swap(m_tracks, Other.m_tracks);
+    std::swap(ActorList, Other.ActorList);
+    std::swap(CamTrack, Other.CamTrack);
+    std::swap(m_folder, Other.m_folder);
+    std::swap(m_listing, Other.m_listing);
+    std::swap(TapePath, Other.TapePath);
+    std::swap(CurrentFrame, Other.CurrentFrame);
+    std::swap(Invalid, Other.Invalid);
+    std::swap(m_lastEventFrame, Other.m_lastEventFrame);
+    // The event lists stay where their observers are; only the texts move.
+    std::vector<std::string> texts = m_events.Texts();
+    m_events.Replace(Other.m_events.Texts());
+    Other.m_events.Replace(std::move(texts));
+    giveViewTheList();
+    Other.giveViewTheList();
+    for (TShot* shot : { this, &Other })
+        for (int32_t i = 0; i < shot->GetTrackCount(); ++i)
+            shot->trackEvent(TTrackEvent::Added, i);
 }
 
 void TShot::giveViewTheList()

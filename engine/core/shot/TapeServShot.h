@@ -77,6 +77,12 @@ public:
     void LoadShotFolder(const std::string& Path);
     // Closes the shot: no tracks, an empty actor list, an empty camera track.
     void Clear();
+    // Trades loaded shots with Other: the tracks, the actor list, the camera
+    // track, the event texts, the folder, its listing and the tape path, and
+    // where each stands. Each keeps its view, its hooks and its switches;
+    // each fires Closing and then Added for every track it now holds, and
+    // its view is given the list it now holds. Nothing is read from disk.
+    void Exchange(TShot& Other);
     // Takes the track; its actor joins the actor list and the track takes
     // part (checked). nullptr is ignored. A shot holds at most kMaxShotTracks
     // tracks; adding another raises ReadFailure. listedFile is the local file

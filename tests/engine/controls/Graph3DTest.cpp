@@ -305,6 +305,34 @@ TEST(Display, BackgroundFillFollowsTheDrawMode)
     }
 }
 
+// A background drawn under one camera is no background for another: when
+// the camera moves, the picture is refilled before the background actors
+// draw again, with or without DmBkgFill, so that no copy of them stays
+// where the old camera saw them.
+TEST(Display, AMovedCameraLeavesNoOldBackgroundBehind)
+{
+    for (bool fill : { false, true }) {
+        Rig rig(60, 30, 0);
+        Scene scene;
+        scene.background = [](TDisplay& d) {
+            d.Canvas->setPen({ platform::PS_NULL, 0, 0 });
+            d.Canvas->setBrush({ false, kBlack });
+            d.Canvas->rectangle(5 + d.Camera.CX, 5, 11 + d.Camera.CX, 11);
+        };
+        rig.display.ActorList = &scene;
+        rig.display.SetDrawMode(fill ? DrawSetOf(DmBkgFill) : 0);
+        TCameraPart camera = DefaultCamera;
+        camera.CX = 0;
+        rig.display.SetCamera(camera);
+        EXPECT_EQ(at(rig.compose(), 7, 7), kBlack) << fill;
+        camera.CX = 30;
+        rig.display.SetCamera(camera);
+        const QImage& out = rig.compose();
+        EXPECT_EQ(at(out, 7, 7), kWhite) << fill;
+        EXPECT_EQ(at(out, 37, 7), kBlack) << fill;
+    }
+}
+
 TEST(Display, WithoutActorListShowsTheBackgroundPictureOrTheFill)
 {
     Rig rig(40, 30, 1);

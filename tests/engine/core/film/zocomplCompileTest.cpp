@@ -10,6 +10,7 @@
 #include "engine/core/shot/TapeServShot.h"
 #include "engine/core/shot/UTrack.h"
 #include "platform/codepage/Cp1250.h"
+#include "platform/random/Random.h"
 #include "platform/stream/Stream.h"
 #include "tests/support/ActorFixture.h"
 #include "tests/support/CassetteRead.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 using namespace engine;
 using namespace testsupport;
@@ -603,4 +605,118 @@ TEST(Compiler, TheDemoFilmCompilesWithoutWidgets)
     EXPECT_EQ(c.clips[0].objects.size(), 1u) << "the walk's tone";
     EXPECT_EQ(c.clips[2].objects.size(), 1u) << "the dance's tune";
     EXPECT_EQ(c.clips[0].startEvent, platform::toCp1250(QStringLiteral("#Procházka")));
+}
+
+namespace {
+
+// The demo home, and a compile of a film of its shots.
+struct DemoCompile {
+    TempDir home;
+    QByteArray oldHome = qgetenv("ZOTA_HOME");
+    DemoHomePaths demo;
+    std::string project = demoProjectStored("c:\\zota\\");
+
+    DemoCompile()
+    {
+        qputenv("ZOTA_HOME", QByteArray::fromStdString(home.path().string()));
+        demo = writeDemoHome(home.path(), "c:\\zota\\");
+    }
+    ~DemoCompile() { qputenv("ZOTA_HOME", oldHome); }
+
+    // The cassette's bytes, or none when the compile failed. The header key
+    // is drawn from the generator started at 0.
+    Bytes compile(TFilm& film, size_t cacheBytes, const std::function<void(int32_t)>& onClip = {}, QStringList* log = nullptr)
+    {
+        platform::SetRandSeed(0);
+        TShot shot;
+        TCassetteCompiler compiler;
+        compiler.Film = &film;
+        compiler.Shot = &shot;
+        compiler.ShotCacheBytes = cacheBytes;
+        compiler.CassetteFile = project + "Film.zot";
+        compiler.OnClip = onClip;
+        if (log)
+            compiler.OnLog = [log](const QString& line) { *log << line; };
+        if (!compiler.Compile())
+            return {};
+        return platform::readWholeFile(demo.project / "Film.zot");
+    }
+};
+
+std::unique_ptr<TClip> cut(const TClip& whole, int32_t start, int32_t stop, std::initializer_list<size_t> leftOut = {})
+{
+    auto clip = std::make_unique<TClip>(whole);
+    clip->StartFrame = start;
+    clip->StopFrame = stop;
+    for (size_t track : leftOut)
+        clip->TrackMask[track] = '0';
+    return clip;
+}
+
+}
+
+// Shots that clips share, not one after the other, are read once per
+// compile and exchanged into the shot, and the cassette is the one a compile
+// that loads every clip's shot writes: byte for byte, with cuts inside a
+// shot, tracks left out, and a track whose actor first comes in a later
+// clip of a shot already compiled from.
+TEST(Compiler, SharedShotsGiveTheCassetteOfShotsLoadedPerClip)
+{
+    DemoCompile d;
+    const TFilm demo = demoFilm("c:\\zota\\");
+    const TClip& walk = *demo.GetClip(0);
+    const TClip& street = *demo.GetClip(1);
+    const TClip& dance = *demo.GetClip(2);
+    TFilm film;
+    film.AddClip(cut(walk, 0, walk.StopFrame));
+    film.AddClip(cut(dance, 0, dance.StopFrame, { 1 }));
+    film.AddClip(cut(street, 2, 7));
+    film.AddClip(cut(walk, 5, 12, { 0 }));
+    film.AddClip(cut(dance, 3, 11));
+    film.AddClip(cut(street, 0, street.StopFrame));
+    film.AddClip(cut(dance, 0, 4, { 0, 2 }));
+    film.AddClip(cut(dance, 6, 9));
+
+    const Bytes perClip = d.compile(film, 0);
+    ASSERT_FALSE(perClip.empty());
+    for (size_t bound : { size_t { 64 } << 20, size_t { 1 } }) {
+        SCOPED_TRACE(bound);
+        EXPECT_EQ(d.compile(film, bound), perClip);
+    }
+}
+
+// Once every shot has been read, the compile needs the disk no more for
+// them; with a bound below one shot each clip reads its shot again.
+TEST(Compiler, LoadedShotsAreKeptWithinTheBound)
+{
+    DemoCompile d;
+    const TFilm demo = demoFilm("c:\\zota\\");
+    TFilm film;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < demo.ClipCount(); ++i)
+            film.AddClip(std::make_unique<TClip>(*demo.GetClip(i)));
+    const Bytes perClip = d.compile(film, 0);
+    ASSERT_FALSE(perClip.empty());
+
+    // When the last shot is applied for the first time, the shots leave the
+    // disk; they come back after each compile.
+    const auto hideShots = [&](int32_t index) {
+        if (index != 2)
+            return;
+        for (const fs::path& shot : d.demo.shots)
+            fs::rename(shot, fs::path(shot.string() + ".gone"));
+    };
+    const auto bringBack = [&] {
+        for (const fs::path& shot : d.demo.shots)
+            if (fs::exists(shot.string() + ".gone"))
+                fs::rename(fs::path(shot.string() + ".gone"), shot);
+    };
+    QStringList log;
+    EXPECT_EQ(d.compile(film, size_t { 64 } << 20, hideShots, &log), perClip) << log.join(u'\n').toStdString();
+    bringBack();
+    log.clear();
+    EXPECT_TRUE(d.compile(film, 1, hideShots, &log).empty());
+    bringBack();
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& l) { return l.startsWith("ERROR - Cannot load shot"); }))
+        << log.join(u'\n').toStdString();
 }

@@ -268,3 +268,53 @@ TEST(Shot, TrackMaskAndCheckMarks)
     EXPECT_EQ(out, expected);
     EXPECT_FALSE(l.shot.TrackChecked(3));
 }
+
+// Two shots trade what they hold without reading the disk again: tracks,
+// actors, camera, events, folder and place; each keeps its view and hooks,
+// tells them of the trade, and its view shows the list it now holds.
+TEST(Shot, ExchangeTradesLoadedShots)
+{
+    TempDir dir;
+    Scene two;
+    two.tracks = { walkingTrack("a", 4, 0, 100, 0), walkingTrack("b", 4, 0, 100, 50) };
+    two.events = { "#two", "", "", "" };
+    Scene one;
+    one.tracks = { walkingTrack("c", 6, 0, 100, 0) };
+    one.events = { "#one", "", "", "", "", "" };
+    writeSceneFolder(dir.file("Two_Shot"), dir.file("Two_Shot").string(), two);
+    writeSceneFolder(dir.file("One_Shot"), dir.file("One_Shot").string(), one);
+
+    Loaded a;
+    a.shot.LoadShot(dir.file("Two_Shot").string());
+    a.shot.GoToFrame(2);
+    TShot b;
+    b.LoadShot(dir.file("One_Shot").string());
+    const TActList* listOfTwo = a.shot.ActorList.get();
+    const std::string pathOfTwo = a.shot.GetPath();
+    const std::string pathOfOne = b.GetPath();
+    // Gone from the disk: nothing is read again.
+    fs::remove_all(dir.file("Two_Shot"));
+    fs::remove_all(dir.file("One_Shot"));
+    a.trackEvents.clear();
+
+    a.shot.Exchange(b);
+    EXPECT_EQ(a.shot.GetTrackCount(), 1);
+    EXPECT_EQ(a.shot.GetFrameCount(), 6);
+    EXPECT_EQ(a.shot.Events().GetFrameEvent(0), "#one");
+    EXPECT_EQ(a.shot.GetPath(), pathOfOne);
+    EXPECT_EQ(a.view.ActorList, a.shot.ActorList.get());
+    EXPECT_EQ(b.GetTrackCount(), 2);
+    EXPECT_EQ(b.ActorList.get(), listOfTwo);
+    EXPECT_EQ(b.CurrentFrame, 2);
+    EXPECT_EQ(b.Events().GetFrameEvent(0), "#two");
+    EXPECT_EQ(b.GetPath(), pathOfTwo);
+    EXPECT_EQ(a.trackEvents, (std::vector<std::pair<TShot::TTrackEvent, int32_t>> { { TShot::TTrackEvent::Closing, -1 }, { TShot::TTrackEvent::Added, 0 } }));
+    EXPECT_EQ(a.tracksWhenClosing, 2);
+
+    // And back: the shot plays as it did.
+    a.shot.Exchange(b);
+    a.shot.GoToFrame(3);
+    EXPECT_EQ(a.shot.GetTrackCount(), 2);
+    EXPECT_EQ(a.positions.back(), 3);
+    EXPECT_EQ(a.view.ActorList, listOfTwo);
+}
