@@ -58,12 +58,16 @@ TKeyAction KeyActionOf(int VirtualKey);
 int VirtualKeyOf(const QKeyEvent& Event);
 uint32_t KeyFlagsOf(const QKeyEvent& Event);
 
+// The program's arguments: "snipwright CLIP_PROJECT.zpj | designing".
+QString SnipwrightUsage();
+
 class Treelsmith : public QWidget {
     Q_OBJECT
 
 public:
     // ProjectPath: the first argument of the program as it was given. An
-    // empty path or "designing" opens an empty film that is never saved.
+    // empty path or "designing" opens an empty film that is never saved,
+    // and says so.
     explicit Treelsmith(const QString& ProjectPath, QWidget* parent = nullptr);
     ~Treelsmith() override;
 
@@ -108,6 +112,8 @@ public:
     void FramePtrPlay(int32_t Bt, int32_t Pos, int32_t Start, int32_t Stop, bool Play);
     void playerFinish(bool& Handled);
     void playerExit();
+    // Ends a preview wherever it stands.
+    void endPreview();
     void tapeClick();
     void Timer1Timer();
     void Timer2Timer();
@@ -198,6 +204,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Loads the clip project; a file that is there but cannot be read whole
+    // as one is reported, and written over only when the user says so.
+    void openProject();
     void buildLayout();
     void bindEvents();
     // The one place that writes the film: only when it changed and may be saved.

@@ -243,6 +243,9 @@ void Treelsmith::clipsclick()
 
 void Treelsmith::clipsChange()
 {
+    // Another film or clip ends a preview: the player would go on over a
+    // shot that is no longer the one it was started on.
+    player->SetPlaying(false);
     FramePtr->BtPlay->setChecked(false);
     FramePtrPlay(0, 0, 0, 0, false);
     ShowFilmInfo();
@@ -417,8 +420,10 @@ void Treelsmith::playerExit()
 {
     player->SetPlaying(false);
     const int32_t next = clips->GetClipIndex() + 1;
-    if (next < 1 || next >= clips->ClipCount())
+    if (next < 1 || next >= clips->ClipCount()) {
+        endPreview();
         return;
+    }
     clips->SetClipIndex(next);
     clipsclick();
     player->SetStart(FramePtr->ClipStart());
@@ -426,6 +431,19 @@ void Treelsmith::playerExit()
     player->SetPosition(FramePtr->ClipStart());
     player->SetPlaying(true);
     FramePtr->Frames->setFocus();
+}
+
+void Treelsmith::endPreview()
+{
+    // The preview leaves the editor as it found it: the play button up, the
+    // controls back, the display active and the time line's frame drawn.
+    player->SetPlaying(false);
+    FramePtr->BtPlay->setChecked(false);
+    FramePtrPlay(0, FramePtr->Position(), FramePtr->ClipStart(), FramePtr->ClipStop(), false);
+    Display->SetActive(true);
+    if (clips->SelectedClip() && FramePtr->isEnabled() && tape->GetFrameCount() > 0)
+        tape->GoToFrame(std::clamp(FramePtr->Position(), 0, tape->GetFrameCount() - 1));
+    Display->update();
 }
 
 void Treelsmith::tapeClick()

@@ -2,8 +2,10 @@
 #include "editor/ushotDlg.h"
 #include "editor/zocompl.h"
 #include "engine/controls/FramePointer.h"
+#include "engine/controls/Graph3D.h"
 #include "engine/controls/TapeServ.h"
 #include "engine/controls/ZoPlayer.h"
+#include "platform/stream/Stream.h"
 #include "tests/editor/FilmEditorFixture.h"
 #include "tests/support/EventLoop.h"
 
@@ -14,7 +16,9 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QUrl>
 
 using namespace testsupport;
@@ -467,23 +471,103 @@ TEST_F(Film, AfterAnInsertedShotsThumbnailTheSelectedClipIsShownAgain)
 
 // ---------------------------------------------------------------- saving
 
-TEST_F(Film, WithoutAClipProjectNothingIsSaved)
+TEST_F(Film, WithoutAClipProjectNothingIsSavedAndTheWindowSaysSo)
 {
     const QString before = QDir::currentPath();
     QDir::setCurrent(local(dir.path()));
     for (const QString& argument : { QString(), QStringLiteral("designing") }) {
         SCOPED_TRACE(argument.toStdString());
+        messages.clear();
         open(argument);
-        EXPECT_EQ(form->windowTitle(), QStringLiteral("Snipwright: ") + argument);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Snipwright: (bez projektu, neukládá se)"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("nikam neuloží"))) << messages[0].toStdString();
         EXPECT_FALSE(form->CanSave());
         form->InsertShotFiles({ tape("a") }, -1);
         EXPECT_EQ(names(), "a");
         form->close();
         form.reset();
         EXPECT_FALSE(fs::exists(dir.path() / "designing"));
+        EXPECT_EQ(messages.size(), 1);
     }
     QDir::setCurrent(before);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST(SnipwrightCommandLine, AnOptionGetsTheUsageAndNoWindow)
+{
+    for (const char* option : { "--help", "-x", "--designing" }) {
+        SCOPED_TRACE(option);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start(ZOTA_SNIPWRIGHT, { option });
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitCode(), 2);
+        EXPECT_TRUE(program.readAllStandardError().contains("usage: snipwright CLIP_PROJECT.zpj | designing"));
+    }
+}
+
+TEST_F(Film, AFileThatIsNotAWholeClipProjectIsWrittenOverOnlyWhenTheUserSaysSo)
+{
+    // Random bytes, a clip project cut short inside its second entry, and
+    // one whose header is cut short.
+    std::vector<uint8_t> random(3000);
+    uint32_t x = 1;
+    for (uint8_t& b : random) {
+        x = x * 134775813u + 1u;
+        b = uint8_t(x >> 24);
+    }
+    openFilm("abc");
+    form->close();
+    form.reset();
+    const std::vector<uint8_t> whole = fileBytes(projectFile());
+    ASSERT_EQ(whole.size(), 540u + 3 * 778u);
+    struct Case { const char* what; std::vector<uint8_t> bytes; };
+    const Case cases[] = {
+        { "random bytes", random },
+        { "cut inside an entry", std::vector<uint8_t>(whole.begin(), whole.begin() + 1500) },
+        { "cut inside the header", std::vector<uint8_t>(whole.begin(), whole.begin() + 300) },
+    };
+    for (const Case& c : cases) {
+        for (const bool yes : { false, true }) {
+            SCOPED_TRACE(std::string(c.what) + (yes ? ", Yes" : ", No"));
+            platform::writeFileAtomically(projectFile(), c.bytes);
+            questions.clear();
+            answer = yes;
+            open(local(projectFile()));
+            ASSERT_EQ(questions.size(), 1);
+            EXPECT_TRUE(questions[0].contains(local(projectFile()))) << questions[0].toStdString();
+            EXPECT_EQ(form->CanSave(), yes);
+            form->InsertShotFiles({ tape("d") }, -1);
+            form->close();
+            form.reset();
+            if (yes) {
+                // A new film there, with the clip added.
+                EXPECT_EQ(savedNames(), "d");
+            } else {
+                EXPECT_EQ(fileBytes(projectFile()), c.bytes) << "left untouched";
+            }
+        }
+    }
+    // The title tells that the film is not saved.
+    platform::writeFileAtomically(projectFile(), random);
+    answer = false;
+    open(local(projectFile()));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Snipwright: ") + local(projectFile()) + QStringLiteral("  (neukládá se)"));
+    // A missing or empty file is a new film, without a question.
+    for (bool empty : { false, true }) {
+        form.reset();
+        fs::remove(projectFile());
+        if (empty)
+            std::ofstream(projectFile(), std::ios::binary).flush();
+        questions.clear();
+        open(local(projectFile()));
+        EXPECT_TRUE(questions.isEmpty());
+        EXPECT_TRUE(form->CanSave());
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Snipwright: ") + local(projectFile()));
+    }
 }
 
 TEST_F(Film, AFilmThatDidNotChangeIsNotWritten)
@@ -537,6 +621,68 @@ TEST_F(Film, PreviewRangeAndTheRunThroughTheFollowingClips)
     form->playerFinish(handled);
     EXPECT_EQ(form->clips->GetClipIndex(), 2);
     EXPECT_FALSE(form->player->IsPlaying());
+}
+
+// Colours in the display's picture: a scene has many, an empty one one.
+int coloursShown(engine::TDisplay* display)
+{
+    const QImage picture = display->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2)
+            colours.insert(picture.pixel(x, y));
+    return int(colours.size());
+}
+
+TEST_F(Film, EveryWayAPreviewEndsLeavesTheEditorAsBefore)
+{
+    struct Case { const char* what; int32_t clip; std::function<void(Treelsmith&)> end; };
+    // Plays the player on until it stops by itself.
+    const auto playToTheEnd = [](Treelsmith& f) {
+        for (int i = 0; i < 400 && f.player->IsPlaying(); ++i)
+            f.player->TimerTimer(&f.player->Timer, 5);
+    };
+    const Case cases[] = {
+        { "end of the last clip", 1, playToTheEnd },
+        { "end of the film from the first clip", 0, playToTheEnd },
+        { "play button released", 1, [](Treelsmith& f) { f.FramePtr->BtPlay->click(); } },
+        { "a key", 1, [](Treelsmith& f) { key(f.clips, Qt::Key_Up); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openFilm("ab");
+        form->clips->GetClip(1)->StartFrame = 2;
+        form->clips->GetClip(1)->StopFrame = 9;
+        form->clips->SetClipIndex(c.clip);
+        form->clipsclick();
+        QCoreApplication::processEvents();
+        const int32_t position = form->FramePtr->Position();
+        ASSERT_GT(coloursShown(form->Display), 1);
+        form->FramePtr->BtPlay->click();
+        ASSERT_TRUE(form->player->IsPlaying());
+        EXPECT_FALSE(form->clips->isEnabled());
+        c.end(*form);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form->player->IsPlaying());
+        EXPECT_FALSE(form->FramePtr->BtPlay->isChecked()) << "the play button is up";
+        for (QWidget* w : { static_cast<QWidget*>(form->clips), form->tb2, static_cast<QWidget*>(form->FramePtr->Frames) })
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(form->FramePtr->isEnabled());
+        EXPECT_TRUE(form->Display->Active());
+        EXPECT_FALSE(form->FramePtr->Silent);
+        // The current frame is drawn, and jogging moves and draws it.
+        EXPECT_GT(coloursShown(form->Display), 1);
+        const int32_t now = form->FramePtr->Position();
+        if (c.clip == 1 && std::string(c.what) != "a key") {
+            EXPECT_TRUE(now >= 2 && now <= 9) << now << " from " << position;
+        }
+        form->JogMouseDown(form->ToolButton5);
+        form->JogMouseUp();
+        EXPECT_EQ(form->FramePtr->Position(), std::max(now - 1, 0));
+        EXPECT_EQ(form->tape->CurrentFrame, form->FramePtr->Position());
+        EXPECT_GT(coloursShown(form->Display), 1);
+        form.reset();
+    }
 }
 
 TEST_F(Film, HeldJogButtonStepsAtOnceThenAfterHalfASecondThenEveryTenth)
