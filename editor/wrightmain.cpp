@@ -352,6 +352,8 @@ bool Treelsmith::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == pnc && e->type() == QEvent::Resize)
         pncResize();
+    if (watched == ColorPanel11 && e->type() == QEvent::Resize)
+        placeDisplay();
 
     if (watched == clips->viewport()) {
         switch (e->type()) {

@@ -208,6 +208,7 @@ private:
     // as one is reported, and written over only when the user says so.
     void openProject();
     void buildLayout();
+    void placeDisplay();
     void bindEvents();
     // The one place that writes the film: only when it changed and may be saved.
     void saveClips();

@@ -685,6 +685,37 @@ TEST_F(Film, EveryWayAPreviewEndsLeavesTheEditorAsBefore)
     }
 }
 
+TEST_F(Film, TheDisplayFollowsTheWindow)
+{
+    openFilm("ab");
+    QCoreApplication::processEvents();
+    struct Case { const char* what; QSize window; };
+    const Case cases[] = {
+        { "larger", QSize(1300, 860) },
+        { "maximised beyond the display's limits", QSize(1900, 1060) },
+        { "back to its design size", QSize(786, 502) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->resize(c.window);
+        QCoreApplication::processEvents();
+        for (int32_t clip : { 1, 0 }) {
+            form->clips->SetClipIndex(clip);
+            QCoreApplication::processEvents();
+            const QSize shown = form->Display->size();
+            const QImage picture = form->Display->grab().toImage();
+            const QPoint offCentre = form->Display->geometry().center() - form->ColorPanel11->rect().center();
+            EXPECT_LE(offCentre.manhattanLength(), 2) << "in the middle of its panel";
+            // The scene fills the display (within the display's limits):
+            // its pixels reach all four quarters.
+            EXPECT_EQ(form->Display->ViewWidth, std::min(shown.width(), 1200));
+            EXPECT_EQ(form->Display->ViewHeight, std::min(shown.height(), 900));
+            const QRgb corner = picture.pixel(shown.width() - 3, shown.height() - 3);
+            EXPECT_NE(corner, picture.pixel(5, 5)) << "the bottom right corner is not the window's background";
+        }
+    }
+}
+
 TEST_F(Film, HeldJogButtonStepsAtOnceThenAfterHalfASecondThenEveryTenth)
 {
     openFilm("a");
