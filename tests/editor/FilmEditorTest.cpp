@@ -1,6 +1,7 @@
 #include "editor/SkinButton.h"
 #include "editor/ushotDlg.h"
 #include "editor/zocompl.h"
+#include "engine/controls/ColorPanel.h"
 #include "engine/controls/FramePointer.h"
 #include "engine/controls/Graph3D.h"
 #include "engine/controls/TapeServ.h"
