@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 class QKeyEvent;
 class QLabel;
@@ -223,12 +224,17 @@ private:
     // Shows the selected clip again after another clip was loaded.
     void showSelectedAgain();
     bool cutTakesClip() const;
+    // The cut of a clip as the figures show it, and its length's time text.
+    std::pair<int32_t, int32_t> shownCut(const TClip& Clip) const;
+    QString clipLengthText(const TClip& Clip) const;
     bool busy() const { return m_compiling || m_makingThumbnails; }
     void setBusyControls(bool Enabled);
     void dragOver(const QStringList& Files, const QPoint& Point, bool& Accept);
     void markDrop(int32_t Index);
 
     std::string m_projectPath;
+    // The clip whose cut length the heading Panel3 shows; only compared.
+    const TClip* m_cutClip = nullptr;
     bool m_saveAllowed = false;
     bool m_modified = false;
     bool m_compiling = false;

@@ -1,3 +1,4 @@
+#include "editor/ShotFiles.h"
 #include "editor/SkinButton.h"
 #include "editor/ushotDlg.h"
 #include "editor/zocompl.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProcess>
 #include <QPushButton>
@@ -595,6 +597,53 @@ TEST_F(Film, FiguresOfTheFilmAndTheSelectedClip)
     EXPECT_EQ(form->pinfo->text(), QStringLiteral(" 1 / 3   b   00:03.0   [00:00.0 >> 00:03.0]"));
 }
 
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(Film, EveryFigureShowsTheSameNumbers)
+{
+    openFilm("ab");
+    form->clipsclick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("Záběr"));
+
+    // Enter ends the cut: the heading, the side panel, the status line and
+    // the list (drawn again at once) all show the new length.
+    PaintCounter list;
+    form->clips->viewport()->installEventFilter(&list);
+    form->FramePtr->SetPosition(7);
+    key(form->FramePtr->Frames, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->clips->GetClip(0)->StopFrame, 7);
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("00:01.4"));
+    EXPECT_EQ(form->pclen->text(), QStringLiteral("00:01.4"));
+    EXPECT_TRUE(form->pinfo->text().startsWith(QStringLiteral(" 0 / 2   a   00:01.4   [00:00.0 >> 00:01.4]"))) << form->pinfo->text().toStdString();
+    EXPECT_GT(list.paints, 0) << "the list shows the new length";
+    form->clips->viewport()->removeEventFilter(&list);
+
+    // Another clip: the heading is the heading again.
+    key(form->FramePtr->Frames, Qt::Key_Down);
+    EXPECT_EQ(form->clips->GetClipIndex(), 1);
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("Záběr"));
+    EXPECT_EQ(form->pclen->text(), QStringLiteral("00:03.0"));
+
+    // No clip: no index.
+    openFilm("");
+    EXPECT_EQ(form->pinfo->text(), QStringLiteral(" - / 0"));
+    EXPECT_EQ(form->pfclips->text(), QStringLiteral("0"));
+}
+
 TEST_F(Film, PreviewRangeAndTheRunThroughTheFollowingClips)
 {
     openFilm("abc");
@@ -715,6 +764,62 @@ TEST_F(Film, TheDisplayFollowsTheWindow)
             EXPECT_NE(corner, picture.pixel(5, 5)) << "the bottom right corner is not the window's background";
         }
     }
+}
+
+TEST_F(Film, BrokenTrackFilesAreNamedAndTheFiguresFollowTheShotAsLoaded)
+{
+    // A clip made of the demo's shot folder, whose track files are broken
+    // afterwards: one cut to 300 bytes, one whose first 64 bytes are noise.
+    const fs::path shot = demo.project / "Zlomeny_Shot";
+    fs::copy(demo.shots[0], shot);
+    openFilm("a");
+    auto clip = CreateClip(StoredPathOfLocal(local(shot)));
+    clip->StartFrame = 2;
+    clip->StopFrame = 15;
+    clip->TrackMask.fill('X');
+    form->clips->AddClip(std::move(clip));
+    fs::resize_file(shot / "Kocka.trc", 300);
+    {
+        std::vector<uint8_t> bytes = fileBytes(shot / "Pes.trc");
+        uint32_t x = 7;
+        for (size_t i = 0; i < 64; ++i) {
+            x = x * 134775813u + 1u;
+            bytes[i] = uint8_t(x >> 24);
+        }
+        platform::writeFileAtomically(shot / "Pes.trc", bytes);
+    }
+    messages.clear();
+    form->clips->SetClipIndex(1);
+    form->clipsclick();
+    // The shot loads without the two; the status line says which and why,
+    // and the clip's figures follow the shot as loaded (one frame).
+    const QString status = form->Statusb->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("Kocka.trc ("))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("Pes.trc (není to soubor stopy)"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("Louka.trc"))) << status.toStdString();
+    EXPECT_EQ(form->tape->GetFrameCount(), 1);
+    EXPECT_EQ(form->FramePtr->FrameCount(), 1);
+    EXPECT_EQ(form->pclen->text(), QStringLiteral("00:00.0"));
+    EXPECT_EQ(form->pinfo->text(), QStringLiteral(" 1 / 2   Zlomeny_Shot   00:00.0   [00:00.0 >> 00:00.0]"));
+    EXPECT_TRUE(messages.isEmpty());
+    // The clip keeps its cut for when the files are whole again.
+    EXPECT_EQ(form->clips->GetClip(1)->StopFrame, 15);
+
+    // The shot chooser's preview names them too: a tape without the tape
+    // signature is read as the folder of its name.
+    fs::rename(shot, demo.project / "Zlomeny");
+    platform::writeFileAtomically(demo.project / "Zlomeny.tape", std::vector<uint8_t>(12, 'x'));
+    TshotDlg chooser(nullptr);
+    chooser.dirs->SetDirectory(local(demo.project));
+    for (int row = 0; row < chooser.LbShots->count(); ++row)
+        if (chooser.LbShots->item(row)->text().contains(QStringLiteral("Zlomeny")))
+            chooser.LbShots->setCurrentRow(row);
+    EXPECT_EQ(chooser.GetShotName(), local(demo.project / "Zlomeny.tape"));
+    EXPECT_FALSE(chooser.Skipped->isHidden());
+    EXPECT_TRUE(chooser.Skipped->text().contains(QStringLiteral("Kocka.trc"))) << chooser.Skipped->text().toStdString();
+    EXPECT_TRUE(chooser.Skipped->text().contains(QStringLiteral("Pes.trc"))) << chooser.Skipped->text().toStdString();
+    chooser.LbShots->setCurrentRow(chooser.LbShots->currentRow() == 0 ? 1 : 0);
+    EXPECT_TRUE(chooser.Skipped->isHidden()) << "a whole shot skips nothing";
 }
 
 TEST_F(Film, HeldJogButtonStepsAtOnceThenAfterHalfASecondThenEveryTenth)

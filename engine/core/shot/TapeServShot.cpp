@@ -56,6 +56,7 @@ void TShot::trackEvent(TTrackEvent event, int32_t index)
 
 void TShot::LoadShot(const std::string& Path)
 {
+    m_skipped.clear();
     ReadError = 0;
     Invalid = -1;
     if (FileKindOfName(JoinPath(Path, {})) == fkShot) {
@@ -119,6 +120,7 @@ void TShot::readCameraBlock(platform::ByteCursor& in)
 
 void TShot::LoadShotFolder(const std::string& Path)
 {
+    m_skipped.clear();
     try {
         loadFolder(Path);
     } catch (...) {
@@ -137,9 +139,20 @@ void TShot::loadFolder(const std::string& path)
     Clear();
     const std::filesystem::path localFolder = platform::localPath(m_folder);
     for (const std::string& name : m_listing) {
-        std::unique_ptr<TTrack> track = LoadTrackFile(0, JoinPath(m_folder, "\\" + name));
+        // A track file that cannot be read is skipped; the user is told which
+        // and why. Files of other kinds are not the shot's tracks.
+        const std::string file = JoinPath(m_folder, "\\" + name);
+        std::unique_ptr<TTrack> track;
+        try {
+            track = LoadTrackFile(0, file);
+        } catch (const std::exception& e) {
+            m_skipped.push_back({ name, e.what() });
+            continue;
+        }
         if (track)
             AddTrack(std::move(track), localFolder.empty() ? std::filesystem::path() : localFolder / platform::fromCp1250(name).toStdString());
+        else if (FileKindOfName(name) == fkTrack)
+            m_skipped.push_back({ name, IsTrackFile(file) ? "herce stopy nelze načíst" : "není to soubor stopy" });
     }
     CamTrack->LoadFromFile(JoinPath(m_folder, "\\CAM.TCA"));
     // A shot without an event file has no events, not the last shot's.
