@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
-# Builds everything, places the programs in the home folder's bin/, writes the
-# demo home folder when there is none, and starts the film editor on it.
+# Builds the programs and the demo home writer (not the tests and the
+# benchmarks), places the programs in the home folder's bin/, writes the demo
+# home folder when there is none, and starts the film editor on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j "$(nproc)"
+targets=(snipwright make_demo_home)
+[[ -f manager/main.cpp ]] && targets+=(corvanta)
+cmake --build build -j "$(nproc)" --target "${targets[@]}"
 
 home="${ZOTA_HOME:-$HOME/zota}"
 mkdir -p "$home/bin"
