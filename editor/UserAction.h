@@ -18,6 +18,14 @@ void ShowErrorMessage(QWidget* Parent, const QString& Text);
 // the message box back.
 void SetErrorMessageHook(std::function<void(QWidget* Parent, const QString& Text)> Hook);
 
+// Asks a question (Czech, as the messages stand) over Parent with the
+// answers Yes and No; true for Yes.
+bool AskYesNo(QWidget* Parent, const QString& Text);
+
+// Replaces the question box (tests answer it); an empty hook puts the box
+// back.
+void SetQuestionHook(std::function<bool(QWidget* Parent, const QString& Text)> Hook);
+
 // Runs Action; true when it ran through, false when it raised and the
 // message was shown.
 template <typename Action>

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 
+#include <cstdio>
 #include <exception>
 
 int main(int argc, char** argv)
@@ -16,8 +17,14 @@ int main(int argc, char** argv)
     int result = 1;
     try {
         const QStringList arguments = QApplication::arguments();
+        const QString first = arguments.value(1);
+        // No option is known: an option (--help too) gets the usage only.
+        if (first.isEmpty() || first.startsWith(u'-'))
+            std::fprintf(stderr, "usage: %s\n", SnipwrightUsage().toLocal8Bit().constData());
+        if (first.startsWith(u'-'))
+            return 2;
         OpenDesignerWhenAsked(arguments);
-        Treelsmith form(arguments.value(1));
+        Treelsmith form(first);
         form.show();
         result = QApplication::exec();
     } catch (const std::exception& e) {

@@ -177,6 +177,17 @@ TshotDlg::TshotDlg(QWidget* owner)
     }
     Panel2->hide();
     Display->Titlbar = Panel2;
+    // Track files the preview's load skipped, named with the reason.
+    Skipped = new QLabel(ColorPanel11);
+    Skipped->setWordWrap(true);
+    Skipped->setAutoFillBackground(true);
+    {
+        QPalette pal = Skipped->palette();
+        pal.setColor(QPalette::Window, QColor(0x60, 0x00, 0x00));
+        pal.setColor(QPalette::WindowText, Qt::white);
+        Skipped->setPalette(pal);
+    }
+    Skipped->hide();
     FramePtr = new TFramePtr(Display);
     FramePtr->hide();
     {
@@ -185,6 +196,7 @@ TshotDlg::TshotDlg(QWidget* owner)
         column->setSpacing(0);
         column->addWidget(Display, 1);
         column->addWidget(Panel2);
+        column->addWidget(Skipped);
     }
 
     ColorPanel2 = new TColorPanel;
@@ -357,7 +369,15 @@ void TshotDlg::LbShotsClick()
         return;
     m_chosen = false;
     updateOk();
+    Skipped->hide();
     Player->LoadTape(path);
+    QStringList skipped;
+    for (const engine::TShot::TSkippedFile& file : Tape->Shot().SkippedFiles())
+        skipped << platform::fromCp1250(file.Name) + QStringLiteral(" (") + QString::fromUtf8(file.Why).simplified() + QStringLiteral(")");
+    if (!skipped.isEmpty()) {
+        Skipped->setText(QStringLiteral("Vynechané soubory stop: ") + skipped.join(QStringLiteral("; ")));
+        Skipped->show();
+    }
     Player->SetPlaying(true);
     SetShotName(platform::fromCp1250(path));
     m_chosen = true;

@@ -89,6 +89,8 @@ public:
     engine::TColorPanel* ColorPanel11 = nullptr;
     engine::TDisplay* Display = nullptr;
     QLabel* Panel2 = nullptr;
+    // Names the track files the previewed shot's load skipped.
+    QLabel* Skipped = nullptr;
     engine::TFramePtr* FramePtr = nullptr;
     engine::TZOTAPlayer* Player = nullptr;
     engine::TColorPanel* ColorPanel4 = nullptr;

@@ -17,6 +17,8 @@
 #include "engine/controls/about.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/PathMapper.h"
+#include "platform/stream/ByteCursor.h"
+#include "platform/stream/Stream.h"
 
 #include <QAction>
 #include <QApplication>
@@ -204,6 +206,11 @@ uint32_t KeyFlagsOf(const QKeyEvent& Event)
 
 // ------------------------------------------------------------------- start
 
+QString SnipwrightUsage()
+{
+    return QStringLiteral("snipwright CLIP_PROJECT.zpj | designing");
+}
+
 Treelsmith::Treelsmith(const QString& ProjectPath, QWidget* parent)
     : QWidget(parent)
 {
@@ -225,13 +232,20 @@ Treelsmith::Treelsmith(const QString& ProjectPath, QWidget* parent)
     m_projectPath = platform::toCp1250(ProjectPath);
     // The designer's argument names no clip project, and a path that the
     // code page cannot spell would name another file.
-    m_saveAllowed = !ProjectPath.isEmpty() && ProjectPath != QStringLiteral("designing")
-        && platform::fromCp1250(m_projectPath) == ProjectPath;
-    if (!ProjectPath.isEmpty() && platform::fromCp1250(m_projectPath) != ProjectPath)
+    const bool noProject = ProjectPath.isEmpty() || ProjectPath == QStringLiteral("designing");
+    m_saveAllowed = !noProject && platform::fromCp1250(m_projectPath) == ProjectPath;
+    if (noProject)
+        ShowErrorMessage(this, QStringLiteral("Snipwright nemá projekt klipů, film se nikam neuloží.\n"
+                                              "Spusťte jej s cestou k souboru .zpj: ")
+                + SnipwrightUsage());
+    else if (!m_saveAllowed)
         ShowErrorMessage(this, QStringLiteral("Cestu k projektu klipů nelze použít, projekt se neuloží:\n") + ProjectPath);
     if (m_saveAllowed)
-        Guarded(this, [this] { LoadClipList(m_projectPath); });
-    setWindowTitle(QStringLiteral("Snipwright: ") + ProjectPath);
+        openProject();
+    if (noProject)
+        setWindowTitle(QStringLiteral("Snipwright: (bez projektu, neukládá se)"));
+    else
+        setWindowTitle(QStringLiteral("Snipwright: ") + ProjectPath + (m_saveAllowed ? QString() : QStringLiteral("  (neukládá se)")));
     TickCount = 0;
     ShowFilmInfo();
 }
@@ -252,6 +266,46 @@ bool Treelsmith::CanSave() const
 void Treelsmith::LoadClipList(const std::string& Path)
 {
     clips->LoadFromFile(Path);
+}
+
+void Treelsmith::openProject()
+{
+    // A missing or empty file is a new film; anything else must be a clip
+    // project read whole, or it is never written over unasked.
+    clips->FileName = m_projectPath;
+    const std::filesystem::path file = platform::localPath(m_projectPath);
+    std::error_code ec;
+    const bool exists = std::filesystem::exists(file, ec);
+    QString why;
+    if (exists && !std::filesystem::is_regular_file(file, ec)) {
+        why = QStringLiteral("Není to soubor.");
+    } else if (exists && std::filesystem::file_size(file, ec) > 0) {
+        try {
+            const std::vector<uint8_t> head = platform::readWholeFile(file);
+            platform::ByteCursor in(head.data(), std::min(head.size(), size_t { 8 }));
+            if (head.size() < kClipListHeaderSize || in.u32("Magic") != ClipListMagic || in.u32("Version") != ClipListVersion)
+                why = QStringLiteral("Soubor není projekt klipů.");
+            else
+                LoadClipList(m_projectPath);
+        } catch (const std::exception& e) {
+            why = QString::fromUtf8(e.what());
+        }
+    } else {
+        LoadClipList(m_projectPath);
+    }
+    if (why.isEmpty())
+        return;
+    m_saveAllowed = false;
+    const QString path = platform::fromCp1250(m_projectPath);
+    if (!AskYesNo(this, QStringLiteral("Projekt klipů nelze přečíst celý:\n") + path + QStringLiteral("\n") + why
+                + QStringLiteral("\n\nZačít v tomto souboru nový film?\n"
+                                 "Ano: soubor se nahradí prázdným filmem.\n"
+                                 "Ne: soubor zůstane beze změny a film se nikam neuloží.")))
+        return;
+    clips->ClearClips();
+    m_saveAllowed = true;
+    changed();
+    saveClips();
 }
 
 void Treelsmith::showEvent(QShowEvent* event)
@@ -298,6 +352,8 @@ bool Treelsmith::eventFilter(QObject* watched, QEvent* e)
 {
     if (watched == pnc && e->type() == QEvent::Resize)
         pncResize();
+    if (watched == ColorPanel11 && e->type() == QEvent::Resize)
+        placeDisplay();
 
     if (watched == clips->viewport()) {
         switch (e->type()) {

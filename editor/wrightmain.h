@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 class QKeyEvent;
 class QLabel;
@@ -58,12 +59,16 @@ TKeyAction KeyActionOf(int VirtualKey);
 int VirtualKeyOf(const QKeyEvent& Event);
 uint32_t KeyFlagsOf(const QKeyEvent& Event);
 
+// The program's arguments: "snipwright CLIP_PROJECT.zpj | designing".
+QString SnipwrightUsage();
+
 class Treelsmith : public QWidget {
     Q_OBJECT
 
 public:
     // ProjectPath: the first argument of the program as it was given. An
-    // empty path or "designing" opens an empty film that is never saved.
+    // empty path or "designing" opens an empty film that is never saved,
+    // and says so.
     explicit Treelsmith(const QString& ProjectPath, QWidget* parent = nullptr);
     ~Treelsmith() override;
 
@@ -108,6 +113,8 @@ public:
     void FramePtrPlay(int32_t Bt, int32_t Pos, int32_t Start, int32_t Stop, bool Play);
     void playerFinish(bool& Handled);
     void playerExit();
+    // Ends a preview wherever it stands.
+    void endPreview();
     void tapeClick();
     void Timer1Timer();
     void Timer2Timer();
@@ -198,7 +205,11 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Loads the clip project; a file that is there but cannot be read whole
+    // as one is reported, and written over only when the user says so.
+    void openProject();
     void buildLayout();
+    void placeDisplay();
     void bindEvents();
     // The one place that writes the film: only when it changed and may be saved.
     void saveClips();
@@ -213,12 +224,17 @@ private:
     // Shows the selected clip again after another clip was loaded.
     void showSelectedAgain();
     bool cutTakesClip() const;
+    // The cut of a clip as the figures show it, and its length's time text.
+    std::pair<int32_t, int32_t> shownCut(const TClip& Clip) const;
+    QString clipLengthText(const TClip& Clip) const;
     bool busy() const { return m_compiling || m_makingThumbnails; }
     void setBusyControls(bool Enabled);
     void dragOver(const QStringList& Files, const QPoint& Point, bool& Accept);
     void markDrop(int32_t Index);
 
     std::string m_projectPath;
+    // The clip whose cut length the heading Panel3 shows; only compared.
+    const TClip* m_cutClip = nullptr;
     bool m_saveAllowed = false;
     bool m_modified = false;
     bool m_compiling = false;

@@ -243,6 +243,9 @@ void Treelsmith::clipsclick()
 
 void Treelsmith::clipsChange()
 {
+    // Another film or clip ends a preview: the player would go on over a
+    // shot that is no longer the one it was started on.
+    player->SetPlaying(false);
     FramePtr->BtPlay->setChecked(false);
     FramePtrPlay(0, 0, 0, 0, false);
     ShowFilmInfo();
@@ -319,7 +322,8 @@ void Treelsmith::btCutleftClick()
             changed();
             saveClips();
         }
-        Panel3->setText(timeText(clip->GetLength()));
+        Panel3->setText(clipLengthText(*clip));
+        m_cutClip = clip;
         renderThumbnail(clips->GetClipIndex());
         clips->viewport()->update();
     } else {
@@ -339,7 +343,10 @@ void Treelsmith::btclipstopClick()
             changed();
             saveClips();
         }
-        Panel3->setText(timeText(clip->GetLength()));
+        Panel3->setText(clipLengthText(*clip));
+        m_cutClip = clip;
+        // The list shows the clip's new length at once.
+        clips->viewport()->update();
     } else {
         Panel3->setText(QStringLiteral("***"));
     }
@@ -417,8 +424,10 @@ void Treelsmith::playerExit()
 {
     player->SetPlaying(false);
     const int32_t next = clips->GetClipIndex() + 1;
-    if (next < 1 || next >= clips->ClipCount())
+    if (next < 1 || next >= clips->ClipCount()) {
+        endPreview();
         return;
+    }
     clips->SetClipIndex(next);
     clipsclick();
     player->SetStart(FramePtr->ClipStart());
@@ -426,6 +435,19 @@ void Treelsmith::playerExit()
     player->SetPosition(FramePtr->ClipStart());
     player->SetPlaying(true);
     FramePtr->Frames->setFocus();
+}
+
+void Treelsmith::endPreview()
+{
+    // The preview leaves the editor as it found it: the play button up, the
+    // controls back, the display active and the time line's frame drawn.
+    player->SetPlaying(false);
+    FramePtr->BtPlay->setChecked(false);
+    FramePtrPlay(0, FramePtr->Position(), FramePtr->ClipStart(), FramePtr->ClipStop(), false);
+    Display->SetActive(true);
+    if (clips->SelectedClip() && FramePtr->isEnabled() && tape->GetFrameCount() > 0)
+        tape->GoToFrame(std::clamp(FramePtr->Position(), 0, tape->GetFrameCount() - 1));
+    Display->update();
 }
 
 void Treelsmith::tapeClick()
@@ -470,17 +492,49 @@ void Treelsmith::setBusyControls(bool Enabled)
 
 // ----------------------------------------------------------------- figures
 
+std::pair<int32_t, int32_t> Treelsmith::shownCut(const TClip& Clip) const
+{
+    // While the time line holds the clip's shot, its cut is shown as far as
+    // the shot as loaded reaches (a track file may have been lost since).
+    if (&Clip != clips->SelectedClip() || !FramePtr->isEnabled())
+        return { Clip.StartFrame, Clip.StopFrame };
+    const int32_t last = std::max(tape->GetFrameCount() - 1, 0);
+    return { std::clamp(Clip.StartFrame, 0, last), std::clamp(Clip.StopFrame, 0, last) };
+}
+
+QString Treelsmith::clipLengthText(const TClip& Clip) const
+{
+    const auto [start, stop] = shownCut(Clip);
+    return timeText(static_cast<int32_t>(std::clamp<int64_t>(int64_t { stop } - start, INT32_MIN, INT32_MAX)));
+}
+
 void Treelsmith::ShowFilmInfo()
 {
     pfname->setText(platform::fromCp1250(FileNameNoExt(clips->FileName)));
     pflen->setText(timeText(clips->GetTotalLength()));
     pfclips->setText(QString::number(clips->ClipCount()));
-    QString line = QString::number(clips->GetClipIndex()) + QStringLiteral(" / ") + QString::number(clips->ClipCount());
-    if (const TClip* clip = clips->SelectedClip()) {
+    const int32_t index = clips->GetClipIndex();
+    QString line = (index < 0 ? QStringLiteral("-") : QString::number(index)) + QStringLiteral(" / ") + QString::number(clips->ClipCount());
+    const TClip* clip = clips->SelectedClip();
+    // The heading shows a cut's length only for the clip that was cut.
+    if (clip != m_cutClip) {
+        Panel3->setText(QStringLiteral("Záběr"));
+        m_cutClip = nullptr;
+    }
+    if (clip) {
+        const auto [start, stop] = shownCut(*clip);
         pclip->setText(platform::fromCp1250(FileNameNoExt(clip->ShotPath)));
-        pclen->setText(timeText(clip->GetLength()));
+        pclen->setText(clipLengthText(*clip));
         line += QStringLiteral("   ") + pclip->text() + QStringLiteral("   ") + pclen->text() + QStringLiteral("   [")
-            + timeText(clip->StartFrame) + QStringLiteral(" >> ") + timeText(clip->StopFrame) + QStringLiteral("]");
+            + timeText(start) + QStringLiteral(" >> ") + timeText(stop) + QStringLiteral("]");
+        // Track files the shot's load skipped are named with the reason.
+        if (FramePtr->isEnabled() && !tape->Shot().SkippedFiles().empty()) {
+            QStringList skipped;
+            for (const TShot::TSkippedFile& file : tape->Shot().SkippedFiles())
+                skipped << platform::fromCp1250(file.Name) + QStringLiteral(" (") + QString::fromUtf8(file.Why).simplified() + QStringLiteral(")");
+            Statusb->setText(QStringLiteral("  Vynechané soubory stop: ") + skipped.join(QStringLiteral("; ")));
+            Statusb->setToolTip(skipped.join(QStringLiteral("\n")));
+        }
     }
     pinfo->setText(QStringLiteral(" ") + line);
 }

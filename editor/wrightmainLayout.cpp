@@ -198,7 +198,7 @@ void Treelsmith::buildLayout()
     tbdisp->VirtualDisplay = true;
     tbdisp->SetAAlias(1);
     tbdisp->SetShape(0);
-    column(ColorPanel11)->addWidget(Display);
+    // The display is placed by placeDisplay whenever its panel resizes.
 
     // The figures.
     Panel4 = new QWidget(ColorPanel10);
@@ -430,5 +430,15 @@ void Treelsmith::bindEvents()
     connect(Timer1, &QTimer::timeout, this, &Treelsmith::Timer1Timer);
     connect(Timer2, &QTimer::timeout, this, [this] { Guarded(this, [this] { Timer2Timer(); }); });
     pnc->installEventFilter(this);
+    ColorPanel11->installEventFilter(this);
 }
 
+
+void Treelsmith::placeDisplay()
+{
+    // The display fills its panel up to the largest picture it renders;
+    // beyond that it stays in the panel's middle at that size.
+    const QSize room = ColorPanel11->size();
+    const QSize size = room.boundedTo(QSize(kMaxDisplayWidth, kMaxDisplayHeight));
+    Display->setGeometry((room.width() - size.width()) / 2, (room.height() - size.height()) / 2, size.width(), size.height());
+}

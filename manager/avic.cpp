@@ -170,6 +170,8 @@ void TAviConv::buildLayout()
     cplayer->SetActive(true);
     cplayer->SetAAlias(1);
     cplayer->SetShape(0);
+    // The export renders by the film's clock: each clip for its whole length.
+    cplayer->SetThroughLastFrame(true);
     cplayer->VirtualDisplay = true;
     // The player may finish on its own thread; the window hears of it on its own.
     cplayer->OnFinish = [this](TZoClipXPlayer*) { cplayerDone(); };

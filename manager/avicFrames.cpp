@@ -121,7 +121,7 @@ AviFrameRender::AviFrameRender(AviFramePlayer& Player, const Options& options)
     , m_mix(options.Width, options.Height, QImage::Format_RGB32)
 {
     m_step = 100.0 / options.Frmps;
-    m_subStep = options.Depth < 2 ? m_step : m_step / std::max(1, options.Quality);
+    m_quality = options.Depth < 2 ? 1 : std::max(1, options.Quality);
     m_percent = 100 - options.Depth;
     m_mix.fill(Qt::black);
 }
@@ -131,36 +131,51 @@ void AviFrameRender::Begin()
     BlendBitmap(0, 0, m_mix, m_player.Compose(m_options.Width, m_options.Height), 100, false);
 }
 
+bool AviFrameRender::renderTo(int32_t& Local)
+{
+    const int32_t frame = Local / kClockUnitsPerFrame;
+    for (int32_t f = m_lastFrame + 1; f < frame; ++f) {
+        int32_t frameStart = f * kClockUnitsPerFrame;
+        if (!m_player.RenderAt(frameStart)) {
+            Local = frameStart < 0 ? -1 : frameStart;
+            return false;
+        }
+        m_lastFrame = f;
+    }
+    if (!m_player.RenderAt(Local))
+        return false;
+    m_lastFrame = frame;
+    return true;
+}
+
 AviFrameRender::Pass AviFrameRender::Step()
 {
-    int32_t position = platform::Round(m_curTime);
-    const int32_t frame = position / kClockUnitsPerFrame;
-    while (m_lastFrame >= 0 && frame - m_lastFrame > 1) {
-        int32_t frameStart = (m_lastFrame + 1) * kClockUnitsPerFrame;
-        if (!m_player.RenderAt(frameStart))
-            return blockChange(frameStart < 0 ? -1 : position);
-        ++m_lastFrame;
-    }
-    if (!m_player.RenderAt(position))
-        return blockChange(position);
-    m_lastFrame = frame;
-    m_curTime += m_subStep;
+    const int64_t local = static_cast<int64_t>(platform::Round(m_curTime)) - m_blockStart;
+    int32_t position = static_cast<int32_t>(std::clamp<int64_t>(local, 0, INT32_MAX));
+    if (!renderTo(position))
+        return blockChange(position, position < 0 ? 0 : position / kClockUnitsPerFrame);
+    ++m_renders;
+    m_curTime = static_cast<double>(m_renders) * m_step / m_quality;
     BlendBitmap(0, 0, m_mix, m_player.Compose(m_options.Width, m_options.Height), m_percent, false);
-    if (m_nextFrameTime > m_curTime)
+    // Video frame n is done once the clock has reached n video frames.
+    if (int64_t { m_framesDone } * m_quality > m_renders)
         return Pass::Rendered;
-    m_nextFrameTime += m_step;
     ++m_framesDone;
     return Pass::FrameDone;
 }
 
-AviFrameRender::Pass AviFrameRender::blockChange(int32_t position)
+AviFrameRender::Pass AviFrameRender::blockChange(int32_t position, int32_t EndFrame)
 {
-    // A new block draws its first frame wherever the clock stands; the
-    // player keeps stepping by itself after a load until it is held again.
-    m_curTime = position;
+    // The next pass renders the same time from the new block; the player
+    // keeps stepping by itself after a load until it is held again.
     m_lastFrame = -1;
     m_player.Pause();
-    return position < 0 ? Pass::Ended : Pass::BlockLoaded;
+    if (position < 0) {
+        m_curTime = -1;
+        return Pass::Ended;
+    }
+    m_blockStart += int64_t { EndFrame } * kClockUnitsPerFrame;
+    return Pass::BlockLoaded;
 }
 
 }

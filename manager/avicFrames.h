@@ -55,10 +55,11 @@ private:
 class AviFramePlayer {
 public:
     virtual ~AviFramePlayer() = default;
-    // Brings the scene to Position (10-ms clock units, 20 to a cassette
-    // frame), reading one frame record when Position lies in a frame after
-    // the last one drawn. False when it loaded the next clip block instead
-    // (Position unchanged) or found none (Position -1).
+    // Brings the scene to Position (10-ms clock units from the start of the
+    // clip block, 20 to a cassette frame), reading one frame record when
+    // Position lies in a frame after the last one drawn. False when that
+    // frame lies behind the clip's last passage and it loaded the next clip
+    // block instead (Position unchanged) or found none (Position -1).
     virtual bool RenderAt(int32_t& Position) = 0;
     // Holds the player's own stepping again after a block load.
     virtual void Pause() = 0;
@@ -67,7 +68,9 @@ public:
     virtual const QImage& Compose(int32_t Width, int32_t Height) = 0;
 };
 
-// Steps a player through a cassette one sub-frame at a time. Video frames
+// Steps a player through a cassette one sub-frame at a time, by the film's
+// clock: each clip block takes the time of its frames, so the video holds
+// every clip's frames in order and lasts as long as the film. Video frames
 // lie 100 / Frmps clock units apart; with a motion-blur depth of 2 or more
 // every video frame mixes about Quality renders, each weighing 100 - Depth
 // percent over the renders before it.
@@ -99,19 +102,27 @@ public:
 
     const QImage& Frame() const { return m_mix; }
     int32_t FramesDone() const { return m_framesDone; }
+    // The film's clock at the next render; -1 once the cassette ended.
     double CurTime() const { return m_curTime; }
 
 private:
-    Pass blockChange(int32_t position);
+    // The clip ended at its frame EndFrame: the next block starts there.
+    Pass blockChange(int32_t position, int32_t EndFrame);
+    // Brings the player to Local, visiting the start of every frame passed
+    // over, so that every frame record is read. On failure Local is where
+    // the clip ended, or -1.
+    bool renderTo(int32_t& Local);
 
     AviFramePlayer& m_player;
     Options m_options;
     QImage m_mix;
     double m_step;
-    double m_subStep;
+    int32_t m_quality;  // renders per video frame
     int32_t m_percent;
-    double m_curTime = 0;
-    double m_nextFrameTime = 0;
+    // Times come from counts, so that no rounding piles up over a long film.
+    int64_t m_renders = 0;  // sub-frames rendered
+    double m_curTime = 0;  // the film's clock at the next render
+    int64_t m_blockStart = 0;  // the film's clock where the current block began
     int32_t m_framesDone = 0;
     int32_t m_lastFrame = -1;  // the cassette frame drawn last in this block
 };

@@ -384,6 +384,11 @@ bool TZoClipXPlayer::Loop() const
     return locked([&] { return m_core->Loop(); });
 }
 
+void TZoClipXPlayer::SetThroughLastFrame(bool Value)
+{
+    locked([&] { m_core->SetThroughLastFrame(Value); });
+}
+
 void TZoClipXPlayer::SetLoop(bool Value)
 {
     locked([&] { m_core->SetLoop(Value); });

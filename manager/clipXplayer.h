@@ -164,6 +164,8 @@ public:
     void SetCassetteFull(bool Value);
     bool Loop() const;
     void SetLoop(bool Value);
+    // RenderAt plays each clip to its end (see TCassettePlayer).
+    void SetThroughLastFrame(bool Value);
     // Object events may play waves / music.
     bool SoundOn() const;
     void SetSoundOn(bool Value);

@@ -510,6 +510,30 @@ struct TextLayout {
     QTransform frame;
 };
 
+// A part of a glyph thinner than a pixel (the bar of "_" in small text)
+// that covers no pixel centre would leave no ink at all without
+// anti-aliasing; like the system's text it keeps one pixel row or column.
+void keepThinStrokes(QPainterPath& glyphs)
+{
+    const auto coversCentre = [](double from, double to) { return std::ceil(from - 0.5) + 0.5 < to; };
+    QPainterPath kept;
+    for (const QPolygonF& part : glyphs.toSubpathPolygons()) {
+        const QRectF box = part.boundingRect();
+        if (box.isEmpty())
+            continue;
+        QRectF ink = box;
+        if (box.height() < 1 && !coversCentre(box.top(), box.bottom()))
+            ink.setRect(box.left(), std::floor(box.center().y()), box.width(), 1);
+        else if (box.width() < 1 && !coversCentre(box.left(), box.right()))
+            ink.setRect(std::floor(box.center().x()), box.top(), 1, box.height());
+        else
+            continue;
+        kept.addRect(ink);
+    }
+    if (!kept.isEmpty())
+        glyphs.addPath(kept);
+}
+
 TextLayout layoutText(const DcState& dc, int x, int y, const std::string& text)
 {
     TextLayout layout;
@@ -551,6 +575,7 @@ void Canvas::textOut(int x, int y, const std::string& text)
     QPainterPath glyphs;
     glyphs.addText(QPointF(0, 0), layout.font.font, layout.text);
     glyphs = layout.frame.map(glyphs);
+    keepThinStrokes(glyphs);
     if (m->pathState == PathState::Open) {
         m->path.addPath(glyphs);
         m->figureEnd.reset();

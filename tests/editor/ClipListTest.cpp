@@ -450,3 +450,26 @@ TEST(ClipList, ItemsShowNameTimesThumbnailAndNumber)
         EXPECT_GT(aqua, 10) << item;
     }
 }
+
+TEST(ClipList, AnUnderscoreInAClipsNameIsDrawn)
+{
+    // The same name with an underscore and with a blank: only the name
+    // strip at the item's top differs, by the underscore's ink.
+    tcliplist list;
+    list.SetItemHeight(76);
+    list.resize(163, 200);
+    QFont font(QStringLiteral("Arial"));
+    font.setBold(true);
+    list.setFont(font);
+    for (const char* name : { "Prochazka_Shot", "Prochazka Shot" })
+        list.AddClip(CreateClip(std::string("c:\\zota\\Projects\\") + name));
+    list.show();
+    const QImage picture = list.grab().toImage();
+    const QPoint origin = list.viewport()->mapTo(&list, QPoint(0, 0));
+    int silver[2] = {};
+    for (int item = 0; item < 2; ++item)
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 150; ++x)
+                silver[item] += picture.pixelColor(origin.x() + x, origin.y() + item * 76 + y) == QColor(0xC0, 0xC0, 0xC0);
+    EXPECT_GE(silver[0] - silver[1], 5) << silver[0] << " against " << silver[1];
+}

@@ -34,12 +34,17 @@ protected:
     {
         demo = writeDemoHome(dir.path(), platform::toCp1250(local(dir.path())) + "/");
         SetErrorMessageHook([this](QWidget*, const QString& text) { messages << text; });
+        SetQuestionHook([this](QWidget*, const QString& text) {
+            questions << text;
+            return answer;
+        });
     }
 
     void TearDown() override
     {
         form.reset();
         SetErrorMessageHook({});
+        SetQuestionHook({});
     }
 
     static QString local(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
@@ -149,6 +154,9 @@ protected:
     DemoHomePaths demo;
     std::unique_ptr<Treelsmith> form;
     QStringList messages;
+    // Questions asked, and the answer each gets (Yes when true).
+    QStringList questions;
+    bool answer = false;
 };
 
 }

@@ -1,9 +1,13 @@
+#include "editor/ShotFiles.h"
 #include "editor/SkinButton.h"
 #include "editor/ushotDlg.h"
 #include "editor/zocompl.h"
+#include "engine/controls/ColorPanel.h"
 #include "engine/controls/FramePointer.h"
+#include "engine/controls/Graph3D.h"
 #include "engine/controls/TapeServ.h"
 #include "engine/controls/ZoPlayer.h"
+#include "platform/stream/Stream.h"
 #include "tests/editor/FilmEditorFixture.h"
 #include "tests/support/EventLoop.h"
 
@@ -13,8 +17,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QListWidget>
 #include <QMimeData>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QUrl>
 
 using namespace testsupport;
@@ -467,23 +474,103 @@ TEST_F(Film, AfterAnInsertedShotsThumbnailTheSelectedClipIsShownAgain)
 
 // ---------------------------------------------------------------- saving
 
-TEST_F(Film, WithoutAClipProjectNothingIsSaved)
+TEST_F(Film, WithoutAClipProjectNothingIsSavedAndTheWindowSaysSo)
 {
     const QString before = QDir::currentPath();
     QDir::setCurrent(local(dir.path()));
     for (const QString& argument : { QString(), QStringLiteral("designing") }) {
         SCOPED_TRACE(argument.toStdString());
+        messages.clear();
         open(argument);
-        EXPECT_EQ(form->windowTitle(), QStringLiteral("Snipwright: ") + argument);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Snipwright: (bez projektu, neukládá se)"));
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(QStringLiteral("nikam neuloží"))) << messages[0].toStdString();
         EXPECT_FALSE(form->CanSave());
         form->InsertShotFiles({ tape("a") }, -1);
         EXPECT_EQ(names(), "a");
         form->close();
         form.reset();
         EXPECT_FALSE(fs::exists(dir.path() / "designing"));
+        EXPECT_EQ(messages.size(), 1);
     }
     QDir::setCurrent(before);
-    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+TEST(SnipwrightCommandLine, AnOptionGetsTheUsageAndNoWindow)
+{
+    for (const char* option : { "--help", "-x", "--designing" }) {
+        SCOPED_TRACE(option);
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        program.setProcessEnvironment(env);
+        program.start(ZOTA_SNIPWRIGHT, { option });
+        ASSERT_TRUE(program.waitForFinished(30000));
+        EXPECT_EQ(program.exitCode(), 2);
+        EXPECT_TRUE(program.readAllStandardError().contains("usage: snipwright CLIP_PROJECT.zpj | designing"));
+    }
+}
+
+TEST_F(Film, AFileThatIsNotAWholeClipProjectIsWrittenOverOnlyWhenTheUserSaysSo)
+{
+    // Random bytes, a clip project cut short inside its second entry, and
+    // one whose header is cut short.
+    std::vector<uint8_t> random(3000);
+    uint32_t x = 1;
+    for (uint8_t& b : random) {
+        x = x * 134775813u + 1u;
+        b = uint8_t(x >> 24);
+    }
+    openFilm("abc");
+    form->close();
+    form.reset();
+    const std::vector<uint8_t> whole = fileBytes(projectFile());
+    ASSERT_EQ(whole.size(), 540u + 3 * 778u);
+    struct Case { const char* what; std::vector<uint8_t> bytes; };
+    const Case cases[] = {
+        { "random bytes", random },
+        { "cut inside an entry", std::vector<uint8_t>(whole.begin(), whole.begin() + 1500) },
+        { "cut inside the header", std::vector<uint8_t>(whole.begin(), whole.begin() + 300) },
+    };
+    for (const Case& c : cases) {
+        for (const bool yes : { false, true }) {
+            SCOPED_TRACE(std::string(c.what) + (yes ? ", Yes" : ", No"));
+            platform::writeFileAtomically(projectFile(), c.bytes);
+            questions.clear();
+            answer = yes;
+            open(local(projectFile()));
+            ASSERT_EQ(questions.size(), 1);
+            EXPECT_TRUE(questions[0].contains(local(projectFile()))) << questions[0].toStdString();
+            EXPECT_EQ(form->CanSave(), yes);
+            form->InsertShotFiles({ tape("d") }, -1);
+            form->close();
+            form.reset();
+            if (yes) {
+                // A new film there, with the clip added.
+                EXPECT_EQ(savedNames(), "d");
+            } else {
+                EXPECT_EQ(fileBytes(projectFile()), c.bytes) << "left untouched";
+            }
+        }
+    }
+    // The title tells that the film is not saved.
+    platform::writeFileAtomically(projectFile(), random);
+    answer = false;
+    open(local(projectFile()));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Snipwright: ") + local(projectFile()) + QStringLiteral("  (neukládá se)"));
+    // A missing or empty file is a new film, without a question.
+    for (bool empty : { false, true }) {
+        form.reset();
+        fs::remove(projectFile());
+        if (empty)
+            std::ofstream(projectFile(), std::ios::binary).flush();
+        questions.clear();
+        open(local(projectFile()));
+        EXPECT_TRUE(questions.isEmpty());
+        EXPECT_TRUE(form->CanSave());
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Snipwright: ") + local(projectFile()));
+    }
 }
 
 TEST_F(Film, AFilmThatDidNotChangeIsNotWritten)
@@ -508,6 +595,53 @@ TEST_F(Film, FiguresOfTheFilmAndTheSelectedClip)
     EXPECT_EQ(form->pflen->text(), QStringLiteral("00:09.0"));
     EXPECT_EQ(form->pclip->text(), QStringLiteral("b"));
     EXPECT_EQ(form->pinfo->text(), QStringLiteral(" 1 / 3   b   00:03.0   [00:00.0 >> 00:03.0]"));
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(Film, EveryFigureShowsTheSameNumbers)
+{
+    openFilm("ab");
+    form->clipsclick();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("Záběr"));
+
+    // Enter ends the cut: the heading, the side panel, the status line and
+    // the list (drawn again at once) all show the new length.
+    PaintCounter list;
+    form->clips->viewport()->installEventFilter(&list);
+    form->FramePtr->SetPosition(7);
+    key(form->FramePtr->Frames, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form->clips->GetClip(0)->StopFrame, 7);
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("00:01.4"));
+    EXPECT_EQ(form->pclen->text(), QStringLiteral("00:01.4"));
+    EXPECT_TRUE(form->pinfo->text().startsWith(QStringLiteral(" 0 / 2   a   00:01.4   [00:00.0 >> 00:01.4]"))) << form->pinfo->text().toStdString();
+    EXPECT_GT(list.paints, 0) << "the list shows the new length";
+    form->clips->viewport()->removeEventFilter(&list);
+
+    // Another clip: the heading is the heading again.
+    key(form->FramePtr->Frames, Qt::Key_Down);
+    EXPECT_EQ(form->clips->GetClipIndex(), 1);
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("Záběr"));
+    EXPECT_EQ(form->pclen->text(), QStringLiteral("00:03.0"));
+
+    // No clip: no index.
+    openFilm("");
+    EXPECT_EQ(form->pinfo->text(), QStringLiteral(" - / 0"));
+    EXPECT_EQ(form->pfclips->text(), QStringLiteral("0"));
 }
 
 TEST_F(Film, PreviewRangeAndTheRunThroughTheFollowingClips)
@@ -537,6 +671,155 @@ TEST_F(Film, PreviewRangeAndTheRunThroughTheFollowingClips)
     form->playerFinish(handled);
     EXPECT_EQ(form->clips->GetClipIndex(), 2);
     EXPECT_FALSE(form->player->IsPlaying());
+}
+
+// Colours in the display's picture: a scene has many, an empty one one.
+int coloursShown(engine::TDisplay* display)
+{
+    const QImage picture = display->grab().toImage();
+    QSet<QRgb> colours;
+    for (int y = 0; y < picture.height(); y += 2)
+        for (int x = 0; x < picture.width(); x += 2)
+            colours.insert(picture.pixel(x, y));
+    return int(colours.size());
+}
+
+TEST_F(Film, EveryWayAPreviewEndsLeavesTheEditorAsBefore)
+{
+    struct Case { const char* what; int32_t clip; std::function<void(Treelsmith&)> end; };
+    // Plays the player on until it stops by itself.
+    const auto playToTheEnd = [](Treelsmith& f) {
+        for (int i = 0; i < 400 && f.player->IsPlaying(); ++i)
+            f.player->TimerTimer(&f.player->Timer, 5);
+    };
+    const Case cases[] = {
+        { "end of the last clip", 1, playToTheEnd },
+        { "end of the film from the first clip", 0, playToTheEnd },
+        { "play button released", 1, [](Treelsmith& f) { f.FramePtr->BtPlay->click(); } },
+        { "a key", 1, [](Treelsmith& f) { key(f.clips, Qt::Key_Up); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openFilm("ab");
+        form->clips->GetClip(1)->StartFrame = 2;
+        form->clips->GetClip(1)->StopFrame = 9;
+        form->clips->SetClipIndex(c.clip);
+        form->clipsclick();
+        QCoreApplication::processEvents();
+        const int32_t position = form->FramePtr->Position();
+        ASSERT_GT(coloursShown(form->Display), 1);
+        form->FramePtr->BtPlay->click();
+        ASSERT_TRUE(form->player->IsPlaying());
+        EXPECT_FALSE(form->clips->isEnabled());
+        c.end(*form);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(form->player->IsPlaying());
+        EXPECT_FALSE(form->FramePtr->BtPlay->isChecked()) << "the play button is up";
+        for (QWidget* w : { static_cast<QWidget*>(form->clips), form->tb2, static_cast<QWidget*>(form->FramePtr->Frames) })
+            EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+        EXPECT_TRUE(form->FramePtr->isEnabled());
+        EXPECT_TRUE(form->Display->Active());
+        EXPECT_FALSE(form->FramePtr->Silent);
+        // The current frame is drawn, and jogging moves and draws it.
+        EXPECT_GT(coloursShown(form->Display), 1);
+        const int32_t now = form->FramePtr->Position();
+        if (c.clip == 1 && std::string(c.what) != "a key") {
+            EXPECT_TRUE(now >= 2 && now <= 9) << now << " from " << position;
+        }
+        form->JogMouseDown(form->ToolButton5);
+        form->JogMouseUp();
+        EXPECT_EQ(form->FramePtr->Position(), std::max(now - 1, 0));
+        EXPECT_EQ(form->tape->CurrentFrame, form->FramePtr->Position());
+        EXPECT_GT(coloursShown(form->Display), 1);
+        form.reset();
+    }
+}
+
+TEST_F(Film, TheDisplayFollowsTheWindow)
+{
+    openFilm("ab");
+    QCoreApplication::processEvents();
+    struct Case { const char* what; QSize window; };
+    const Case cases[] = {
+        { "larger", QSize(1300, 860) },
+        { "maximised beyond the display's limits", QSize(1900, 1060) },
+        { "back to its design size", QSize(786, 502) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->resize(c.window);
+        QCoreApplication::processEvents();
+        for (int32_t clip : { 1, 0 }) {
+            form->clips->SetClipIndex(clip);
+            QCoreApplication::processEvents();
+            const QSize shown = form->Display->size();
+            const QImage picture = form->Display->grab().toImage();
+            const QPoint offCentre = form->Display->geometry().center() - form->ColorPanel11->rect().center();
+            EXPECT_LE(offCentre.manhattanLength(), 2) << "in the middle of its panel";
+            // The scene fills the display (within the display's limits):
+            // its pixels reach all four quarters.
+            EXPECT_EQ(form->Display->ViewWidth, std::min(shown.width(), 1200));
+            EXPECT_EQ(form->Display->ViewHeight, std::min(shown.height(), 900));
+            const QRgb corner = picture.pixel(shown.width() - 3, shown.height() - 3);
+            EXPECT_NE(corner, picture.pixel(5, 5)) << "the bottom right corner is not the window's background";
+        }
+    }
+}
+
+TEST_F(Film, BrokenTrackFilesAreNamedAndTheFiguresFollowTheShotAsLoaded)
+{
+    // A clip made of the demo's shot folder, whose track files are broken
+    // afterwards: one cut to 300 bytes, one whose first 64 bytes are noise.
+    const fs::path shot = demo.project / "Zlomeny_Shot";
+    fs::copy(demo.shots[0], shot);
+    openFilm("a");
+    auto clip = CreateClip(StoredPathOfLocal(local(shot)));
+    clip->StartFrame = 2;
+    clip->StopFrame = 15;
+    clip->TrackMask.fill('X');
+    form->clips->AddClip(std::move(clip));
+    fs::resize_file(shot / "Kocka.trc", 300);
+    {
+        std::vector<uint8_t> bytes = fileBytes(shot / "Pes.trc");
+        uint32_t x = 7;
+        for (size_t i = 0; i < 64; ++i) {
+            x = x * 134775813u + 1u;
+            bytes[i] = uint8_t(x >> 24);
+        }
+        platform::writeFileAtomically(shot / "Pes.trc", bytes);
+    }
+    messages.clear();
+    form->clips->SetClipIndex(1);
+    form->clipsclick();
+    // The shot loads without the two; the status line says which and why,
+    // and the clip's figures follow the shot as loaded (one frame).
+    const QString status = form->Statusb->text();
+    EXPECT_TRUE(status.contains(QStringLiteral("Kocka.trc ("))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("Pes.trc (není to soubor stopy)"))) << status.toStdString();
+    EXPECT_FALSE(status.contains(QStringLiteral("Louka.trc"))) << status.toStdString();
+    EXPECT_EQ(form->tape->GetFrameCount(), 1);
+    EXPECT_EQ(form->FramePtr->FrameCount(), 1);
+    EXPECT_EQ(form->pclen->text(), QStringLiteral("00:00.0"));
+    EXPECT_EQ(form->pinfo->text(), QStringLiteral(" 1 / 2   Zlomeny_Shot   00:00.0   [00:00.0 >> 00:00.0]"));
+    EXPECT_TRUE(messages.isEmpty());
+    // The clip keeps its cut for when the files are whole again.
+    EXPECT_EQ(form->clips->GetClip(1)->StopFrame, 15);
+
+    // The shot chooser's preview names them too: a tape without the tape
+    // signature is read as the folder of its name.
+    fs::rename(shot, demo.project / "Zlomeny");
+    platform::writeFileAtomically(demo.project / "Zlomeny.tape", std::vector<uint8_t>(12, 'x'));
+    TshotDlg chooser(nullptr);
+    chooser.dirs->SetDirectory(local(demo.project));
+    for (int row = 0; row < chooser.LbShots->count(); ++row)
+        if (chooser.LbShots->item(row)->text().contains(QStringLiteral("Zlomeny")))
+            chooser.LbShots->setCurrentRow(row);
+    EXPECT_EQ(chooser.GetShotName(), local(demo.project / "Zlomeny.tape"));
+    EXPECT_FALSE(chooser.Skipped->isHidden());
+    EXPECT_TRUE(chooser.Skipped->text().contains(QStringLiteral("Kocka.trc"))) << chooser.Skipped->text().toStdString();
+    EXPECT_TRUE(chooser.Skipped->text().contains(QStringLiteral("Pes.trc"))) << chooser.Skipped->text().toStdString();
+    chooser.LbShots->setCurrentRow(chooser.LbShots->currentRow() == 0 ? 1 : 0);
+    EXPECT_TRUE(chooser.Skipped->isHidden()) << "a whole shot skips nothing";
 }
 
 TEST_F(Film, HeldJogButtonStepsAtOnceThenAfterHalfASecondThenEveryTenth)

@@ -1,11 +1,13 @@
 #include "manager/AviWriter.h"
 #include "manager/avicFrames.h"
+#include "platform/arith/Arith.h"
 #include "platform/stream/Endian.h"
 #include "tests/support/Ffmpeg.h"
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <sys/stat.h>
 
@@ -26,10 +28,10 @@ QImage gradient(int w, int h, int seed)
 }
 
 // A player whose clip blocks hold the given numbers of frame records. Like
-// the cassette player it reads one record whenever a position lies in
-// another frame than the last one drawn, and loads the next block on the
-// first call after a block's last record. Its picture tells how many
-// records it has read.
+// the export's cassette player it reads one record whenever a position lies
+// in another frame than the last one drawn, moves on through the passage
+// after a block's last record, and loads the next block for a frame behind
+// it. Its picture tells how many records it has read.
 class BlockPlayer : public AviFramePlayer {
 public:
     explicit BlockPlayer(std::vector<int> blocks) : m_blocks(std::move(blocks)) { }
@@ -37,7 +39,7 @@ public:
     bool RenderAt(int32_t& Position) override
     {
         positions.push_back(Position);
-        if (m_recordsLeft == 0 && Position >= 0) {
+        if (m_recordsLeft == 0 && Position >= 0 && Position / 20 != m_lastFrame) {
             if (m_next == m_blocks.size()) {
                 Position = -1;
                 return false;
@@ -51,6 +53,7 @@ public:
             --m_recordsLeft;
             ++recordsRead;
         }
+        rendered.push_back({ int(m_next) - 1, Position });
         return true;
     }
     void Pause() override { ++pauses; }
@@ -62,6 +65,8 @@ public:
     }
 
     std::vector<int32_t> positions;
+    // The block and position of every render.
+    std::vector<std::pair<int, int32_t>> rendered;
     int recordsRead = 0;
     int pauses = 0;
 
@@ -227,10 +232,13 @@ TEST(AviFrameRender, BlockChangesRenderTheSameTimeAgainAndTheEndStops)
 {
     struct Case { double frmps; std::vector<int> blocks; std::vector<int32_t> positions; int frames; int pauses; };
     const Case cases[] = {
-        { 5, { 3, 2 }, { 0, 0, 20, 40, 60, 60, 80, 100 }, 5, 3 },
-        // At one frame a second the second block runs out while frames are
-        // passed over; the new block starts at the frame the pass wanted.
-        { 1, { 3, 4 }, { 0, 0, 20, 40, 60, 100, 120, 140, 160, 180 }, 2, 3 },
+        // Each block takes the time of its frames: the second one starts at
+        // 60, where the first ended, on its own clock from 0.
+        { 5, { 3, 2 }, { 0, 0, 20, 40, 60, 0, 20, 40 }, 5, 3 },
+        // At one frame a second the first block ends while frames are passed
+        // over (at 60); the time the pass wanted, 100, is 40 into the second
+        // block, whose frames before it are read first.
+        { 1, { 3, 4 }, { 0, 0, 20, 40, 60, 0, 20, 40, 60, 80 }, 2, 3 },
     };
     for (const Case& c : cases) {
         BlockPlayer player(c.blocks);
@@ -241,5 +249,40 @@ TEST(AviFrameRender, BlockChangesRenderTheSameTimeAgainAndTheEndStops)
         EXPECT_EQ(render.FramesDone(), c.frames) << c.frmps;
         EXPECT_EQ(player.pauses, c.pauses) << c.frmps;
         EXPECT_EQ(render.CurTime(), -1) << c.frmps;
+    }
+}
+
+TEST(AviFrameRender, EveryBlockTakesTheTimeOfItsFrames)
+{
+    // Eight blocks of unequal length, 42 frames: 84 video frames at 10 a
+    // second, with and without blur. The render goes on through each block's
+    // last passage and the next block begins where that one ended, so the
+    // film's clock runs on evenly across every block change.
+    const std::vector<int> blocks { 3, 10, 1, 6, 12, 2, 5, 3 };
+    struct Case { int depth; int quality; };
+    for (const Case c : { Case { 0, 1 }, Case { 20, 3 }, Case { 40, 5 } }) {
+        SCOPED_TRACE(c.depth);
+        BlockPlayer player(blocks);
+        AviFrameRender render(player, { 8, 6, 10, c.depth, c.quality });
+        const auto passes = run(render, 84);
+        EXPECT_EQ(render.FramesDone(), 84);
+        EXPECT_EQ(std::count(passes.begin(), passes.end(), Pass::Ended), 0);
+        EXPECT_EQ(std::count(passes.begin(), passes.end(), Pass::BlockLoaded), 8);
+        EXPECT_EQ(player.recordsRead, 42) << "every frame record is read";
+        std::vector<int> start(1, 0);
+        for (int length : blocks)
+            start.push_back(start.back() + 20 * length);
+        // The film's time of every render, from its block and position.
+        std::vector<int32_t> times;
+        for (const auto& [block, position] : player.rendered) {
+            ASSERT_GE(block, 0);
+            EXPECT_LT(position, 20 * blocks[size_t(block)]) << "inside its block";
+            times.push_back(start[size_t(block)] + position);
+        }
+        // Renders lie 10 / quality units apart, counted from 0, up to the
+        // last video frame's.
+        ASSERT_EQ(times.size(), size_t(c.quality == 1 ? 84 : 83 * c.quality));
+        for (size_t r = 0; r < times.size(); ++r)
+            EXPECT_EQ(times[r], platform::Round(double(r) * 10.0 / c.quality)) << r;
     }
 }

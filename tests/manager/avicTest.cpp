@@ -5,9 +5,13 @@
 #include "manager/MediaPlayer.h"
 #include "platform/arith/Arith.h"
 #include "platform/avi/AviFileWriter.h"
+#include "platform/codepage/Cp1250.h"
 #include "platform/settings/Settings.h"
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
+#include "engine/core/film/zocomplCompile.h"
+#include "engine/core/shot/TapeServShot.h"
+#include "tests/support/DemoHome.h"
 #include "tests/support/Ffmpeg.h"
 #include "tests/support/FilmCassette.h"
 #include "tests/support/RiffWalker.h"
@@ -414,10 +418,10 @@ TEST(AviExport, TwentyFourFramesASecondKeepTheFrameTimeOf42)
     exportCassette(form, cassette);
     expectAtRest(form);
     EXPECT_TRUE(window.errors.isEmpty()) << window.errors.join("; ").toStdString();
-    // 30 frames at 5 a second would be 144 video frames at 24, but the clip
-    // ends first: its last record is read at 562 (frame 28), and the render
-    // after that one finds the clip used up and no clip after it.
-    EXPECT_EQ(form.FramesDone(), 136);
+    // The clip's 29 frame records last 580 clock units: 140 video frames at
+    // 24 a second, the last at 579 in the passage after the last record.
+    // (Its header counts 30 frames, one more than the clip holds.)
+    EXPECT_EQ(form.FramesDone(), 140);
     const StreamFields fields = streamFields(video);
     EXPECT_EQ(fields.scale, 42u);
     EXPECT_EQ(fields.rate, 1000u);
@@ -449,6 +453,105 @@ TEST(AviExport, SampleShowsTheWrittenVideoInTheMediaPlayer)
     // Closing the sample lets go of the video.
     form.PreviewWindow->reject();
     EXPECT_FALSE(form.PreviewPlayer->IsOpen());
+}
+
+struct Cut { int shot; int32_t start, stop; };
+
+// The demo film compiled into a cassette at path, or, with cuts, a film of
+// those cuts of the demo's shots (0 the walk, 20 frames; 1 the street, 10;
+// 2 the dance, 16); the header's length.
+static uint32_t writeDemoCassette(const std::filesystem::path& home, const std::filesystem::path& path,
+                                  const std::vector<Cut>& cuts = {})
+{
+    const QByteArray oldHome = qgetenv("ZOTA_HOME");
+    qputenv("ZOTA_HOME", QByteArray::fromStdString(home.string()));
+    testsupport::writeDemoHome(home, "c:\\zota\\");
+    TFilm film = testsupport::demoFilm("c:\\zota\\");
+    if (!cuts.empty()) {
+        TFilm demo = std::move(film);
+        film = TFilm();
+        film.FileName = demo.FileName;
+        for (const Cut& cut : cuts) {
+            auto clip = CreateClip(demo.GetClip(cut.shot)->ShotPath);
+            clip->StartFrame = cut.start;
+            clip->StopFrame = cut.stop;
+            clip->TrackMask = demo.GetClip(cut.shot)->TrackMask;
+            film.AddClip(std::move(clip));
+        }
+    }
+    engine::TShot shot;
+    TCassetteCompiler compiler;
+    compiler.Film = &film;
+    compiler.Shot = &shot;
+    compiler.CassetteFile = platform::toCp1250(QString::fromStdString(path.string()));
+    const bool compiled = compiler.Compile();
+    qputenv("ZOTA_HOME", oldHome);
+    EXPECT_TRUE(compiled);
+    return static_cast<uint32_t>(film.GetTotalLength());
+}
+
+TEST(AviExport, TheVideoHoldsEveryClipForTheFilmsWholeLength)
+{
+    if (!testsupport::haveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    testsupport::TempDir dir;
+    const auto demo = dir.file("Demo.zot"), eight = dir.file("Eight.zot");
+    const uint32_t demoLength = writeDemoCassette(dir.file("home"), demo);
+    ASSERT_EQ(demoLength, 19u + 9u + 15u);
+    // Eight clips of unequal length: 3, 7, 1, 6, 8, 12, 17 and 5 frames.
+    const uint32_t eightLength = writeDemoCassette(dir.file("home8"), eight,
+        { { 0, 0, 3 }, { 1, 2, 9 }, { 2, 5, 6 }, { 0, 0, 6 }, { 1, 1, 9 }, { 2, 3, 15 }, { 0, 1, 18 }, { 1, 4, 9 } });
+    ASSERT_EQ(eightLength, 59u);
+    // The walker's eight clips: 3 + 10 + 1 + 6 + 15 + 2 + 8 + 5 frame records
+    // (this cassette's header counts one frame more per clip, so its end
+    // ends the video). Nothing in it moves by itself, so every picture of it
+    // depends only on the time it shows.
+    const auto walker = dir.file("Walker.zot");
+    testsupport::writeFilmCassette(walker, { 4, 11, 2, 7, 16, 3, 9, 6 });
+    struct Case { const char* what; std::filesystem::path cassette; uint32_t length; int depth; bool samePictures; };
+    const Case cases[] = {
+        { "demo film", demo, demoLength, 0, false },
+        { "demo film, motion blur", demo, demoLength, 20, false },
+        { "eight clips", eight, eightLength, 0, false },
+        { "eight clips, motion blur", eight, eightLength, 30, false },
+        { "the walker's eight clips", walker, 50, 0, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window window;
+        TAviConv& form = window.form;
+        form.cbsize->setCurrentText("80x60");
+        form.cbFrmps->setCurrentText("10");
+        form.cbsizeChange();
+        form.pfmps->setCurrentIndex(3);
+        form.spdepth->setValue(c.depth);
+        form.Spq->setValue(3);
+        exportCassette(form, c.cassette);
+        expectAtRest(form);
+        EXPECT_TRUE(window.errors.isEmpty()) << window.errors.join("; ").toStdString();
+        const std::filesystem::path video = c.cassette.parent_path() / (c.cassette.stem().string() + ".avi");
+        // Ten video frames a second for the header's frames at five.
+        const uint32_t frames = 2 * c.length;
+        EXPECT_EQ(uint32_t(form.FramesDone()), frames);
+        EXPECT_EQ(streamFields(video).length, frames);
+        EXPECT_EQ(testsupport::probeStreamValue(video, 0, "nb_read_frames"), std::to_string(frames));
+        EXPECT_DOUBLE_EQ(std::stod(testsupport::probeStreamValue(video, 0, "duration")), c.length / 5.0);
+        if (!c.samePictures)
+            continue;
+        // Every second video frame stands at the start of a frame: each clip's
+        // frames in order, as the player shows them one after another.
+        const std::vector<QImage> shown = frameByFrame(c.cassette, 80, 60);
+        ASSERT_EQ(shown.size(), size_t(c.length));
+        const auto decoded = testsupport::decodeVideoRgb24(video);
+        ASSERT_TRUE(decoded.has_value());
+        const size_t frameBytes = 80 * 60 * 3;
+        ASSERT_EQ(decoded->size(), frames * frameBytes);
+        for (size_t k = 0; k < shown.size(); ++k) {
+            const Bytes expected = rgbOf({ shown[k] });
+            const auto at = decoded->begin() + std::ptrdiff_t(2 * k * frameBytes);
+            EXPECT_TRUE(std::equal(expected.begin(), expected.end(), at)) << "frame " << k;
+        }
+    }
 }
 
 TEST(AviExport, SlowRatesKeepTheWholeFilm)
@@ -510,12 +613,13 @@ TEST(AviExport, MotionBlurRendersQualitySubFramesPerVideoFrame)
         byDepth[depth] = { form.FramesDone(), renders };
     }
     // Without blur every render is a frame; with depth 20 and quality 4 the
-    // first frame takes one render and every later one four.
+    // first frame is done after one render and every later one after four
+    // more (the first frame's render counts towards the second).
     const auto [plainFrames, plainRenders] = byDepth[0];
     const auto [blurFrames, blurRenders] = byDepth[20];
     EXPECT_EQ(plainRenders, plainFrames);
     EXPECT_NEAR(blurFrames, plainFrames, 1);
-    EXPECT_GE(blurRenders, 1 + 4 * (blurFrames - 1));
+    EXPECT_GE(blurRenders, 4 * (blurFrames - 1));
     EXPECT_LE(blurRenders, 4 * blurFrames);
 }
 

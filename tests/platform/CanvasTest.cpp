@@ -453,6 +453,27 @@ TEST(Canvas, AverageWidthStretchesText)
     EXPECT_NEAR(stretchedInk.height(), naturalInk.height(), 1);
 }
 
+TEST(Canvas, ThinStrokesOfSmallTextKeepOnePixel)
+{
+    // The bar of "_" is thinner than a pixel in small text; wherever it falls
+    // between pixel centres it still leaves a row of ink, as "H" does.
+    for (const char* face : { "Courier New", "Arial" }) {
+        for (int height = -8; height >= -16; --height) {
+            for (int y = 20; y < 24; ++y) {
+                SCOPED_TRACE(std::string(face) + " " + std::to_string(height) + " at " + std::to_string(y));
+                QImage image = blank(60, 40);
+                Canvas canvas(&image);
+                canvas.setTransparentBackground(true);
+                canvas.setFont({ height, 0, 0, 700, false, false, false, face });
+                canvas.textOut(10, y, "_");
+                const QRect ink = inkBounds(image, kWhite);
+                EXPECT_FALSE(ink.isEmpty());
+                EXPECT_LE(ink.height(), 2);
+            }
+        }
+    }
+}
+
 TEST(Canvas, EscapementRotatesTextCounterClockwise)
 {
     // Where the ink lies from the reference point, by escapement.

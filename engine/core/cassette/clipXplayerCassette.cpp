@@ -457,7 +457,8 @@ bool TCassettePlayer::renderAt(int32_t& Position)
         Position = -1;
         return false;
     }
-    if (Position >= 0 && (!m_reader || m_reader->AtEnd())) {
+    const bool passageLeft = m_throughLastFrame && Position / m_stepsPerFrame == m_lastFrame;
+    if (Position >= 0 && (!m_reader || (m_reader->AtEnd() && !passageLeft))) {
         if (OnDone)
             OnDone();
         if (!loadSections())

@@ -117,6 +117,12 @@ public:
     // clip it loads the next clip block instead, stops stepping and calls
     // OnHold, and returns false, with Position -1 when there is none.
     bool RenderAt(int32_t& Position);
+    // With ThroughLastFrame RenderAt goes on moving the scene through the
+    // passage after a clip's last record, and loads the next clip block only
+    // for a frame behind it: a caller that renders by the film's clock (the
+    // AVI export) then shows every clip for its whole length. Off by default.
+    bool ThroughLastFrame() const { return m_throughLastFrame; }
+    void SetThroughLastFrame(bool Value) { m_throughLastFrame = Value; }
     // Renders the current frame at rect's size into bitmap (see the
     // composer's RenderTo).
     void RenderTo(const TRect& rect, QImage* bitmap);
@@ -261,6 +267,7 @@ private:
     bool m_soundOn = false;
     bool m_musicOn = false;
     bool m_damaged = false;
+    bool m_throughLastFrame = false;
 
     // Declared last, destroyed first: the download ends before the stream
     // it fills goes.

@@ -61,6 +61,7 @@ void TShot::LoadShot(const std::string& Path)
 {
     // Every file of the shot is looked up once, however often it is named.
     const platform::PathLookupScope paths;
+    m_skipped.clear();
     ReadError = 0;
     Invalid = -1;
     if (FileKindOfName(JoinPath(Path, {})) == fkShot) {
@@ -125,6 +126,7 @@ void TShot::readCameraBlock(platform::ByteCursor& in)
 
 void TShot::LoadShotFolder(const std::string& Path)
 {
+    m_skipped.clear();
     try {
         loadFolder(Path);
     } catch (...) {
@@ -143,9 +145,20 @@ void TShot::loadFolder(const std::string& path)
     Clear();
     const std::filesystem::path localFolder = platform::localPath(m_folder);
     for (const std::string& name : m_listing) {
-        std::unique_ptr<TTrack> track = LoadTrackFile(0, JoinPath(m_folder, "\\" + name));
+        // A track file that cannot be read is skipped; the user is told which
+        // and why. Files of other kinds are not the shot's tracks.
+        const std::string file = JoinPath(m_folder, "\\" + name);
+        std::unique_ptr<TTrack> track;
+        try {
+            track = LoadTrackFile(0, file);
+        } catch (const std::exception& e) {
+            m_skipped.push_back({ name, e.what() });
+            continue;
+        }
         if (track)
             AddTrack(std::move(track), localFolder.empty() ? std::filesystem::path() : localFolder / platform::fromCp1250(name).toStdString());
+        else if (FileKindOfName(name) == fkTrack)
+            m_skipped.push_back({ name, IsTrackFile(file) ? "herce stopy nelze načíst" : "není to soubor stopy" });
     }
     CamTrack->LoadFromFile(JoinPath(m_folder, "\\CAM.TCA"));
     giveScreenResetCamera();

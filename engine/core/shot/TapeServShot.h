@@ -75,6 +75,13 @@ public:
     // one raises ReadFailure and leaves no shot loaded (Invalid stays -1).
     void LoadShot(const std::string& Path);
     void LoadShotFolder(const std::string& Path);
+    // A track file of the shot folder that the last load skipped: its name
+    // (Windows-1250) and why (UTF-8, for the user).
+    struct TSkippedFile {
+        std::string Name;
+        std::string Why;
+    };
+    const std::vector<TSkippedFile>& SkippedFiles() const { return m_skipped; }
     // Closes the shot: no tracks, an empty actor list, an empty camera track.
     void Clear();
     // Trades loaded shots with Other: the tracks, the actor list, the camera
@@ -190,6 +197,7 @@ public:
     int32_t Invalid = 0;
 
 private:
+    std::vector<TSkippedFile> m_skipped;
     struct TrackEntry {
         std::unique_ptr<TTrack> track;
         std::filesystem::path listedFile;

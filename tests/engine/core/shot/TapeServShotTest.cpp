@@ -237,6 +237,51 @@ TEST(Shot, TapeCutAtEveryByteGivesTheReadErrorAndNoShot)
 
 // The check marks are the shot's: the mask sets them and the actors'
 // TrackEnabled, and a view hears of each one that changes.
+TEST(Shot, TrackFilesThatCannotBeReadAreSkippedAndNamed)
+{
+    TempDir dir;
+    Scene scene;
+    scene.tracks.push_back(walkingTrack("Kocka", 8, -600, 800, 500));
+    scene.tracks.push_back(walkingTrack("Les", 5, 0, 100, 900));
+    scene.tracks.push_back(walkingTrack("Pes", 6, 900, -300, 300));
+    scene.tracks.push_back(walkingTrack("Vlk", 4, 900, -300, 300));
+    const fs::path folder = dir.file("Scena_Shot");
+    writeSceneFolder(folder, folder.string(), scene);
+    platform::writeFileAtomically(folder / "poznamka.txt", { 'x' });
+
+    Loaded loaded;
+    loaded.shot.LoadShot(folder.string());
+    ASSERT_EQ(loaded.shot.GetTrackCount(), 4);
+    EXPECT_TRUE(loaded.shot.SkippedFiles().empty());
+
+    // Cut short, its start replaced by noise, its actor gone.
+    const std::vector<uint8_t> kocka = platform::readWholeFile(folder / "Kocka.trc");
+    fs::resize_file(folder / "Kocka.trc", 300);
+    std::vector<uint8_t> pes = platform::readWholeFile(folder / "Pes.trc");
+    for (size_t i = 0; i < 64; ++i)
+        pes[i] = uint8_t(i * 37 + 11);
+    platform::writeFileAtomically(folder / "Pes.trc", pes);
+    fs::remove(folder / "Vlk.act");
+    loaded.shot.LoadShot(folder.string());
+    EXPECT_EQ(loaded.shot.Invalid, 0);
+    ASSERT_EQ(loaded.shot.GetTrackCount(), 1) << "the one whole track is loaded";
+    EXPECT_EQ(loaded.shot.GetFrameCount(), 5);
+    std::vector<std::string> names;
+    for (const TShot::TSkippedFile& skipped : loaded.shot.SkippedFiles()) {
+        names.push_back(skipped.Name);
+        EXPECT_FALSE(skipped.Why.empty()) << skipped.Name;
+    }
+    EXPECT_EQ(names, (std::vector<std::string> { "Kocka.trc", "Pes.trc", "Vlk.trc" }));
+
+    // The next load tells only of its own files.
+    platform::writeFileAtomically(folder / "Kocka.trc", kocka);
+    fs::remove(folder / "Pes.trc");
+    fs::remove(folder / "Vlk.trc");
+    loaded.shot.LoadShot(folder.string());
+    EXPECT_EQ(loaded.shot.GetTrackCount(), 2);
+    EXPECT_TRUE(loaded.shot.SkippedFiles().empty());
+}
+
 TEST(Shot, TrackMaskAndCheckMarks)
 {
     TempDir dir;
