@@ -90,6 +90,8 @@ void tvect::readBone(platform::ByteCursor& in, BoneList* bones, ReadLimits& limi
     Id = in.i16("Id");
     Flags = in.i16("Flags");
     Length = in.f32("Length");
+    if (!(std::fabs(Length) <= kMaxBoneLength))
+        in.reject("Length");
     Angle = in.f32("Angle");
     const int32_t phases = PhaseCount();
     for (int32_t i = 0; i < phases; ++i)

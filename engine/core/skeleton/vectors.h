@@ -55,6 +55,10 @@ inline constexpr int16_t kRotatePointId = 51;
 // and no jointed figure is deeper than this.
 inline constexpr int32_t kMaxBones = 1000;
 inline constexpr int32_t kMaxBoneDepth = 256;
+// The longest bone a file may hold, either way: the span of the 32-bit
+// coordinates. A longer one, an infinity or a NaN would reach past what the
+// end point's arithmetic can hold, and is refused.
+inline constexpr float kMaxBoneLength = 2147483648.0f;
 
 class tvect;
 class tskelet;
@@ -118,8 +122,8 @@ public:
     // The bone record, little-endian: int16 Kind, int16 Id, int16 Flags,
     // float32 Length, float32 Angle, one uint16 key per phase of the
     // skeleton, int16 ChildCount, then the children's records (pre-order).
-    // The bones enter the list in pre-order. A cut or impossible record
-    // raises ReadFailure.
+    // The bones enter the list in pre-order. A cut or impossible record (a
+    // Length beyond kMaxBoneLength or not a number) raises ReadFailure.
     static std::unique_ptr<tvect> CreateFromStream(tvect* parent, Stream* stream, BoneList* bones);
     static std::unique_ptr<tvect> CreateFromStream(tvect* parent, platform::ByteCursor& in, BoneList* bones);
 

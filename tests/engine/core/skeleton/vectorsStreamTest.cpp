@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 using namespace engine;
 using platform::ByteWriter;
@@ -348,6 +350,58 @@ TEST(StoredForms, CraftedTreesAreRejected)
             EXPECT_EQ(tskelet::CreateFromStream(&in, &bones)->CountChildren(), count);
         } else {
             EXPECT_THROW(tskelet::CreateFromStream(&in, &bones), ReadFailure);
+        }
+        ReadError = 0;
+    }
+}
+
+TEST(StoredForms, BoneLengthsBeyondTheCoordinatesAreRefused)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    // Where a bone of the length read ends along the x axis, pointing left
+    // (the skeleton is stored flipped): wrapped in 32 bits as the stored
+    // positions are.
+    auto wrapped = [](double reach) { return static_cast<int32_t>(static_cast<uint32_t>(std::llround(-reach))); };
+    struct Case {
+        float length;
+        bool read;
+    };
+    const Case cases[] = {
+        { 0, true },
+        { 5100, true },
+        { -2540, true },
+        { kMaxBoneLength, true },
+        { -kMaxBoneLength, true },
+        { std::nextafter(kMaxBoneLength, inf), false },
+        { -1.7e38f, false },
+        { inf, false },
+        { -inf, false },
+        { std::numeric_limits<float>::quiet_NaN(), false },
+    };
+    for (const Case& c : cases) {
+        // A bone at right angles to the end of a first one.
+        MemoryStream in(skeletonRecord("long", 0, { { 1, 2, 100, 0, {}, { { 2, 2, c.length, 90, {}, {} } } } }));
+        BoneList bones;
+        if (c.read) {
+            auto s = tskelet::CreateFromStream(&in, &bones);
+            ASSERT_EQ(bones.size(), 3u);
+            auto* bone = static_cast<tvect*>(bones[2]);
+            EXPECT_EQ(bone->EndPoint.X, wrapped(c.length)) << c.length;
+            EXPECT_EQ(bone->EndPoint.Y, -100) << c.length;
+            // The largest size stretches it furthest.
+            s->Size = 255;
+            s->RunMotors(0);
+            EXPECT_EQ(bone->EndPoint.X, wrapped(static_cast<double>(c.length) * 255 / 50)) << c.length;
+        } else {
+            try {
+                tskelet::CreateFromStream(&in, &bones);
+                ADD_FAILURE() << c.length << " read without an error";
+            } catch (const ReadFailure& e) {
+                EXPECT_EQ(e.record(), "tvect");
+                EXPECT_EQ(e.field(), "Length");
+            }
+            EXPECT_EQ(ReadError, -2);
+            EXPECT_TRUE(bones.empty());
         }
         ReadError = 0;
     }
