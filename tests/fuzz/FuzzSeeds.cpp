@@ -1,0 +1,256 @@
+// Writes the fuzzers' seed corpora: fuzz_seeds <folder>, one subfolder per
+// target. The seeds are the demo home's files (written into <folder>/home,
+// its stored paths naming "c:\zota\" as the fuzzers' own demo home does),
+// its film compiled into a cassette, the tests' cassettes and fixture files,
+// and a few records of every kind made with the tests' writers.
+
+#include "engine/core/actors/Actors.h"
+#include "engine/core/cassette/compStrm.h"
+#include "engine/core/film/uclipFilm.h"
+#include "engine/core/film/zocomplCompile.h"
+#include "engine/core/shapes/VObjects.h"
+#include "engine/core/shot/TapeServShot.h"
+#include "platform/codepage/Cp1250.h"
+#include "platform/emf/EmfRecords.h"
+#include "platform/stream/Endian.h"
+#include "platform/stream/Stream.h"
+#include "tests/support/DemoHome.h"
+#include "tests/support/EmfWriter.h"
+#include "tests/support/FilmCassette.h"
+#include "tests/support/PlayerFilm.h"
+#include "tests/support/ShapeFixture.h"
+#include "tests/support/SoundFixtures.h"
+
+#include <QBuffer>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+namespace fs = std::filesystem;
+using namespace engine;
+using Bytes = std::vector<uint8_t>;
+using testsupport::ShapeWriter;
+
+namespace {
+
+fs::path g_out;
+
+void seed(const std::string& target, const std::string& name, const Bytes& bytes)
+{
+    const fs::path folder = g_out / target;
+    fs::create_directories(folder);
+    platform::writeFileAtomically(folder / name, bytes);
+}
+
+Bytes fixture(const std::string& name) { return platform::readWholeFile(fs::path(ZOTA_TEST_DATA) / name); }
+
+// The blocks' contents: the header first, then the clip blocks.
+std::vector<Bytes> blockContents(const Bytes& cassette)
+{
+    std::vector<Bytes> contents;
+    platform::MemoryStream source(cassette);
+    for (;;) {
+        platform::MemoryStream block;
+        if (DecompressBlock(&source, &block).status != BlockStatus::Ok)
+            return contents;
+        contents.push_back(block.bytes());
+    }
+}
+
+void cassetteSeeds(const std::string& name, const Bytes& cassette)
+{
+    seed("cassette", name + ".zot", cassette);
+    seed("blocks", name + ".zot", cassette);
+    const std::vector<Bytes> contents = blockContents(cassette);
+    for (size_t i = 0; i < contents.size(); ++i)
+        seed(i == 0 ? "header" : "clipblocks", name + "-" + std::to_string(i), contents[i]);
+}
+
+void shapeSeeds(tactor& actor, const std::string& name, std::set<Bytes>& seen)
+{
+    for (size_t phase = 0; phase < actor.PhaseShapes.size(); ++phase) {
+        for (const auto& shape : actor.PhaseShapes[phase]) {
+            platform::MemoryStream out;
+            shape->SaveToStream(&out);
+            if (seen.insert(out.bytes()).second)
+                seed("shapes", name + "-" + std::to_string(seen.size()), out.bytes());
+        }
+    }
+}
+
+Bytes metafile()
+{
+    testsupport::EmfWriter emf(QRect(0, 0, 40, 30));
+    emf.createPen(1, 0, 2, 0x00FF00);
+    emf.createBrush(2, 0, 0x0000FF);
+    emf.select(1);
+    emf.select(2);
+    emf.box(platform::emf::EMR_RECTANGLE, 5, 5, 35, 25);
+    emf.box(platform::emf::EMR_ELLIPSE, 10, 2, 30, 28);
+    emf.poly(platform::emf::EMR_POLYLINE16, { { 0, 0 }, { 40, 30 }, { 0, 30 } });
+    emf.createFont(3, 12, "Liberation Sans");
+    emf.select(3);
+    return emf.finish();
+}
+
+Bytes bmp(const QImage& image)
+{
+    QByteArray out;
+    QBuffer buffer(&out);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return Bytes(out.begin(), out.end());
+}
+
+void writeSeeds(const fs::path& home)
+{
+    // The demo home, its film compiled, and its files by kind.
+    const testsupport::DemoHomePaths demo = testsupport::writeDemoHome(home, "c:\\zota\\");
+    TFilm film = testsupport::demoFilm("c:\\zota\\");
+    film.SaveToFile();
+    TShot shot;
+    shot.SoundCall = [](const uint8_t*, size_t, unsigned) { return true; };
+    TCassetteCompiler compiler;
+    compiler.Film = &film;
+    compiler.Shot = &shot;
+    compiler.CassetteFile = testsupport::demoProjectStored("c:\\zota\\") + "Demo.zot";
+    if (!compiler.Compile())
+        throw std::runtime_error("the demo film does not compile");
+
+    std::set<Bytes> shapes;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(home)) {
+        if (!entry.is_regular_file())
+            continue;
+        const fs::path& file = entry.path();
+        const std::string name = file.filename().string();
+        const std::string ext = file.extension().string();
+        const Bytes bytes = platform::readWholeFile(file);
+        if (ext == ".act") {
+            seed("actors", name, bytes);
+            if (std::unique_ptr<tactor> actor = LoadActorFile(file))
+                shapeSeeds(*actor, file.stem().string(), shapes);
+        } else if (ext == ".trc") {
+            seed("tracks", file.parent_path().filename().string() + "-" + name, bytes);
+        } else if (name == "CAM.TCA") {
+            seed("camera", file.parent_path().filename().string() + "-" + name, bytes);
+        } else if (name == "Aux_Track.ZOB") {
+            platform::ByteWriter block;
+            block.u32(static_cast<uint32_t>(bytes.size()));
+            block.bytes(bytes.data(), bytes.size());
+            seed("events", file.parent_path().filename().string(), block.data());
+        } else if (ext == ".tape") {
+            seed("tapes", name, bytes);
+        } else if (ext == ".zpj") {
+            seed("clipproject", name, bytes);
+        } else if (ext == ".wav") {
+            seed("wave", name, bytes);
+        } else if (ext == ".mid") {
+            seed("midi", name, bytes);
+        } else if (ext == ".zot") {
+            cassetteSeeds(file.stem().string(), bytes);
+        }
+    }
+
+    // The tests' cassettes: objects, events, camera and atmosphere changes.
+    cassetteSeeds("player", testsupport::PlayerFilm().bytes);
+    cassetteSeeds("walker", testsupport::filmCassetteBytes({ 9, 5 }));
+
+    // The tests' fixture files.
+    seed("actors", "bare.act", fixture("track/bare.act"));
+    for (const char* name : { "props-cat.trc", "cut-slide.trc" })
+        seed("tracks", name, fixture(std::string("track/") + name));
+    seed("tapes", "empty.tape", fixture("track/empty.tape"));
+    const Bytes jpeg = testsupport::jpegWithHeader(fixture("shapes/progressive.jpg"), 60, 586);
+    for (const char* name : { "interlaced.png", "broken.png" }) {
+        Bytes png = fixture(std::string("shapes/") + name);
+        png.insert(png.begin(), kPictureTransparent);
+        seed("pictures", name, png);
+    }
+    Bytes stored = jpeg;
+    stored.insert(stored.begin(), kPictureJpeg);
+    seed("pictures", "progressive.jpg", stored);
+
+    // A record of every shape kind.
+    const auto box = [](int16_t tag) { return ShapeWriter().base(tag, 0x0300).box({ 100, 100 }, { 130, 100 }, { 100, 80 }).data(); };
+    const auto star = [](int16_t tag) {
+        return ShapeWriter().base(tag, 0x0001, 0, 0x10203040, 0x01FFEEDD, 3).box({ 0, 0 }, { 0, 50 }, { 40, 0 }).u8(30).u8(60).u8(7).u8(25).data();
+    };
+    const std::pair<const char*, Bytes> kinds[] = {
+        { "line", ShapeWriter().base(kTagLine).u16(2).vertex({ 0, 0 }, 8, 1, { { -5, 0 }, { 5, 0 } }).vertex({ 20, 0 }, 256, 2, { { 15, 5 }, { 25, 5 }, { 20, 9 } }).data() },
+        { "box", box(kTagBox) },
+        { "ellipse", box(kTagEllipse) },
+        { "half-ellipse", box(kTagHalfEllipse) },
+        { "triangle", box(kTagTriangle) },
+        { "custom-star", star(kTagCustomStar) },
+        { "round-star", star(kTagRoundStar) },
+        { "screw", star(kTagScrew) },
+        { "text", ShapeWriter().base(kTagText, 0, 3).box({ 0, 0 }, { 40, 0 }, { 0, -20 }).text("Ahoj světe").text("Liberation Sans").data() },
+        { "metafile", ShapeWriter().base(kTagMetaPict).box({ 0, 0 }, { 20, 0 }, { 0, 15 }).bytes(metafile()).data() },
+        { "png", ShapeWriter().base(kTagBitmap, 0, kPictureTransparent).box({ 0, 0 }, { 6, 0 }, { 0, 5 }).bytes(fixture("shapes/interlaced.png")).data() },
+        { "jpeg", ShapeWriter().base(kTagBitmap, 0, kPictureJpeg).box({ 0, 0 }, { 8, 0 }, { 0, 6 }).bytes(jpeg).data() },
+        { "group", ShapeWriter().u16(kTagGroup).vertex({ 5, 5 }, 8, 0, { { 5, 9 }, { 9, 5 } }).u16(2).bytes(box(kTagBox)).bytes(star(kTagRoundStar)).data() },
+    };
+    for (const auto& [name, bytes] : kinds)
+        seed("shapes", name, bytes);
+
+    seed("metafile", "shapes.emf", metafile());
+
+    QImage frame(32, 24, QImage::Format_RGB32);
+    frame.fill(Qt::blue);
+    QPainter(&frame).fillRect(4, 4, 10, 8, Qt::yellow);
+    Bytes frames = bmp(frame);
+    const Bytes second = bmp(frame.convertToFormat(QImage::Format_Indexed8));
+    frames.insert(frames.end(), second.begin(), second.end());
+    seed("aviframes", "two-frames.tmp", frames);
+
+    const std::string czech = platform::toCp1250(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy"));
+    seed("codepage", "czech", Bytes(czech.begin(), czech.end()));
+    Bytes every(256);
+    for (size_t i = 0; i < every.size(); ++i)
+        every[i] = static_cast<uint8_t>(i);
+    seed("codepage", "every-byte", every);
+
+    const char* paths[] = {
+        "c:\\zota\\Projects\\Demo_Group\\Demo_Project\\Prochazka_Shot\\CAM.TCA",
+        "C:\\ZOTA\\projects\\",
+        "c:\\zota\\Media\\TON.WAV",
+        "d:\\filmy\\..\\x.tape",
+        "e:\\nikde",
+        "/tmp//x/",
+        "relativni\\cesta",
+    };
+    for (size_t i = 0; i < std::size(paths); ++i)
+        seed("pathmapper", "path-" + std::to_string(i), Bytes(paths[i], paths[i] + std::strlen(paths[i])));
+    (void)demo;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    g_out = fs::absolute(argv[1]);
+    std::error_code ec;
+    fs::remove_all(g_out, ec);
+    const fs::path home = g_out / "home";
+    fs::create_directories(home);
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+    setenv("ZOTA_HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (g_out / "config").c_str(), 1);
+    QGuiApplication app(argc, argv);
+    try {
+        writeSeeds(home);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "fuzz_seeds: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

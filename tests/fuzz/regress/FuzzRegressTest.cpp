@@ -1,0 +1,56 @@
+// Every input a fuzzer ever failed on, kept under tests/data/fuzz/<target>/,
+// replayed through its target: it must now come to the outcome in the table
+// (what the reader refused it with, or "" when it reads). The sanitizer
+// build replays them under AddressSanitizer and UndefinedBehaviorSanitizer.
+
+#include "platform/stream/Stream.h"
+#include "tests/fuzz/FuzzTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+const std::filesystem::path kFixtures = std::filesystem::path(ZOTA_TEST_DATA) / "fuzz";
+
+struct Kept {
+    const char* target;
+    const char* file;
+    const char* outcome;
+};
+
+// Rows: the target, the file in the target's folder, and the outcome.
+const Kept kKept[] = {
+    // A bone of Length -1.7e38 put its end past the 64-bit range, whose
+    // limits were then negated and added to 32-bit coordinates.
+    { "actors", "bone-length-overflow.act", "tvect.Length" },
+};
+
+}
+
+TEST(FuzzRegression, KeptInputsComeToTheirOutcome)
+{
+    for (const Kept& kept : kKept) {
+        SCOPED_TRACE(std::string(kept.target) + "/" + kept.file);
+        const fuzz::Target* target = fuzz::findTarget(kept.target);
+        ASSERT_NE(target, nullptr);
+        const std::vector<uint8_t> bytes = platform::readWholeFile(kFixtures / kept.target / kept.file);
+        fuzz::outcome().clear();
+        target->run(bytes);
+        EXPECT_EQ(fuzz::outcome(), kept.outcome);
+    }
+}
+
+TEST(FuzzRegression, EveryKeptInputHasItsRowAndEveryFolderItsTarget)
+{
+    std::set<std::string> rows;
+    for (const Kept& kept : kKept)
+        rows.insert(std::string(kept.target) + "/" + kept.file);
+    for (const auto& folder : std::filesystem::directory_iterator(kFixtures)) {
+        const std::string target = folder.path().filename().string();
+        EXPECT_NE(fuzz::findTarget(target), nullptr) << target;
+        for (const auto& file : std::filesystem::directory_iterator(folder.path()))
+            EXPECT_EQ(rows.count(target + "/" + file.path().filename().string()), 1u) << file.path();
+    }
+}
