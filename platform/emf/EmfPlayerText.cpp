@@ -94,7 +94,9 @@ void EmfPlayer::textRecord(const Record& rec, ByteCursor& r)
     }
     const MatchedFont matched = matchFont(device);
     const QFont& font = matched.font;
-    const double stretch = f.logical.width != 0 ? matched.scaleX : hScale / vScale;
+    // A glyph is never drawn wider than the widest font matched: a page far
+    // wider than high would otherwise ask for a glyph image of gigabytes.
+    const double stretch = f.logical.width != 0 ? matched.scaleX : std::min(hScale / vScale, limit / std::abs(device.height));
 
     std::vector<double> positions; // device pixels along the baseline
     double total = 0;

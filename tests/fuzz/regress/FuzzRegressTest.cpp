@@ -25,6 +25,9 @@ const Kept kKept[] = {
     // A bone of Length -1.7e38 put its end past the 64-bit range, whose
     // limits were then negated and added to 32-bit coordinates.
     { "actors", "bone-length-overflow.act", "tvect.Length" },
+    // Text on a page scaled far wider than high stretched its glyphs into a
+    // glyph image of 2 GiB.
+    { "metafile", "wide-page-text.emf", "" },
 };
 
 }
