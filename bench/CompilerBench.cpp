@@ -14,13 +14,13 @@
 // linearly with the film.
 // cassette_bytes is the size of the cassette written.
 
+#include "bench/CoreBenchMain.h"
 #include "engine/core/cassette/compStrm.h"
 #include "engine/core/film/uclipFilm.h"
 #include "engine/core/film/zocomplCompile.h"
 #include "platform/stream/Stream.h"
 #include "tests/support/DemoHome.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -143,13 +143,5 @@ BENCHMARK(BM_CompileDemoFilm)->ArgName("repeats")->Arg(1)->Arg(10)->Arg(100)->Ar
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runCoreBenchmarks(argc, argv);
 }

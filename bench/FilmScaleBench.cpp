@@ -8,6 +8,7 @@
 // at 392 x 276 with anti-aliasing 1. ms_per_frame stays the same when the
 // time grows linearly with the film. The compile's growth is CompilerBench's.
 
+#include "bench/CoreBenchMain.h"
 #include "engine/core/cassette/clipXplayerCassette.h"
 #include "engine/core/film/uclipFilm.h"
 #include "engine/core/film/zocomplCompile.h"
@@ -15,7 +16,6 @@
 #include "platform/stream/Stream.h"
 #include "tests/support/DemoHome.h"
 
-#include <QGuiApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -134,13 +134,5 @@ BENCHMARK(BM_RenderFilm)->ArgName("repeats")->Arg(1)->Arg(10)->Arg(100)->Unit(be
 
 int main(int argc, char** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    QTemporaryDir config;
-    setenv("XDG_CONFIG_HOME", config.path().toLocal8Bit().constData(), 1);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runCoreBenchmarks(argc, argv);
 }
