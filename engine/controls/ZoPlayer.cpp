@@ -65,36 +65,6 @@ TColorPanel* makeTimePanel(QWidget* parent, TTimeEdit*& text, int32_t divider, Q
     return panel;
 }
 
-// The slider's thumb and its step-button picture.
-TImageList thumbImages()
-{
-    TImageList list;
-    list.Width = 9;
-    list.Height = 13;
-    QImage thumb(list.Width, list.Height, QImage::Format_ARGB32);
-    thumb.fill(Qt::transparent);
-    {
-        QPainter p(&thumb);
-        p.setPen(QColor(40, 40, 40));
-        p.setBrush(QColor(0, 200, 255));
-        p.drawRect(0, 0, list.Width - 1, list.Height - 1);
-        p.setPen(QColor(200, 255, 255));
-        p.drawLine(4, 2, 4, list.Height - 3);
-    }
-    QImage buttons(list.Width, list.Height, QImage::Format_ARGB32);
-    buttons.fill(Qt::transparent);
-    {
-        QPainter p(&buttons);
-        p.setPen(QColor(230, 230, 230));
-        p.drawLine(2, 4, 4, 2);
-        p.drawLine(4, 2, 6, 4);
-        p.drawLine(2, 8, 4, 10);
-        p.drawLine(4, 10, 6, 8);
-    }
-    list.Images = { thumb, buttons };
-    return list;
-}
-
 // The tool bar reports a mouse release on itself (not on a button).
 class ToolBar : public QWidget {
 public:
@@ -120,7 +90,7 @@ private:
 
 TZOTAPlayer::TZOTAPlayer(QWidget* parent)
     : QWidget(parent)
-    , m_thumbs(thumbImages())
+    , m_thumbs(ThumbImages(QColor(0, 200, 255), QColor(200, 255, 255)))
 {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);

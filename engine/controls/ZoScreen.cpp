@@ -116,39 +116,11 @@ QScrollBar* makeScrollBar(QWidget* parent, int min, int max, int value, const QS
     return bar;
 }
 
-// The sliders' thumb and step-button picture.
-TImageList sliderImages()
-{
-    TImageList list;
-    list.Width = 9;
-    list.Height = 13;
-    QImage thumb(list.Width, list.Height, QImage::Format_ARGB32);
-    thumb.fill(Qt::transparent);
-    {
-        QPainter p(&thumb);
-        p.setPen(QColor(40, 40, 40));
-        p.setBrush(QColor(255, 200, 0));
-        p.drawRect(0, 0, list.Width - 1, list.Height - 1);
-    }
-    QImage buttons(list.Width, list.Height, QImage::Format_ARGB32);
-    buttons.fill(Qt::transparent);
-    {
-        QPainter p(&buttons);
-        p.setPen(QColor(230, 230, 230));
-        p.drawLine(2, 4, 4, 2);
-        p.drawLine(4, 2, 6, 4);
-        p.drawLine(2, 8, 4, 10);
-        p.drawLine(4, 10, 6, 8);
-    }
-    list.Images = { thumb, buttons };
-    return list;
-}
-
 }
 
 TZoScr::TZoScr(QWidget* parent)
     : QWidget(parent)
-    , m_thumbs(sliderImages())
+    , m_thumbs(ThumbImages(QColor(255, 200, 0)))
 {
     setAutoFillBackground(true);
     {

@@ -401,4 +401,35 @@ void TPotenciometr::mouseReleaseEvent(QMouseEvent* event)
         onMouseUp(this, event->button(), event->modifiers(), pos.x(), pos.y());
 }
 
+TImageList ThumbImages(const QColor& thumbColor, const QColor& grip)
+{
+    TImageList list;
+    list.Width = 9;
+    list.Height = 13;
+    QImage thumb(list.Width, list.Height, QImage::Format_ARGB32);
+    thumb.fill(Qt::transparent);
+    {
+        QPainter p(&thumb);
+        p.setPen(QColor(40, 40, 40));
+        p.setBrush(thumbColor);
+        p.drawRect(0, 0, list.Width - 1, list.Height - 1);
+        if (grip.isValid()) {
+            p.setPen(grip);
+            p.drawLine(4, 2, 4, list.Height - 3);
+        }
+    }
+    QImage buttons(list.Width, list.Height, QImage::Format_ARGB32);
+    buttons.fill(Qt::transparent);
+    {
+        QPainter p(&buttons);
+        p.setPen(QColor(230, 230, 230));
+        p.drawLine(2, 4, 4, 2);
+        p.drawLine(4, 2, 6, 4);
+        p.drawLine(2, 8, 4, 10);
+        p.drawLine(4, 10, 6, 8);
+    }
+    list.Images = { thumb, buttons };
+    return list;
+}
+
 }

@@ -29,6 +29,11 @@ struct TImageList {
     std::vector<QImage> Images;
 };
 
+// The slider pictures the program's panels share: a 9 x 13 thumb in the
+// given colour, with a grip line when grip is a valid colour, and the step
+// buttons' arrows.
+TImageList ThumbImages(const QColor& thumb, const QColor& grip = QColor());
+
 enum TCAlign { CANone, CALeft, CARight, CACenter, CACapt, CAPos, CACaptPos };
 
 class TPotenciometr : public QWidget {
