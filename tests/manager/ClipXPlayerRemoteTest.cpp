@@ -214,7 +214,10 @@ TEST_F(RemoteRig, WebPlayListsFillTheOverlayGrowTheHistoryAndGoBack)
     // A list that cannot be downloaded leaves an empty list.
     player->OpenFile(url("/gone.zpl"));
     EXPECT_TRUE(lines().empty());
-    EXPECT_EQ(entries.back(), "http error HTTP status 404");
+    // The cassette downloaded before plays on meanwhile, so its news may come
+    // between the error and this check.
+    EXPECT_TRUE(runUntil([&] { return count("http error HTTP status 404") > 0; }));
+    EXPECT_EQ(count("http error HTTP status 404"), 1u);
 }
 
 TEST_F(RemoteRig, BackReloadsALocalListAndTheOverlayTakesOverTheSwitches)
