@@ -1,4 +1,5 @@
 #include "editor/ScBox.h"
+#include "editor/UserAction.h"
 #include "editor/objDlg.h"
 #include "editor/wrightmain.h"
 #include "tests/support/Pictures.h"
@@ -45,6 +46,10 @@ TEST(DesignerWindow, StartedWithDesigningShowsBesideTheMainWindow)
     // As the program starts: the designer first, then the main window on
     // the same first argument.
     const QStringList arguments = { "snipwright", "designing" };
+    // The main window says that nothing will be saved; a message box would
+    // wait for a click here.
+    QStringList messages;
+    SetErrorMessageHook([&](QWidget*, const QString& text) { messages << text; });
     OpenDesignerWhenAsked(arguments);
     {
         Treelsmith main(arguments.value(1));
@@ -68,6 +73,8 @@ TEST(DesignerWindow, StartedWithDesigningShowsBesideTheMainWindow)
         testsupport::savePicture(both, "designer_beside_snipwright");
     }
     FreeDesigner();
+    SetErrorMessageHook({});
+    EXPECT_EQ(messages.size(), 1);
 }
 
 TEST(DesignerWindow, HoldsItsPagesFieldsAndAHiddenBox)
