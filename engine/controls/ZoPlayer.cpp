@@ -52,8 +52,11 @@ TColorPanel* makeTimePanel(QWidget* parent, TTimeEdit*& text, int32_t divider, Q
     text->SetTDivider(divider);
     QFont f = text->font();
     f.setBold(bold);
-    if (!bold)
+    // A font set in pixels has no point size: scale whichever it has.
+    if (!bold && f.pointSizeF() > 0)
         f.setPointSizeF(f.pointSizeF() * 0.8);
+    else if (!bold && f.pixelSize() > 0)
+        f.setPixelSize(std::max(1, qRound(f.pixelSize() * 0.8)));
     text->setFont(f);
     QPalette pal = text->palette();
     pal.setColor(QPalette::WindowText, ink);

@@ -405,3 +405,23 @@ TEST_F(PlayerTest, TheDemoShotPlaysToItsEndAndLoops)
     savePicture(rig.player.grab().toImage(), "player_frame");
     EXPECT_EQ(rig.display.Titl().empty(), false);
 }
+
+// A form whose font is set in pixels (the manager's) has no point size: the
+// small time display is still 80 % of it, not a font of a negative size.
+TEST(ZoPlayer, TimeDisplaysFollowAParentFontSetInPixels)
+{
+    QWidget form;
+    QFont font = form.font();
+    font.setPixelSize(20);
+    form.setFont(font);
+    TZOTAPlayer player(&form);
+    const QList<TTimeEdit*> displays = player.findChildren<TTimeEdit*>();
+    ASSERT_FALSE(displays.isEmpty());
+    int small = 0;
+    for (const TTimeEdit* display : displays) {
+        const QFont f = display->font();
+        EXPECT_EQ(f.pixelSize(), f.bold() ? 20 : 16);
+        small += f.bold() ? 0 : 1;
+    }
+    EXPECT_GT(small, 0);
+}
