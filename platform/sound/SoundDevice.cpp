@@ -77,6 +77,9 @@ SoundDevice::SoundDevice(AudioSpec wanted)
     : m_spec(wanted)
 {
     m_spec.channels = std::clamp(m_spec.channels, 1, 2);
+    // SDL would otherwise turn SIGINT and SIGTERM into quit events that no
+    // one reads, and the programs could no longer be ended by a signal.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         m_error = SDL_GetError();
         return;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -218,4 +219,18 @@ TEST(SoundDevice, WithoutADeviceSoundIsOffAndNothingFails)
     EXPECT_FALSE(platform::sndPlaySound(image.data(), image.size(), SND_ASYNC | SND_LOOP));
     EXPECT_TRUE(platform::sndPlaySound(nullptr, 0, SND_SYNC));
     EXPECT_FALSE(platform::sharedSoundDevice().isPlaying());
+}
+
+// The programs stay killable: opening the sound leaves SIGINT and SIGTERM to
+// their default action instead of quit events that nothing reads.
+TEST(SoundDevice, OpeningTheDeviceLeavesTheStopSignalsAlone)
+{
+    AudioDriver dummy("dummy");
+    SoundDevice device;
+    ASSERT_TRUE(device.isOpen()) << device.error();
+    for (const int signal : { SIGINT, SIGTERM }) {
+        struct sigaction action {};
+        ASSERT_EQ(sigaction(signal, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << "signal " << signal;
+    }
 }
