@@ -1,5 +1,6 @@
 #include "engine/controls/TapeServ.h"
 
+#include "engine/controls/ButtonGlyph.h"
 #include "engine/core/shot/ActList.h"
 #include "engine/core/actors/Actors.h"
 #include "engine/controls/FramePointer.h"
@@ -18,7 +19,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QStyledItemDelegate>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -91,54 +91,10 @@ private:
     TTapeServer* m_server;
 };
 
-enum class Glyph { Add, Remove, Picture, Pin };
-
-QIcon toolIcon(Glyph glyph)
-{
-    QPixmap pm(24, 24);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(30, 30, 30), 1.5));
-    switch (glyph) {
-    case Glyph::Add:
-    case Glyph::Remove:
-        p.setBrush(QColor(0, 200, 255));
-        p.drawRect(QRectF(3, 6, 18, 12));
-        p.setPen(QPen(glyph == Glyph::Add ? QColor(0, 140, 0) : QColor(200, 0, 0), 3));
-        p.drawLine(QPointF(8, 12), QPointF(16, 12));
-        if (glyph == Glyph::Add)
-            p.drawLine(QPointF(12, 8), QPointF(12, 16));
-        break;
-    case Glyph::Picture: {
-        p.setBrush(QColor(250, 250, 230));
-        p.drawRect(QRectF(3, 4, 18, 16));
-        QPainterPath hill;
-        hill.moveTo(4, 19);
-        hill.lineTo(10, 11);
-        hill.lineTo(14, 15);
-        hill.lineTo(17, 12);
-        hill.lineTo(20, 19);
-        hill.closeSubpath();
-        p.setBrush(QColor(60, 160, 60));
-        p.drawPath(hill);
-        p.setBrush(QColor(240, 200, 0));
-        p.drawEllipse(QPointF(16, 8), 2, 2);
-        break;
-    }
-    case Glyph::Pin:
-        p.setBrush(QColor(220, 40, 40));
-        p.drawEllipse(QPointF(12, 8), 4, 4);
-        p.drawLine(QPointF(12, 12), QPointF(12, 21));
-        break;
-    }
-    return QIcon(pm);
-}
-
-QToolButton* makeTool(QWidget* parent, Glyph glyph, const QString& hint, int tag)
+QToolButton* makeTool(QWidget* parent, ButtonGlyph glyph, const QString& hint, int tag)
 {
     auto* b = new QToolButton(parent);
-    b->setIcon(toolIcon(glyph));
+    b->setIcon(ButtonGlyphIcon(glyph));
     b->setIconSize(QSize(24, 24));
     b->setFixedSize(31, 30);
     b->setAutoRaise(true);
@@ -153,12 +109,12 @@ TTapeServer::TTapeServer(QWidget* parent)
     : QWidget(parent)
 {
     ToolBar1 = new QWidget(this);
-    BtAddtrack = makeTool(ToolBar1, Glyph::Add, QStringLiteral("Přidej stopu"), 201);
-    ToolButton2 = makeTool(ToolBar1, Glyph::Add, QString(), 202);
+    BtAddtrack = makeTool(ToolBar1, ButtonGlyph::AddTrack, QStringLiteral("Přidej stopu"), 201);
+    ToolButton2 = makeTool(ToolBar1, ButtonGlyph::AddTrack, QString(), 202);
     ToolButton2->setVisible(false);
-    ToolButton1 = makeTool(ToolBar1, Glyph::Remove, QStringLiteral("Zruš stopu"), 203);
-    ToolButton4 = makeTool(ToolBar1, Glyph::Picture, QStringLiteral("Vlož obrázek jako novou stopu"), 204);
-    ToolButton6 = makeTool(ToolBar1, Glyph::Pin, QString(), 0);
+    ToolButton1 = makeTool(ToolBar1, ButtonGlyph::RemoveTrack, QStringLiteral("Zruš stopu"), 203);
+    ToolButton4 = makeTool(ToolBar1, ButtonGlyph::PictureTrack, QStringLiteral("Vlož obrázek jako novou stopu"), 204);
+    ToolButton6 = makeTool(ToolBar1, ButtonGlyph::Pin, QString(), 0);
     ToolButton6->setCheckable(true);
     {
         auto* row = new QHBoxLayout(ToolBar1);
