@@ -1,6 +1,7 @@
 #include "tests/support/DemoHome.h"
 
 #include "engine/core/actors/Actors.h"
+#include "engine/core/film/zocomplCompile.h"
 #include "engine/core/shapes/VObjects.h"
 #include "engine/core/shot/TapeServShot.h"
 #include "platform/codepage/Cp1250.h"
@@ -9,6 +10,7 @@
 #include "tests/support/ActorFixture.h"
 #include "tests/support/ShotScene.h"
 #include "tests/support/SoundFixtures.h"
+#include "tests/support/TempDir.h"
 
 #include <algorithm>
 #include <cmath>
@@ -241,6 +243,23 @@ DemoHomePaths writeDemoHome(const fs::path& home, const std::string& storedHome)
         paths.shots.push_back(tape);
     }
     return paths;
+}
+
+std::vector<uint8_t> compileDemoCassette()
+{
+    TempDir home;
+    const QByteArray oldHome = qgetenv("ZOTA_HOME");
+    qputenv("ZOTA_HOME", QByteArray::fromStdString(home.path().string()));
+    const DemoHomePaths demo = writeDemoHome(home.path(), "c:\\zota\\");
+    TFilm film = demoFilm("c:\\zota\\");
+    TShot shot;
+    TCassetteCompiler compiler;
+    compiler.Film = &film;
+    compiler.Shot = &shot;
+    compiler.CassetteFile = demoProjectStored("c:\\zota\\") + "Demo.zot";
+    const bool compiled = compiler.Compile();
+    qputenv("ZOTA_HOME", oldHome);
+    return compiled ? platform::readWholeFile(demo.project / "Demo.zot") : std::vector<uint8_t>();
 }
 
 }

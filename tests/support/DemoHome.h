@@ -40,6 +40,10 @@ std::string demoProjectStored(const std::string& storedHome);
 // project's "Demo.zpj". The shots are loaded to find their lengths, so the
 // demo home must be written and storedHome must reach it.
 TFilm demoFilm(const std::string& storedHome);
+// The demo film written under a fresh home folder and compiled headless, as
+// Snipwright compiles it: the cassette's bytes, or none when the compile
+// failed.
+std::vector<uint8_t> compileDemoCassette();
 
 // A short sine tone as a RIFF WAVE file: 16-bit mono PCM.
 std::vector<uint8_t> toneWave(double seconds, double hertz, uint32_t rate = 22050);

@@ -2,13 +2,10 @@
 // alone: nothing a composition reads or sets is shared between threads.
 
 #include "engine/core/cassette/clipXplayerCassette.h"
-#include "engine/core/film/zocomplCompile.h"
-#include "engine/core/shot/TapeServShot.h"
 #include "platform/stream/Stream.h"
 #include "tests/support/DemoHome.h"
 #include "tests/support/FilmFrames.h"
 #include "tests/support/PlayerFilm.h"
-#include "tests/support/TempDir.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -21,25 +18,6 @@ using namespace testsupport;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-// The demo film (walkers, motors, titles, fog) compiled headless.
-Bytes demoCassette()
-{
-    TempDir home;
-    const QByteArray oldHome = qgetenv("ZOTA_HOME");
-    qputenv("ZOTA_HOME", QByteArray::fromStdString(home.path().string()));
-    const DemoHomePaths demo = writeDemoHome(home.path(), "c:\\zota\\");
-    TFilm film = demoFilm("c:\\zota\\");
-    TShot shot;
-    TCassetteCompiler compiler;
-    compiler.Film = &film;
-    compiler.Shot = &shot;
-    compiler.CassetteFile = demoProjectStored("c:\\zota\\") + "Demo.zot";
-    const bool compiled = compiler.Compile();
-    qputenv("ZOTA_HOME", oldHome);
-    EXPECT_TRUE(compiled);
-    return compiled ? platform::readWholeFile(demo.project / "Demo.zot") : Bytes();
-}
 
 std::vector<QImage> play(const Bytes& bytes, int32_t aalias)
 {
@@ -58,7 +36,7 @@ std::vector<QImage> play(const Bytes& bytes, int32_t aalias)
 
 TEST(ConcurrentCompose, TwoCassettesOnTwoThreadsGiveWhatEachGivesAlone)
 {
-    const Bytes demo = demoCassette();
+    const Bytes demo = compileDemoCassette();
     const PlayerFilm titled;
     ASSERT_FALSE(demo.empty());
 

@@ -5,12 +5,9 @@
 // with its own.
 
 #include "engine/core/cassette/clipXplayerCassette.h"
-#include "engine/core/film/zocomplCompile.h"
-#include "engine/core/shot/TapeServShot.h"
 #include "platform/stream/Stream.h"
 #include "tests/support/DemoHome.h"
 #include "tests/support/FilmFrames.h"
-#include "tests/support/TempDir.h"
 
 #include <QImage>
 #include <QString>
@@ -23,21 +20,9 @@ using namespace testsupport;
 
 TEST(FilmRoad, TheDemoFilmIsCompiledAndPlayedIntoPicturesWithoutWidgets)
 {
-    TempDir home;
-    const QByteArray oldHome = qgetenv("ZOTA_HOME");
-    qputenv("ZOTA_HOME", QByteArray::fromStdString(home.path().string()));
-    const DemoHomePaths demo = writeDemoHome(home.path(), "c:\\zota\\");
-    TFilm film = demoFilm("c:\\zota\\");
-    TShot shot;
-    TCassetteCompiler compiler;
-    compiler.Film = &film;
-    compiler.Shot = &shot;
-    compiler.CassetteFile = demoProjectStored("c:\\zota\\") + "Demo.zot";
-    const bool compiled = compiler.Compile();
-    qputenv("ZOTA_HOME", oldHome);
-    ASSERT_TRUE(compiled);
-
-    platform::MemoryStream cassette(platform::readWholeFile(demo.project / "Demo.zot"));
+    const std::vector<uint8_t> bytes = compileDemoCassette();
+    ASSERT_FALSE(bytes.empty()) << "the demo film compiles";
+    platform::MemoryStream cassette(bytes);
     TCassettePlayer player;
     player.Composer().SetSize(kFilmFrameWidth, kFilmFrameHeight);
     player.Composer().SetAAlias(1);
