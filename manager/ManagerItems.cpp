@@ -9,7 +9,7 @@
 #include "manager/FolderOps.h"
 #include "manager/ItemOps.h"
 #include "manager/ManagerImages.h"
-#include "manager/clipXplayer.h"
+#include "manager/MediaPlayer.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/PathMapper.h"
 
@@ -213,7 +213,8 @@ void TZOTAManager::BtAddGroupClick()
     const QString name = InputBox(QString::fromUtf8("Nová skupina"), QStringLiteral("  Název:"),
                                   ui(DefaultGroupName(m_lists.Groups().size())));
     const TItemOutcome out = NewGroup(m_projectsFolder, cp(name));
-    reportItem(static_cast<int>(out.Result), ui(out.Path));
+    if (out.Result != TItemResult::Exists)
+        reportItem(static_cast<int>(out.Result), ui(out.Path));
     if (out.Result == TItemResult::Done)
         ReadGroups();
 }
@@ -223,7 +224,8 @@ void TZOTAManager::BtAddProjectClick()
     const QString name = InputBox(QStringLiteral("Novy projekt"), QStringLiteral("  Název:"),
                                   ui(DefaultProjectName(m_lists.Projects().size())));
     const TItemOutcome out = NewProject(GroupPath(), cp(name));
-    reportItem(static_cast<int>(out.Result), ui(out.Path));
+    if (out.Result != TItemResult::Exists)
+        reportItem(static_cast<int>(out.Result), ui(out.Path));
     if (out.Result == TItemResult::Done)
         ReadProjects();
 }
@@ -233,7 +235,8 @@ void TZOTAManager::BtAddShotClick()
     const QString name = InputBox(QStringLiteral("Novy zaber"), QStringLiteral("  Název:"),
                                   ui(DefaultShotName(m_lists.Shots().size())));
     const TItemOutcome out = NewShot(ProjectPath(), cp(name));
-    reportItem(static_cast<int>(out.Result), ui(out.Path));
+    if (out.Result != TItemResult::Exists)
+        reportItem(static_cast<int>(out.Result), ui(out.Path));
     if (out.Result == TItemResult::Done)
         ReadShots();
 }
@@ -243,7 +246,8 @@ void TZOTAManager::MNewClipsClick()
     const QString name = InputBox(QString::fromUtf8("Nový střih"), QStringLiteral("  Název:"),
                                   ui(DefaultClipsName(pathsOf(m_lists.Shots()))));
     const TItemOutcome out = NewClips(ProjectPath(), cp(name));
-    reportItem(static_cast<int>(out.Result), ui(out.Path));
+    if (out.Result != TItemResult::Exists)
+        reportItem(static_cast<int>(out.Result), ui(out.Path));
     if (out.Result == TItemResult::Done)
         ReadProjects();
 }
@@ -257,9 +261,6 @@ void TZOTAManager::Pejmenuj1Click()
         = InputBox(QString::fromUtf8("Přejmenování souboru"), QString::fromUtf8(" Nový název "), ui(engine::FileNameNoExt(path)));
     if (name.isEmpty())
         return;
-    // The preview lets go of the entry, so that it can be renamed.
-    stopOthers(Preview::Cassette);
-    cplayer->SetPlaying(false);
     const TItemOutcome out = RenameEntry(path, cp(name));
     reportItem(static_cast<int>(out.Result), ui(out.Path));
     if (out.Result != TItemResult::Nothing)
@@ -274,9 +275,9 @@ void TZOTAManager::Zru1Click()
     if (!AskYes(QString::fromUtf8("Opravdu chcete trvale odstranit soubor\n\r[") + ui(path) + QStringLiteral("]?"),
                 QString::fromUtf8("Odstranění záběru")))
         return;
-    // Nothing that plays or shows the entry may hold it open.
-    stopOthers(Preview::Cassette);
-    cplayer->SetPlaying(false);
+    // An AVI file being shown is let go first.
+    MPlayer->Close();
+    MPlayer->SetFileName(QString());
     const TItemOutcome out = DeleteEntry(path);
     reportItem(static_cast<int>(out.Result), ui(path));
     ReadShots();
