@@ -7,6 +7,7 @@
 #include "engine/controls/about.h"
 #include "engine/core/files/ZoFiles.h"
 #include "engine/core/timing/zotatimer.h"
+#include "manager/FolderOps.h"
 #include "manager/MediaPlayer.h"
 #include "manager/Pages.h"
 #include "manager/clipXplayer.h"
@@ -33,8 +34,10 @@ namespace manager {
 TZOTAManager::TZOTAManager(const std::string& ProjectsFolder, QWidget* parent)
     : QWidget(parent)
     , m_lists(ProjectsFolder)
+    , m_projectsFolder(ProjectsFolder)
 {
     buildLayout();
+    buildMenus();
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     ReadGroups();
@@ -43,6 +46,7 @@ TZOTAManager::TZOTAManager(const std::string& ProjectsFolder, QWidget* parent)
 
 TZOTAManager::~TZOTAManager()
 {
+    FolderMessage = nullptr;
     Player->SetPlaying(false);
     Player->Display = nullptr;
     MPlayer->Close();
@@ -355,6 +359,8 @@ void TZOTAManager::changeEvent(QEvent* e)
 
 bool TZOTAManager::eventFilter(QObject* watched, QEvent* event)
 {
+    if (itemEvent(watched, event))
+        return true;
     if (event->type() == QEvent::Resize) {
         if (watched == pnplay)
             pnplayResize();

@@ -13,11 +13,14 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class QAction;
 class QComboBox;
+class QMimeData;
 class QLabel;
 class QListWidget;
 class QMenu;
@@ -138,6 +141,58 @@ public:
     QWidget* Panel2;
     engine::TAboutbox* Aboutbox;
 
+    // Item commands (ManagerItems.cpp): new items, rename, delete, the
+    // menus, copy and paste through the clipboard, drag and drop.
+    void BtAddGroupClick();
+    void BtAddProjectClick();
+    void BtAddShotClick();
+    void MNewClipsClick();
+    void Pejmenuj1Click();
+    void Zru1Click();
+    void MProjectPopup();
+    void MShotPopup();
+    void ACutClick();
+    // FromMenu: the files come from the clipboard, else the last drop's.
+    void MPasteProjectClick(bool FromMenu);
+    void MPasteShotClick(bool FromMenu);
+    void MPasteGroupClick(bool FromMenu);
+    // "Vlož..." with " projekt" gives "Vlož...  projekt".
+    static QString AppendSuffix(const QString& Caption, const QString& Suffix);
+    static void SetMenuSuffix(QAction* Item, const QString& Suffix);
+    // The paste items' suffixes and the edit item's caption by file kind;
+    // an empty suffix disables the item.
+    static QString PasteProjectSuffix(int Kind);
+    static QString PasteShotSuffix(int Kind);
+    static QString EditShotCaption(int Kind);
+    // The file list on the clipboard as stored paths; empty when none.
+    static std::vector<std::string> ClipboardFiles();
+
+    QAction* MNewGroup = nullptr;
+    QAction* MPasteGroup = nullptr;
+    QAction* MNewProject = nullptr;
+    QAction* MCopyProject = nullptr;
+    QAction* MPasteProject = nullptr;
+    QAction* MAddShot = nullptr;
+    QAction* MAddClips = nullptr;
+    QAction* MNewShot = nullptr;
+    QAction* MNewClips = nullptr;
+    QAction* MCopyShot = nullptr;
+    QAction* MPasteShot = nullptr;
+    QAction* Pejmenuj1 = nullptr;
+    QAction* Zru1 = nullptr;
+    QAction* MEditShot = nullptr;
+    // The input box: the typed text, or Default on Cancel. Replaceable (tests).
+    std::function<QString(const QString& Caption, const QString& Prompt, const QString& Default)> InputBox;
+    // A question with Yes, No and Cancel; true on Yes. Replaceable (tests).
+    std::function<bool(const QString& Text, const QString& Caption)> AskYes;
+    // A message the user must see. Replaceable (tests).
+    std::function<void(const QString& Text)> ShowMessage;
+    // Runs a drag of Data out of a list; unset, a Qt drag. Replaceable (tests).
+    std::function<void(QMimeData* Data)> StartDrag;
+    // The file list a drag out of a list carries, set by the last press.
+    std::vector<std::string> DragFiles() const { return m_dragFiles; }
+    int32_t HoverIndex() const { return m_hoverIndex; }
+
 protected:
     bool event(QEvent* e) override;
     void changeEvent(QEvent* e) override;
@@ -146,6 +201,12 @@ protected:
 
 private:
     void buildLayout();
+    void buildMenus();
+    bool itemEvent(QObject* watched, QEvent* event);
+    void listMouseDown(QWidget* List, const QPoint& At);
+    void startDrag(QWidget* List);
+    void paste(int Into, bool FromMenu, std::vector<std::string>& Files);
+    void reportItem(int Result, const QString& Path);
     void buildPreviews();
     void showLists();
     void showLabels();
@@ -158,6 +219,7 @@ private:
     void previewFailed(const QString& Message);
 
     TManagerLists m_lists;
+    std::string m_projectsFolder;
     // The groups the tabs show.
     std::vector<std::string> m_tabPaths;
     std::unique_ptr<engine::TZoTimer> m_zoTimer2;
@@ -166,6 +228,14 @@ private:
     bool m_shotInvalid = false;
     QString m_previewError;
     QWidget* m_body = nullptr;
+    // Drag and drop: the list last pressed, where, and the files it offers;
+    // the item or tab highlighted while dragging; each target's files.
+    QWidget* m_activeList = nullptr;
+    QPoint m_mouseDownPoint;
+    std::vector<std::string> m_dragFiles;
+    int32_t m_dragImage = 0;
+    int32_t m_hoverIndex = -1;
+    std::vector<std::string> m_dropProject, m_dropShot, m_dropGroup;
 };
 
 }

@@ -1,0 +1,65 @@
+#pragma once
+// File-system operations of the manager's item commands: deleting the files
+// of a folder, removing a folder tree, copying the files of a folder, copying
+// a folder tree and copying one file through a fixed buffer. Each step is
+// reported to the FolderLog hook as an English line with a percentage.
+//
+// Folders and files are given as stored paths (Windows form, Windows-1250)
+// and opened through platform::localPath; log lines name them in that form.
+//
+// Safe on a file system that replaces and empties files without asking:
+// a file is copied to a temporary name beside its target and renamed only
+// when every byte is written; nothing is copied onto itself or into its own
+// subtree; symbolic links are copied and removed as links, never followed.
+// No widgets: the one message box goes through the FolderMessage hook.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace manager {
+
+using TFolderLog = std::function<void(const std::string& Text, int32_t Percent, int32_t Flag)>;
+
+// The default log: ignores its arguments.
+void NoFolderLog(const std::string& Text, int32_t Percent, int32_t Flag);
+// The log hook; NoFolderLog unless a caller installs another.
+extern TFolderLog FolderLog;
+// Shows a failure the user must know of ("Cannot create file ..."); the main
+// form installs a message box. Unset, nothing is shown.
+extern std::function<void(const std::string& Text)> FolderMessage;
+// Called with the byte count of each read of CopyFileTo (tests watch the
+// buffer through it). Unset by default.
+extern std::function<void(int64_t Bytes)> FolderCopyRead;
+
+inline constexpr int32_t CopyBufferSize = 8192;
+
+// Blanks and tabs off the start, the end or both; a string is never made
+// shorter than one character.
+void StripLeft(std::string& S);
+void StripRight(std::string& S);
+void Strip(std::string& S);
+
+// Deletes the entries of Folder that match Mask ("*.*" matches all). A
+// symbolic link is deleted as a link; a folder fails and is logged so.
+void DeleteFiles(const std::string& Folder, const std::string& Mask);
+// Deletes Folder with everything in it; true when Folder itself is gone.
+bool RemoveTree(const std::string& Folder);
+// Copies the files directly inside Source into Dest (made when missing);
+// false only when Source is no folder or Dest lies inside Source.
+bool CopyFolder(const std::string& Source, const std::string& Dest);
+// Copies Source with its subfolders into Dest; false when Source does not
+// exist, when Dest is Source or lies inside it, or a subfolder failed.
+bool CopyTree(const std::string& Source, const std::string& Dest);
+// Copies one file; Dest is a folder (the file keeps its name) or a file.
+// Overwrite false: an existing target is left alone and the copy fails.
+// A failed write removes the partial copy and fails.
+bool CopyFileTo(const std::string& Source, const std::string& Dest, bool Overwrite = true);
+
+// The attribute bits of a file as Windows reported them; a missing file has
+// every bit set.
+inline constexpr uint16_t faReadOnly = 0x01;
+inline constexpr uint16_t faDirectory = 0x10;
+bool HasAttr(const std::string& FileName, uint16_t Attr);
+
+}
