@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +37,7 @@ class TZoTimer;
 
 namespace manager {
 
+class TManagerNotify;
 class TMediaPlayer;
 class TPages;
 class TZOTACaption;
@@ -60,6 +62,21 @@ public:
     void TabGroupsClick();
     void lbProjectsClick();
     void LbShotsClick();
+
+    // Opens the selected entry in the program that edits it: a shot in the
+    // animation program, a clip project in Snipwright (an open one is brought
+    // to the front), a cassette in the AVI export, an AVI file in the
+    // desktop's player.
+    void LbShotsDblClick();
+    void MEditShotClick() { LbShotsDblClick(); }
+    // The announced windows; Corvanta's token names its channel.
+    TManagerNotify& Notify() { return *m_notify; }
+    // Shows the AVI export for a cassette (a local path), modally.
+    std::function<void(const QString& Path)> OnAviConvert;
+    // Opens a file in the desktop's associated program; false when none.
+    std::function<bool(const QString& Path)> OnOpenFile;
+    // A message for the user; a message box unless replaced.
+    std::function<void(const QString& Message)> ShowMessage;
 
     void AppHint(const QString& Hint);
     // Moves the list panel to the other side.
@@ -156,8 +173,15 @@ private:
     void previewCassette(const std::string& Path);
     void previewVideo(const std::string& Path);
     void previewFailed(const QString& Message);
+    // Brings Path's announced window to the front (true), or starts Program
+    // on Path (false).
+    bool openEditor(const QString& Program, const QString& Path);
+    // Mirrors the announced windows into `animators` as the shot list's
+    // paths, which its open marks look up.
+    void showAnimators();
 
     TManagerLists m_lists;
+    std::unique_ptr<TManagerNotify> m_notify;
     // The groups the tabs show.
     std::vector<std::string> m_tabPaths;
     std::unique_ptr<engine::TZoTimer> m_zoTimer2;
