@@ -4,6 +4,7 @@
 #include "editor/objDlg.h"
 #include "editor/wrightmain.h"
 #include "engine/core/media/ZotaCMDS.h"
+#include "platform/ipc/Registration.h"
 #include "platform/sound/SoundDevice.h"
 
 #include <QApplication>
@@ -26,6 +27,21 @@ int main(int argc, char** argv)
         OpenDesignerWhenAsked(arguments);
         Treelsmith form(first);
         form.show();
+        // Started by Corvanta (its token second): the window is announced
+        // under the project's path, so that a second request for the project
+        // brings this window up instead of a second editor that would
+        // overwrite this one's saves.
+        platform::RegistrationClient manager;
+        uint32_t token = 0;
+        if (platform::parseToken(arguments.value(2), token) && manager.connectTo(token)) {
+            manager.OnRaise = [&form] {
+                form.showNormal();
+                form.raise();
+                form.activateWindow();
+            };
+            manager.OnQuit = [&form] { form.close(); };
+            manager.notify(platform::mnRegister, first);
+        }
         result = QApplication::exec();
     } catch (const std::exception& e) {
         ShowErrorMessage(nullptr, QString::fromUtf8(e.what()));

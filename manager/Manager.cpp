@@ -8,9 +8,11 @@
 #include "engine/core/files/ZoFiles.h"
 #include "engine/core/timing/zotatimer.h"
 #include "manager/FolderOps.h"
+#include "manager/ManagerNotify.h"
 #include "manager/MediaPlayer.h"
 #include "manager/Pages.h"
 #include "manager/clipXplayer.h"
+#include "manager/wshell.h"
 #include "manager/zocaption.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/PathMapper.h"
@@ -19,6 +21,9 @@
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QMessageBox>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
@@ -27,6 +32,7 @@
 #include <QTabBar>
 #include <QToolButton>
 
+#include <cstdio>
 #include <exception>
 
 namespace manager {
@@ -35,9 +41,17 @@ TZOTAManager::TZOTAManager(const std::string& ProjectsFolder, QWidget* parent)
     : QWidget(parent)
     , m_lists(ProjectsFolder)
     , m_projectsFolder(ProjectsFolder)
+    , m_notify(std::make_unique<TManagerNotify>())
 {
+    ShowMessage = [this](const QString& Message) { QMessageBox::information(this, windowTitle(), Message); };
+    OnOpenFile = [](const QString& Path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(Path)); };
+    QString error;
+    if (!m_notify->Listen(&error))
+        std::fprintf(stderr, "corvanta: no registration channel: %s\n", error.toLocal8Bit().constData());
+    m_notify->OnChange = [this] { showAnimators(); };
     buildLayout();
     buildMenus();
+    connect(LbShots, &QListWidget::itemDoubleClicked, this, [this] { LbShotsDblClick(); });
     if (QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     ReadGroups();
@@ -101,6 +115,89 @@ void TZOTAManager::lbProjectsClick()
     showLabels();
 }
 
+void TZOTAManager::showAnimators()
+{
+    if (!animators)
+        return;
+    animators->clear();
+    for (const TListItem& item : m_lists.Shots()) {
+        const QString local = QString::fromStdString(platform::localPath(item.Path).string());
+        if (m_notify->IsOpen(local))
+            animators->addItem(platform::fromCp1250(item.Path));
+    }
+    LbShots->viewport()->update();
+}
+
+bool TZOTAManager::openEditor(const QString& Program, const QString& Path)
+{
+    const TManagerNotify::PeerId window = m_notify->Find(Path);
+    if (window != 0 && m_notify->BringToFront(window))
+        return true;
+    QString error;
+    if (!StartProgram(Program, Path, m_notify->Token(), &error))
+        ShowMessage(error);
+    return false;
+}
+
+void TZOTAManager::LbShotsDblClick()
+{
+    const std::string path = ShotPath();
+    const engine::TFileKind kind = engine::FileKindOfName(path);
+    const bool shot = kind == engine::fkShot || kind == engine::fkTape;
+    if (shot && (TapeServer->Invalid != 0 || m_shotInvalid)) {
+        ShowMessage(QString::fromUtf8("Soubor má neplatný formát"));
+        return;
+    }
+    // The editor gets the shot's files: both players stop, the shot closes.
+    const bool playing = Player->IsPlaying();
+    Player->SetPlaying(false);
+    cplayer->SetActive(false);
+    cplayer->SetPlaying(false);
+    TapeServer->Clear();
+    if (path.empty())
+        return;
+    const QString local = QString::fromStdString(platform::localPath(path).string());
+    switch (kind) {
+    case engine::fkShot:
+    case engine::fkTape:
+        // A started editor works on the shot: the preview stays empty.
+        if (!openEditor(QStringLiteral("animator"), local))
+            return;
+        break;
+    case engine::fkClipList:
+        if (!openEditor(QStringLiteral("snipwright"), local))
+            return;
+        break;
+    case engine::fkCassette:
+        if (OnAviConvert) {
+            try {
+                OnAviConvert(local);
+            } catch (const std::exception& e) {
+                ShowMessage(QString::fromUtf8(e.what()));
+            }
+        }
+        ReadShots();
+        break;
+    case engine::fkVideo:
+        if (OnOpenFile && !OnOpenFile(local))
+            ShowMessage(QString::fromUtf8("Soubor %1 nelze otevřít.").arg(local));
+        break;
+    default:
+        break;
+    }
+    if (shot) {
+        try {
+            Player->LoadTape(path);
+        } catch (const std::exception& e) {
+            previewFailed(QString::fromUtf8(e.what()));
+            return;
+        }
+        Display1->SetActive(true);
+        Display1->Repaint();
+    }
+    Player->SetPlaying(playing);
+}
+
 void TZOTAManager::showLists()
 {
     m_showingLists = true;
@@ -129,6 +226,7 @@ void TZOTAManager::showLists()
     fill(lbProjects, m_lists.Projects(), m_lists.ProjectIndex());
     fill(LbShots, m_lists.Shots(), m_lists.ShotIndex());
     m_showingLists = false;
+    showAnimators();
 }
 
 void TZOTAManager::showLabels()
@@ -377,6 +475,8 @@ bool TZOTAManager::eventFilter(QObject* watched, QEvent* event)
 
 void TZOTAManager::closeEvent(QCloseEvent* e)
 {
+    // Every announced program is asked to quit; none is waited for.
+    m_notify->QuitAll();
     Player->SetPlaying(false);
     MPlayer->Close();
     cplayer->SetPlaying(false);

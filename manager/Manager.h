@@ -39,6 +39,7 @@ class TZoTimer;
 
 namespace manager {
 
+class TManagerNotify;
 class TMediaPlayer;
 class TPages;
 class TZOTACaption;
@@ -63,6 +64,21 @@ public:
     void TabGroupsClick();
     void lbProjectsClick();
     void LbShotsClick();
+
+    // Opens the selected entry in the program that edits it: a shot in the
+    // animation program, a clip project in Snipwright (an open one is brought
+    // to the front), a cassette in the AVI export, an AVI file in the
+    // desktop's player.
+    void LbShotsDblClick();
+    void MEditShotClick() { LbShotsDblClick(); }
+    // The announced windows; Corvanta's token names its channel.
+    TManagerNotify& Notify() { return *m_notify; }
+    // Shows the AVI export for a cassette (a local path), modally.
+    std::function<void(const QString& Path)> OnAviConvert;
+    // Opens a file in the desktop's associated program; false when none.
+    std::function<bool(const QString& Path)> OnOpenFile;
+    // A message for the user; a message box unless replaced.
+    std::function<void(const QString& Message)> ShowMessage;
 
     void AppHint(const QString& Hint);
     // Moves the list panel to the other side.
@@ -185,8 +201,6 @@ public:
     std::function<QString(const QString& Caption, const QString& Prompt, const QString& Default)> InputBox;
     // A question with Yes, No and Cancel; true on Yes. Replaceable (tests).
     std::function<bool(const QString& Text, const QString& Caption)> AskYes;
-    // A message the user must see. Replaceable (tests).
-    std::function<void(const QString& Text)> ShowMessage;
     // Runs a drag of Data out of a list; unset, a Qt drag. Replaceable (tests).
     std::function<void(QMimeData* Data)> StartDrag;
     // The file list a drag out of a list carries, set by the last press.
@@ -217,9 +231,16 @@ private:
     void previewCassette(const std::string& Path);
     void previewVideo(const std::string& Path);
     void previewFailed(const QString& Message);
+    // Brings Path's announced window to the front (true), or starts Program
+    // on Path (false).
+    bool openEditor(const QString& Program, const QString& Path);
+    // Mirrors the announced windows into `animators` as the shot list's
+    // paths, which its open marks look up.
+    void showAnimators();
 
     TManagerLists m_lists;
     std::string m_projectsFolder;
+    std::unique_ptr<TManagerNotify> m_notify;
     // The groups the tabs show.
     std::vector<std::string> m_tabPaths;
     std::unique_ptr<engine::TZoTimer> m_zoTimer2;

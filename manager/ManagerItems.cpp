@@ -153,6 +153,7 @@ void TZOTAManager::buildMenus()
     connect(MPasteShot, &QAction::triggered, this, [this] { MPasteShotClick(true); });
     connect(Pejmenuj1, &QAction::triggered, this, [this] { Pejmenuj1Click(); });
     connect(Zru1, &QAction::triggered, this, [this] { Zru1Click(); });
+    connect(MEditShot, &QAction::triggered, this, [this] { MEditShotClick(); });
     connect(MProject, &QMenu::aboutToShow, this, [this] { MProjectPopup(); });
     connect(MShot, &QMenu::aboutToShow, this, [this] { MShotPopup(); });
 
@@ -177,7 +178,6 @@ void TZOTAManager::buildMenus()
         return QMessageBox::warning(this, Caption, Text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
             == QMessageBox::Yes;
     };
-    ShowMessage = [this](const QString& Text) { QMessageBox::information(this, windowTitle(), Text); };
     FolderMessage = [this](const std::string& Text) {
         if (ShowMessage)
             ShowMessage(QString::fromStdString(Text));

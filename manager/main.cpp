@@ -15,6 +15,7 @@ int main(int argc, char** argv)
     manager::TZOTAManager ZOTAManager(engine::ProjectsDir());
     manager::TCSize CSize;
     manager::TAviConv AviConv(CSize);
+    ZOTAManager.OnAviConvert = [&AviConv](const QString& Path) { AviConv.AviConvert(Path); };
     ZOTAManager.show();
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     return app.exec();

@@ -1,0 +1,320 @@
+// The registration channel: a private socket, verified frames, connections
+// that report their end, and sockets left behind by a server that went away.
+
+#include "platform/ipc/Registration.h"
+#include "platform/stream/Endian.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/TempDir.h"
+
+#include <QFile>
+#include <QLocalSocket>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+using namespace platform;
+using testsupport::processEventsUntil;
+
+namespace {
+
+// Points $XDG_RUNTIME_DIR at a fresh folder of the test's own for its life.
+class RegistrationTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_old = qgetenv("XDG_RUNTIME_DIR");
+        m_hadOld = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+        std::filesystem::permissions(m_dir.path(), std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::replace);
+        qputenv("XDG_RUNTIME_DIR", QByteArray::fromStdString(m_dir.path().string()));
+    }
+    void TearDown() override
+    {
+        if (m_hadOld)
+            qputenv("XDG_RUNTIME_DIR", m_old);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    }
+    std::filesystem::path runtime() const { return m_dir.path(); }
+
+    struct Received {
+        RegistrationServer::PeerId peer;
+        uint32_t code;
+        QString title;
+    };
+
+    // Runs Work on a thread of its own (a client waits for its replies, which
+    // the server gives from this thread's event loop) until it returns.
+    static void onClientThread(const std::function<void()>& Work)
+    {
+        std::atomic<bool> done = false;
+        std::thread thread([&] {
+            Work();
+            done = true;
+            // Wakes the event loop, which may be waiting for events.
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [] {}, Qt::QueuedConnection);
+        });
+        const bool finished = processEventsUntil([&] { return done.load(); });
+        thread.join();
+        ASSERT_TRUE(finished);
+    }
+
+private:
+    testsupport::TempDir m_dir;
+    QByteArray m_old;
+    bool m_hadOld = false;
+};
+
+mode_t modeOf(const std::filesystem::path& Path)
+{
+    struct stat st {};
+    EXPECT_EQ(::lstat(Path.c_str(), &st), 0) << Path;
+    return st.st_mode & 0777;
+}
+
+QByteArray rawFrame(uint32_t Code, uint32_t Value, uint32_t Length, const QByteArray& Text)
+{
+    QByteArray frame(12, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(frame.data());
+    putU32(p, Code);
+    putU32(p + 4, Value);
+    putU32(p + 8, Length);
+    return frame + Text;
+}
+
+}
+
+TEST(RegistrationToken, TextAndParse)
+{
+    EXPECT_EQ(tokenText(0x1A), QStringLiteral("0000001A"));
+    EXPECT_EQ(tokenText(0xDEADBEEF), QStringLiteral("DEADBEEF"));
+    struct Case {
+        const char* text;
+        bool ok;
+        uint32_t token;
+    };
+    for (const Case& c : std::vector<Case>{{"0000001A", true, 0x1A},
+                                           {"deadBEEF", true, 0xDEADBEEF},
+                                           {"1A", false, 0},
+                                           {"0000001A0", false, 0},
+                                           {"-000001A", false, 0},
+                                           {"+000001A", false, 0},
+                                           {"0x00001A", false, 0},
+                                           {"", false, 0}}) {
+        uint32_t token = 0;
+        EXPECT_EQ(parseToken(QString::fromLatin1(c.text), token), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(token, c.token) << c.text;
+        }
+    }
+}
+
+TEST_F(RegistrationTest, FolderAndSocketArePrivate)
+{
+    RegistrationServer server;
+    QString error;
+    ASSERT_TRUE(server.listen(0x1234ABCD, &error)) << error.toStdString();
+    EXPECT_EQ(modeOf(runtime() / "zota"), 0700u);
+    const auto socket = runtime() / "zota" / "corvanta-1234ABCD";
+    EXPECT_EQ(registrationSocketPath(0x1234ABCD), QString::fromStdString(socket.string()));
+    EXPECT_EQ(modeOf(socket), 0600u);
+    server.close();
+    EXPECT_FALSE(std::filesystem::exists(socket));
+}
+
+TEST_F(RegistrationTest, FolderOthersCouldReachIsRefused)
+{
+    const auto folder = runtime() / "zota";
+    const auto elsewhere = runtime() / "elsewhere";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::permissions(elsewhere, std::filesystem::perms::owner_all, std::filesystem::perm_options::replace);
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    const std::vector<Case> cases{
+        {"open to the group",
+         [&] {
+             std::filesystem::create_directory(folder);
+             std::filesystem::permissions(folder, std::filesystem::perms(0750), std::filesystem::perm_options::replace);
+         }},
+        {"a link to a private folder", [&] { std::filesystem::create_directory_symlink(elsewhere, folder); }},
+        {"a file", [&] { QFile f(QString::fromStdString(folder.string())); f.open(QIODevice::WriteOnly); }},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove_all(folder);
+        c.make();
+        RegistrationServer server;
+        QString error;
+        EXPECT_FALSE(server.listen(7, &error)) << c.what;
+        EXPECT_FALSE(error.isEmpty()) << c.what;
+        RegistrationClient client;
+        EXPECT_FALSE(client.connectTo(7)) << c.what;
+        EXPECT_TRUE(std::filesystem::is_empty(elsewhere)) << c.what;
+    }
+}
+
+TEST_F(RegistrationTest, NotificationsReachTheServerAndAreAnswered)
+{
+    RegistrationServer server;
+    ASSERT_TRUE(server.listen(0x1A));
+    std::vector<Received> received;
+    server.OnNotify = [&](RegistrationServer::PeerId peer, uint32_t code, const QString& title) {
+        received.push_back({peer, code, title});
+        return code == 999 ? 5u : 0u;
+    };
+    // Quotes, a command substitution, a leading dash and letters outside
+    // ASCII arrive as they were sent; so does a long title.
+    const QString odd = QStringLiteral("-x \"a b\" $(rm -rf ~) `id` ž.tape");
+    const QString longTitle = QStringLiteral("/") + QString(300, u'a');
+    std::vector<int64_t> replies;
+    onClientThread([&] {
+        RegistrationClient client;
+        ASSERT_TRUE(client.connectTo(0x1A));
+        replies.push_back(client.notify(mnRegister, odd));
+        replies.push_back(client.notify(mnUnregister, longTitle));
+        replies.push_back(client.notify(999, QString()));
+    });
+    EXPECT_EQ(replies, (std::vector<int64_t>{0, 0, 5}));
+    ASSERT_EQ(received.size(), 3u);
+    EXPECT_EQ(received[0].code, uint32_t(mnRegister));
+    EXPECT_EQ(received[0].title, odd);
+    EXPECT_EQ(received[1].title, longTitle);
+    EXPECT_EQ(received[2].code, 999u);
+    EXPECT_EQ(received[0].peer, received[2].peer);
+}
+
+TEST_F(RegistrationTest, ClosedConnectionIsReportedAtOnce)
+{
+    RegistrationServer server;
+    ASSERT_TRUE(server.listen(0x42));
+    std::vector<RegistrationServer::PeerId> peers, gone;
+    server.OnNotify = [&](RegistrationServer::PeerId peer, uint32_t, const QString&) {
+        peers.push_back(peer);
+        return 0u;
+    };
+    server.OnDisconnected = [&](RegistrationServer::PeerId peer) { gone.push_back(peer); };
+    onClientThread([&] {
+        RegistrationClient first, second;
+        ASSERT_TRUE(first.connectTo(0x42));
+        ASSERT_TRUE(second.connectTo(0x42));
+        EXPECT_EQ(first.notify(mnRegister, QStringLiteral("/a")), 0);
+        EXPECT_EQ(second.notify(mnRegister, QStringLiteral("/b")), 0);
+    });
+    ASSERT_EQ(peers.size(), 2u);
+    EXPECT_NE(peers[0], peers[1]);
+    ASSERT_TRUE(processEventsUntil([&] { return gone.size() == 2; }));
+    EXPECT_FALSE(server.isConnected(peers[0]));
+    EXPECT_FALSE(server.send(peers[1], RegistrationFrame::Quit));
+}
+
+TEST_F(RegistrationTest, RaiseAndQuitReachTheProgram)
+{
+    RegistrationServer server;
+    ASSERT_TRUE(server.listen(0x77));
+    RegistrationServer::PeerId peer = 0;
+    server.OnNotify = [&](RegistrationServer::PeerId p, uint32_t, const QString&) {
+        peer = p;
+        return 0u;
+    };
+    RegistrationClient client;
+    ASSERT_TRUE(client.connectTo(0x77));
+    std::vector<std::string> heard;
+    client.OnRaise = [&] { heard.push_back("raise"); };
+    client.OnQuit = [&] { heard.push_back("quit"); };
+    // Server and client share this thread's event loop, so the client sends
+    // without waiting for the reply; the server knows the peer once it reads.
+    EXPECT_EQ(client.notify(mnSetHandle1, {}, 0), -1);
+    ASSERT_TRUE(processEventsUntil([&] { return peer != 0; }));
+    EXPECT_TRUE(server.send(peer, RegistrationFrame::Raise));
+    EXPECT_TRUE(server.send(peer, RegistrationFrame::Quit));
+    ASSERT_TRUE(processEventsUntil([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard, (std::vector<std::string>{"raise", "quit"}));
+}
+
+TEST_F(RegistrationTest, MalformedFramesCloseTheConnection)
+{
+    RegistrationServer server;
+    ASSERT_TRUE(server.listen(0x99));
+    int notified = 0, gone = 0;
+    server.OnNotify = [&](RegistrationServer::PeerId, uint32_t, const QString&) {
+        ++notified;
+        return 0u;
+    };
+    server.OnDisconnected = [&](RegistrationServer::PeerId) { ++gone; };
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+    };
+    const std::vector<Case> cases{
+        {"a text longer than allowed", rawFrame(0x1401, mnRegister, MaxTitleBytes + 1, "x")},
+        {"a length near 4 GiB", rawFrame(0x1401, mnRegister, 0xFFFFFFFF, "x")},
+        {"a frame only the manager sends", rawFrame(0x12, 0, 0, {})},
+    };
+    for (const Case& c : cases) {
+        const int goneBefore = gone;
+        QLocalSocket socket;
+        socket.connectToServer(registrationSocketPath(0x99));
+        ASSERT_TRUE(socket.waitForConnected(2000)) << c.what;
+        socket.write(c.bytes);
+        socket.flush();
+        EXPECT_TRUE(processEventsUntil([&] {
+            return socket.state() == QLocalSocket::UnconnectedState && gone == goneBefore + 1;
+        })) << c.what;
+    }
+    EXPECT_EQ(notified, 0);
+}
+
+TEST_F(RegistrationTest, SocketLeftBehindIsReplacedButALiveOneIsNot)
+{
+    RegistrationServer live;
+    ASSERT_TRUE(live.listen(0x55));
+    RegistrationServer second;
+    QString error;
+    EXPECT_FALSE(second.listen(0x55, &error));
+    EXPECT_TRUE(live.isListening());
+
+    // A bound socket whose process went away: the file stays, nobody answers.
+    const QByteArray path = registrationSocketPath(0x66).toLocal8Bit();
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    ASSERT_TRUE(std::filesystem::exists(path.toStdString()));
+
+    RegistrationServer replacing;
+    ASSERT_TRUE(replacing.listen(0x66, &error)) << error.toStdString();
+    int notified = 0;
+    replacing.OnNotify = [&](RegistrationServer::PeerId, uint32_t, const QString&) {
+        ++notified;
+        return 0u;
+    };
+    onClientThread([] {
+        RegistrationClient client;
+        ASSERT_TRUE(client.connectTo(0x66));
+        EXPECT_EQ(client.notify(mnRegister, QStringLiteral("/x")), 0);
+    });
+    EXPECT_EQ(notified, 1);
+}
+
+TEST_F(RegistrationTest, NoManagerMeansNoConnection)
+{
+    RegistrationClient client;
+    QString error;
+    EXPECT_FALSE(client.connectTo(0x31337, &error, 200));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_EQ(client.notify(mnRegister, QStringLiteral("/x"), 100), -1);
+}
