@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <chrono>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 // ---- tctimer
 
 tctimer::tctimer(std::function<void()> Proc)
@@ -33,6 +36,8 @@ void tctimer::Terminate()
 
 void tctimer::Execute()
 {
+    // A little below the main thread, which does the work of each tick.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 1);
     std::unique_lock<std::mutex> hold(m_lock);
     while (!m_terminated) {
         if (!m_pending.exchange(true)) {
