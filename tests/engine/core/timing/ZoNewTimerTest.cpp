@@ -59,6 +59,7 @@ protected:
         timer.Sleep = [this](int64_t units, const std::atomic<bool>& stop) {
             sleeps.push_back(units);
             if (clock.counter() + units * 10 > endUs) {
+                holding = true;
                 while (!stop)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 return;
@@ -75,10 +76,10 @@ protected:
     void runTo(int64_t us)
     {
         endUs = us;
+        holding = false;
         timer.Start(10);
-        for (int i = 0; i < 10000 && clock.counter() + 10000 <= endUs; ++i)
+        for (int i = 0; i < 60000 && !holding; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         timer.Stop();
     }
 
@@ -87,6 +88,8 @@ protected:
     std::vector<int64_t> sleeps;
     int64_t endUs = 0;
     int64_t lateUs = 0;
+    // The counter's thread has reached endUs and waits for Stop.
+    std::atomic<bool> holding { false };
 };
 
 TEST_F(NewTimerOnClock, TicksAHundredTimesASecondAtTenMilliseconds)
