@@ -1,5 +1,6 @@
 #include "editor/zocompl.h"
 
+#include "editor/Video.h"
 #include "editor/uclip.h"
 #include "engine/controls/TapeServ.h"
 #include "engine/controls/TimeEdit.h"
@@ -213,4 +214,10 @@ void TCompiler::showStatus(const TCompileStatus& Status)
     Gauge1->setValue(Status.GaugePos);
     // The dialog repaints and its gauge moves while the compile runs.
     QApplication::processEvents();
+}
+
+void TCompiler::BitBtn1Click()
+{
+    TZoVideo video(this);
+    video.exec();
 }

@@ -40,6 +40,8 @@ public:
     void btOkClick();
     void Timer1Timer();
     void SpeedButton1Click();
+    // Opens the cassette test window modally; no control calls it.
+    void BitBtn1Click();
 
     std::string CassetteFile;
     engine::TTapeServer* Tape = nullptr;

@@ -1,0 +1,349 @@
+#include "engine/core/cassette/clipplayerCore.h"
+
+#include "engine/core/actors/Actors.h"
+#include "engine/core/cassette/compStrm.h"
+#include "engine/core/cassette/mymemorystream.h"
+#include "engine/core/geometry/VectCnst.h"
+#include "engine/core/shot/ActList.h"
+#include "engine/core/shot/CamTrack.h"
+#include "platform/sound/SoundDevice.h"
+#include "platform/stream/Endian.h"
+
+#include <algorithm>
+
+namespace engine {
+
+namespace {
+
+// Holds a stream that a download fills under its lock while a block is found
+// and read.
+class RawLock {
+public:
+    explicit RawLock(platform::Stream* s) : m_stream(dynamic_cast<TMymemoryStream*>(s))
+    {
+        if (m_stream)
+            m_stream->Lock();
+    }
+    ~RawLock()
+    {
+        if (m_stream)
+            m_stream->Unlock();
+    }
+    RawLock(const RawLock&) = delete;
+    RawLock& operator=(const RawLock&) = delete;
+
+private:
+    TMymemoryStream* m_stream;
+};
+
+[[noreturn]] void raiseDamagedBlock(const platform::Stream& raw, int64_t at)
+{
+    platform::ByteCursor block = SceneCursor({}, "cassette block");
+    block.setOrigin(static_cast<uint64_t>(at), static_cast<uint64_t>(raw.Size()));
+    block.reject("Block");
+}
+
+// The object count is stored unsigned in 16 bits; the format allows up to
+// kMaxClipObjects.
+void checkObjectCount(platform::MemoryStream& block)
+{
+    const auto& bytes = block.bytes();
+    platform::ByteCursor in = SceneCursor(bytes, "clip block");
+    if (in.u16("ObjectCount") > kMaxClipObjects)
+        in.reject("ObjectCount");
+}
+
+}
+
+TZoClipPlayerCore::TZoClipPlayerCore(TFrameComposer* Composer)
+    : m_composer(Composer)
+    , m_block(std::make_unique<platform::MemoryStream>())
+    , m_cassetteActors(std::make_unique<TActList>())
+    , m_working(std::make_unique<TActList>())
+{
+}
+
+TZoClipPlayerCore::~TZoClipPlayerCore()
+{
+    Counter.Stop();
+    endSound();
+    m_composer->ActorList = nullptr;
+    m_reader.reset();
+}
+
+void TZoClipPlayerCore::SetPlaying(bool Play)
+{
+    if (m_state == psHeader || m_state == psClip)
+        return;
+    if (!m_raw || m_damaged)
+        Play = false;
+    m_playing = Play;
+    m_composer->SetActive(Play);
+    m_state = Play ? psPlay : psIdle;
+    if (Play)
+        Counter.Start(CounterInterval);
+    else
+        Counter.Stop();
+    if (OnPlaying)
+        OnPlaying(Play);
+}
+
+void TZoClipPlayerCore::endSound()
+{
+    // The wave plays from an object of the cassette; the objects go next.
+    platform::sndPlaySound(nullptr, 0, 0);
+    StopMusic();
+}
+
+void TZoClipPlayerCore::SetStream(platform::Stream* Stream)
+{
+    endSound();
+    m_raw = Stream;
+    if (!Stream) {
+        m_reader.reset();
+        m_state = psIdle;
+        SetPlaying(false);
+        return;
+    }
+    m_damaged = false;
+    m_composer->ActorList = nullptr;
+    m_cassetteActors = std::make_unique<TActList>();
+    m_working = std::make_unique<TActList>();
+    m_trackActors.clear();
+    m_objects.clear();
+    m_composer->SetTitl("-");
+    {
+        RawLock raw(m_raw);
+        m_raw->SetPosition(0);
+    }
+    m_reader.reset();
+    m_block = std::make_unique<platform::MemoryStream>();
+    m_readPosition = 0;
+    m_state = psHeader;
+    // Playing starts the tick source; the blocks are read on its ticks.
+    m_playing = true;
+    if (OnPlaying)
+        OnPlaying(true);
+}
+
+void TZoClipPlayerCore::stopDamaged(const std::string& message)
+{
+    if (m_damaged)
+        return;
+    m_damaged = true;
+    m_reader.reset();
+    m_state = psIdle;
+    SetPlaying(false);
+    if (OnError)
+        OnError(message);
+}
+
+void TZoClipPlayerCore::TimerTimer()
+{
+    try {
+        step();
+    } catch (const std::exception& e) {
+        stopDamaged(e.what());
+    }
+}
+
+void TZoClipPlayerCore::step()
+{
+    if (!m_raw || m_damaged)
+        return;
+    switch (m_state) {
+    case psHeader:
+        if (readHeaderBlock())
+            m_state = psClip;
+        break;
+    case psClip:
+        if (readClipBlock())
+            m_state = psIdle;
+        break;
+    case psIdle:
+        if (m_playing)
+            m_state = psPlay;
+        break;
+    case psPlay:
+        if (m_reader)
+            playFrame();
+        break;
+    default:
+        break;
+    }
+}
+
+bool TZoClipPlayerCore::readHeaderBlock()
+{
+    m_block = std::make_unique<platform::MemoryStream>();
+    RawLock raw(m_raw);
+    m_raw->SetPosition(0);
+    const BlockResult block = DecompressBlock(m_raw, m_block.get());
+    if (block.status == BlockStatus::Damaged)
+        raiseDamagedBlock(*m_raw, 0);
+    if (block.status != BlockStatus::Ok)
+        return false;
+    m_readPosition = block.position;
+    return true;
+}
+
+bool TZoClipPlayerCore::readClipBlock()
+{
+    Counter.Reset();
+    m_composer->Tick = 0;
+    m_reader.reset();
+    m_block = std::make_unique<platform::MemoryStream>();
+    {
+        RawLock raw(m_raw);
+        m_raw->SetPosition(m_readPosition);
+        const BlockResult block = DecompressBlock(m_raw, m_block.get());
+        if (block.status == BlockStatus::Damaged)
+            raiseDamagedBlock(*m_raw, m_readPosition);
+        // An incomplete block, or none behind the last one: tried again.
+        if (block.status != BlockStatus::Ok)
+            return false;
+        m_readPosition = block.position;
+    }
+    m_composer->SetTitl("-");
+    m_lastFrame = -1;
+
+    checkObjectCount(*m_block);
+    m_block->SetPosition(0);
+    m_reader = std::make_unique<TClipBlockReader>(m_block.get());
+    m_reader->Load();
+    for (auto& object : m_reader->NewObjects)
+        m_objects.push_back(std::move(object));
+    m_reader->NewObjects.clear();
+
+    for (auto& loaded : m_reader->NewActors) {
+        tactor* actor = m_cassetteActors->AddChild(std::move(loaded));
+        actor->SetActive(false);
+        actor->SelectPhase(0);
+    }
+    m_reader->NewActors.clear();
+
+    // The working list: a copy of the cassette's actor per track.
+    for (int32_t i = 0; i < m_cassetteActors->CountChildren(); ++i)
+        m_cassetteActors->GetActor(i)->SetActive(false);
+    m_composer->ActorList = nullptr;
+    m_working = std::make_unique<TActList>();
+    const std::vector<TTrackMapEntry>& map = m_reader->TrackMap;
+    m_trackActors.assign(map.size(), nullptr);
+    for (size_t i = 0; i < map.size(); ++i) {
+        tactor* original = m_cassetteActors->GetActor(map[i].ActorIndex);
+        if (!original)
+            continue;
+        std::unique_ptr<tactor> copy = original->Clone();
+        copy->TrackKind = map[i].TrackKind;
+        copy->SelectPhase(0);
+        copy->Slide = std::make_unique<tSlide>(copy->Start);
+        copy->Slide->Capture(copy.get());
+        m_trackActors[i] = m_working->AddChild(std::move(copy));
+    }
+    for (int32_t i = 0; i < m_working->CountChildren(); ++i)
+        m_working->GetActor(i)->SetActive(true);
+    m_composer->ActorList = m_working.get();
+
+    m_nextCamera = m_reader->Start.Camera;
+    m_nextAtmosphere = m_reader->Start.Atmosphere;
+    m_composer->SetCamera(m_nextCamera);
+    m_composer->SetAtmosphere(m_nextAtmosphere);
+    m_reader->ReadStartEvent(m_objects, true, true);
+    m_prevCamera = m_nextCamera;
+    m_prevAtmosphere = m_nextAtmosphere;
+    m_reader->ReadInitialSlides(trackSlides());
+    for (tactor* actor : m_trackActors)
+        if (actor)
+            actor->ApplySlide(actor->Slide.get(), -1, m_composer->Tick);
+    m_composer->Dirty = true;
+    showFrame();
+    return true;
+}
+
+void TZoClipPlayerCore::playFrame()
+{
+    if (m_reader->AtEnd()) {
+        m_state = psClip;
+        if (OnDone)
+            OnDone();
+        return;
+    }
+    makeActive();
+    if (!Counter.Running())
+        Counter.Start(CounterInterval);
+    const int32_t t = Counter.GetCount();
+    m_composer->Tick = t;
+    const int32_t frame = t / StepsPerFrame;
+    const int32_t step = t % StepsPerFrame;
+    if (frame == m_lastFrame && step != 0) {
+        if (!SameCamera(m_prevCamera, m_nextCamera)) {
+            TCameraPart camera;
+            InterpolateCamera(m_prevCamera, m_nextCamera, step, StepsPerFrame, camera);
+            m_composer->SetCamera(camera);
+        }
+        for (int32_t i = 0; i < m_working->CountChildren(); ++i) {
+            tactor* actor = m_working->GetActor(i);
+            actor->ApplySlide(actor->Slide.get(), step, t);
+        }
+    } else {
+        m_lastFrame = frame;
+        m_prevCamera = m_nextCamera;
+        m_composer->SetCamera(m_prevCamera);
+        m_composer->SetAtmosphere(m_nextAtmosphere);
+        readFrameRecord();
+    }
+    showFrame();
+    if (m_reader && m_reader->AtEnd()) {
+        m_state = psClip;
+        if (OnDone)
+            OnDone();
+    }
+}
+
+void TZoClipPlayerCore::readFrameRecord()
+{
+    const TFrameRecord record = m_reader->ReadFrame(trackSlides(), m_objects, true, true);
+    if ((record.Flags & ffEvent) && !record.Event.empty())
+        m_composer->SetTitl(record.Event[0] == '-' ? std::string(" ") : record.Event);
+    if (record.Flags & ffCamera)
+        m_nextCamera = record.Camera.Zoom == 0 ? m_prevCamera : record.Camera;
+    if (record.Flags & ffAtmosphere) {
+        m_prevAtmosphere = m_nextAtmosphere;
+        m_nextAtmosphere = record.Atmosphere;
+        m_composer->SetAtmosphere(m_nextAtmosphere);
+    }
+    if (record.Flags & ffSlides)
+        for (tactor* actor : m_trackActors)
+            if (actor)
+                actor->ApplySlide(actor->Slide.get(), 0, m_composer->Tick);
+}
+
+std::vector<tSlide*> TZoClipPlayerCore::trackSlides() const
+{
+    std::vector<tSlide*> slides(m_trackActors.size(), nullptr);
+    for (size_t i = 0; i < m_trackActors.size(); ++i)
+        if (m_trackActors[i])
+            slides[i] = m_trackActors[i]->Slide.get();
+    return slides;
+}
+
+void TZoClipPlayerCore::makeActive()
+{
+    if (m_composer->Active())
+        return;
+    if (Activate)
+        Activate();
+    else
+        m_composer->SetActive(true);
+}
+
+void TZoClipPlayerCore::showFrame()
+{
+    m_composer->ActorList = m_working.get();
+    if (ShowFrame)
+        ShowFrame();
+    else
+        m_composer->ComposeFrame();
+}
+
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The film editor's own cassette player, without its widget: it reads a
+// cassette from a stream (possibly still growing) block by block and steps
+// the current clip on the 10-ms count of a TZoNewTimer. It shares the block
+// and clip block readers with the manager's player but steps by its own
+// rules, tick by tick from the frame's owner:
+//   state 1    read the header block (not interpreted), then state 2;
+//   state 2    read the next clip block, then state 100; after the last one
+//              the read is tried again on every tick;
+//   state 100  idle; becomes 0 when playing;
+//   state 0    play: a new frame (or a tick on the first step of the frame
+//              already read) reads exactly one frame record, other steps
+//              move the camera and the actors on; a used-up block fires
+//              OnDone and goes back to state 2.
+// Waves and music always play; a text event only sets the title.
+//
+// A damaged cassette stops the player and is reported once through OnError
+// with the read error's text; a new stream clears it. An incomplete block
+// is waited for. One thread (the main thread); the stream is not owned and
+// must live until another one, or nullptr, is given.
+
+#include "engine/core/cassette/CHeader.h"
+#include "engine/core/cassette/ClipBlock.h"
+#include "engine/core/compose/Graph3DCompose.h"
+#include "engine/core/media/ZotaCMDS.h"
+#include "engine/core/timing/ZoNewTimer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class TActList;
+class tactor;
+
+class TZoClipPlayerCore {
+public:
+    enum TState : int32_t { psPlay = 0, psHeader = 1, psClip = 2, psIdle = 100 };
+    static constexpr int32_t StepsPerFrame = 20;
+    // Milliseconds per count of the counter.
+    static constexpr int32_t CounterInterval = 10;
+
+    // Composes into Composer (not owned; it must outlive the player).
+    explicit TZoClipPlayerCore(TFrameComposer* Composer);
+    ~TZoClipPlayerCore();
+    TZoClipPlayerCore(const TZoClipPlayerCore&) = delete;
+    TZoClipPlayerCore& operator=(const TZoClipPlayerCore&) = delete;
+
+    // Plays Stream from its beginning; nullptr only detaches.
+    void SetStream(platform::Stream* Stream);
+    platform::Stream* Stream() const { return m_raw; }
+    // Ignored while a block is read (states 1 and 2); without a stream it
+    // stops. Stopping ends the counter's thread.
+    void SetPlaying(bool Play);
+    bool Playing() const { return m_playing; }
+    int32_t State() const { return m_state; }
+    // One tick.
+    void TimerTimer();
+
+    TFrameComposer& Composer() { return *m_composer; }
+    TActList* Actors() const { return m_working.get(); }
+    // The 10-ms count the frames follow.
+    TZoNewTimer Counter;
+
+    // A clip block has been played to its end.
+    std::function<void()> OnDone;
+    // The cassette cannot be read; the player has stopped.
+    std::function<void(const std::string& Message)> OnError;
+    // The play state changed (the owner starts or ends its tick source).
+    std::function<void(bool Playing)> OnPlaying;
+    // View hooks; empty, they act on the composer: a frame is ready (the
+    // composer's ActorList is the working list), the composer is to be
+    // made active.
+    std::function<void()> ShowFrame;
+    std::function<void()> Activate;
+
+private:
+    void step();
+    void endSound();
+    bool readHeaderBlock();
+    bool readClipBlock();
+    void playFrame();
+    void readFrameRecord();
+    void stopDamaged(const std::string& message);
+    void makeActive();
+    void showFrame();
+    std::vector<tSlide*> trackSlides() const;
+
+    TFrameComposer* m_composer;
+    platform::Stream* m_raw = nullptr;
+    int64_t m_readPosition = 0;
+    std::unique_ptr<platform::MemoryStream> m_block;
+    std::unique_ptr<TClipBlockReader> m_reader;
+    TZoObjList m_objects;
+    std::unique_ptr<TActList> m_cassetteActors;
+    std::unique_ptr<TActList> m_working;
+    std::vector<tactor*> m_trackActors;
+    TCameraPart m_prevCamera {};
+    TCameraPart m_nextCamera {};
+    TAtmospherePart m_prevAtmosphere {};
+    TAtmospherePart m_nextAtmosphere {};
+    int32_t m_lastFrame = -1;
+    int32_t m_state = psIdle;
+    bool m_playing = false;
+    bool m_damaged = false;
+};
+
+}

@@ -1,0 +1,186 @@
+#include "editor/UserAction.h"
+#include "editor/Video.h"
+#include "editor/clipplayer.h"
+#include "editor/zocompl.h"
+
+#include "engine/controls/Graph3D.h"
+#include "engine/core/film/zocomplCompile.h"
+#include "engine/core/files/ZoFiles.h"
+#include "engine/core/shot/TapeServShot.h"
+#include "platform/paths/PathMapper.h"
+#include "platform/settings/Settings.h"
+#include "platform/stream/Stream.h"
+#include "tests/support/CassetteFixture.h"
+#include "tests/support/DemoHome.h"
+#include "tests/support/EventLoop.h"
+#include "tests/support/FilmCassette.h"
+#include "tests/support/LoopbackHttpServer.h"
+#include "tests/support/PlayerFilm.h"
+#include "tests/support/TempDir.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+using namespace engine;
+using namespace testsupport;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The demo film compiled into the home folder the test program runs in, at
+// the sample cassette's default path.
+const fs::path& demoCassette()
+{
+    static const fs::path path = [] {
+        const fs::path home = platform::localPath("c:\\zota\\");
+        writeDemoHome(home, "c:\\zota\\");
+        TFilm film = demoFilm("c:\\zota\\");
+        TShot shot;
+        TCassetteCompiler compiler;
+        compiler.Film = &film;
+        compiler.Shot = &shot;
+        compiler.CassetteFile = demoProjectStored("c:\\zota\\") + "Demo.zot";
+        EXPECT_TRUE(compiler.Compile());
+        return platform::localPath(compiler.CassetteFile);
+    }();
+    return path;
+}
+
+// Whether the picture shows more than one colour.
+bool showsAScene(const QImage& image)
+{
+    const QRgb corner = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 4)
+        for (int x = 0; x < image.width(); x += 4)
+            if (image.pixel(x, y) != corner)
+                return true;
+    return false;
+}
+
+struct Messages {
+    Messages()
+    {
+        SetErrorMessageHook([this](QWidget*, const QString& text) { texts << text; });
+    }
+    ~Messages() { SetErrorMessageHook({}); }
+    QStringList texts;
+};
+
+}
+
+TEST(CassetteTestWindow, TheCompilersHandlerOpensItModally)
+{
+    TCompiler compiler;
+    QString title;
+    bool played = false;
+    QTimer::singleShot(0, [&] {
+        auto* video = qobject_cast<TZoVideo*>(QApplication::activeModalWidget());
+        ASSERT_NE(video, nullptr);
+        title = video->windowTitle();
+        video->BitBtn1Click();  // the demo film, by the sample path's default
+        played = processEventsUntil([&] { return video->player->State() == TZoClipPlayerCore::psPlay; });
+        video->reject();
+    });
+    demoCassette();
+    compiler.BitBtn1Click();
+    EXPECT_EQ(title, "ZoVideo");
+    EXPECT_TRUE(played);
+}
+
+TEST(CassetteTestWindow, PlaysTheSampleCassetteAndIsGrabbedWhilePlaying)
+{
+    demoCassette();
+    TZoVideo video;
+    video.resize(420, 360);
+    video.show();
+    video.BitBtn1Click();
+    TZoClipPlayer& player = *video.player;
+    EXPECT_TRUE(player.Ticking());
+    // Into the first clip's second second.
+    ASSERT_TRUE(processEventsUntil([&] { return player.State() == TZoClipPlayerCore::psPlay && player.Core().Counter.GetCount() > 150; }));
+    const QImage grab = video.grab().toImage();
+    if (const char* out = std::getenv("ZOTA_VIDEO_PNG"))
+        grab.save(QString::fromLocal8Bit(out));
+    EXPECT_TRUE(showsAScene(player.Display->grab().toImage()));
+    EXPECT_GE(player.Panel1->height(), 15);
+
+    player.DisplayClick();
+    EXPECT_FALSE(player.Playing());
+    EXPECT_FALSE(player.Ticking()) << "stopping ends the tick thread";
+    EXPECT_FALSE(player.Core().Counter.Running()) << "and the counter";
+    player.DisplayClick();
+    EXPECT_TRUE(player.Ticking());
+
+    video.hide();
+    EXPECT_EQ(player.Stream(), nullptr) << "hiding closes what is open";
+    EXPECT_FALSE(player.Ticking());
+}
+
+TEST(CassetteTestWindow, AWindowClosedWhilePlayingLeavesNoTickBehind)
+{
+    demoCassette();
+    for (int i = 0; i < 3; ++i) {
+        auto video = std::make_unique<TZoVideo>();
+        video->BitBtn1Click();
+        processEventsUntil([&] { return video->player->State() == TZoClipPlayerCore::psPlay; });
+        video.reset();
+        processEventsFor(30);  // a tick posted before the end would land here
+    }
+}
+
+TEST(CassetteTestWindow, AFileThatDoesNotOpenOrIsDamagedGivesOneMessage)
+{
+    TempDir dir;
+    Messages messages;
+    TZoVideo video;
+    platform::Settings::setValue("SampleCassette", QString::fromStdString((dir.path() / "none.zot").string()));
+    video.BitBtn1->click();
+    ASSERT_EQ(messages.texts.size(), 1);
+    EXPECT_TRUE(messages.texts[0].startsWith(QString::fromUtf8("Chyba při načítání souboru."))) << messages.texts[0].toStdString();
+
+    PlayerFilm film;
+    std::vector<uint8_t> bytes = film.bytes;
+    bytes[cassetteBlockOffsets(film.bytes)[1] + 24] ^= 0xFF;  // clip 1's block magic
+    std::ofstream(dir.path() / "bad.zot", std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    video.PlayFile((dir.path() / "bad.zot").string());
+    processEventsUntil([&] { return messages.texts.size() > 1; }, 3000);
+    processEventsFor(50);
+    EXPECT_EQ(messages.texts.size(), 2) << "one message for a damaged cassette";
+    EXPECT_FALSE(video.player->Playing());
+    platform::Settings::setValue("SampleCassette", QVariant());
+}
+
+TEST(CassetteTestWindow, AWebCassettePlaysWhileItDownloads)
+{
+    Messages messages;
+    TZoVideo video;
+    video.BitBtn2Click();
+    ASSERT_EQ(messages.texts.size(), 1) << "no address set";
+    EXPECT_TRUE(messages.texts[0].contains("TestCassetteUrl"));
+
+    PlayerFilm film;
+    const auto blocks = cassetteBlockOffsets(film.bytes);
+    LoopbackHttpServer server;
+    const std::string body(film.bytes.begin(), film.bytes.end());
+    // The header and clip 1 come, then the reply holds until released.
+    server.Route("/film.zot", [&](const auto&) { return LoopbackHttpServer::Reply::Ok(body).Hold(blocks[2]).Drip(100, 2); });
+    platform::Settings::setValue("TestCassetteUrl", QString::fromStdString(server.Url("/film.zot")));
+    video.BitBtn2Click();
+    TZoClipPlayer& player = *video.player;
+    int clips = 0;
+    player.OnDone = [&](TZoClipPlayer*) { ++clips; };
+    ASSERT_TRUE(processEventsUntil([&] { return clips == 1; }));
+    processEventsFor(100);
+    EXPECT_EQ(player.State(), TZoClipPlayerCore::psClip) << "waits for clip 2";
+    server.Release();
+    ASSERT_TRUE(processEventsUntil([&] { return clips == 2; }));
+    EXPECT_EQ(messages.texts.size(), 1);
+    platform::Settings::setValue("TestCassetteUrl", QVariant());
+}

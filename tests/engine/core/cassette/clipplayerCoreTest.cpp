@@ -1,0 +1,341 @@
+#include "engine/core/cassette/clipplayerCore.h"
+
+#include "engine/core/actors/Actors.h"
+#include "engine/core/cassette/clipXplayerCassette.h"
+#include "engine/core/shot/ActList.h"
+#include "platform/midi/MidiOutput.h"
+#include "platform/midi/RecordingMidiOutput.h"
+#include "platform/sound/SoundDevice.h"
+#include "engine/core/film/zocomplCompile.h"
+#include "engine/core/shot/TapeServShot.h"
+#include "tests/support/CassetteFixture.h"
+#include "tests/support/DemoHome.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/PlayerFilm.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+using namespace engine;
+using testsupport::kCamA;
+using testsupport::kCamB;
+using testsupport::PlayerFilm;
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 240;
+
+int32_t heroX(TActList* list, int32_t index)
+{
+    tactor* actor = list->GetActor(index);
+    return actor ? actor->Start.X : INT32_MIN;
+}
+
+// The editor's player with a counter that never ticks by itself: each tick
+// sets the count the frame follows.
+class TestPlayer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        composer.SetSize(kWidth, kHeight);
+        player.Counter.Sleep = [](int64_t, const std::atomic<bool>& stop) {
+            while (!stop)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        };
+        player.OnDone = [this] { ++done; };
+        player.OnError = [this](const std::string& m) {
+            ++errors;
+            message = m;
+        };
+        player.ShowFrame = [this] {
+            ++shown;
+            composer.ComposeFrame();
+        };
+    }
+    void TearDown() override { player.SetStream(nullptr); }
+
+    // Ticks until the player plays a loaded clip.
+    void loadClip()
+    {
+        for (int i = 0; i < 5 && player.State() != TZoClipPlayerCore::psPlay; ++i)
+            player.TimerTimer();
+        ASSERT_EQ(player.State(), TZoClipPlayerCore::psPlay);
+    }
+    void tickAt(int32_t count)
+    {
+        player.Counter.SetCount(count);
+        player.TimerTimer();
+    }
+    QImage picture() { return composer.OutBitmap()->copy(0, 0, kWidth, kHeight); }
+
+    TFrameComposer composer;
+    TZoClipPlayerCore player { &composer };
+    int done = 0;
+    int errors = 0;
+    int shown = 0;
+    std::string message;
+};
+
+TEST_F(TestPlayer, ReadsTheHeaderThenAClipThenPlaysThroughItsStates)
+{
+    PlayerFilm film;
+    platform::MemoryStream s(film.bytes);
+    std::vector<bool> playing;
+    player.OnPlaying = [&](bool p) { playing.push_back(p); };
+    player.SetStream(&s);
+    EXPECT_EQ(player.State(), TZoClipPlayerCore::psHeader);
+    EXPECT_TRUE(player.Playing());
+    player.SetPlaying(false);
+    EXPECT_TRUE(player.Playing()) << "ignored while a block is read";
+    player.TimerTimer();
+    EXPECT_EQ(player.State(), TZoClipPlayerCore::psClip);
+    player.TimerTimer();
+    EXPECT_EQ(player.State(), TZoClipPlayerCore::psIdle);
+    EXPECT_EQ(composer.Titl(), "") << "cleared with \"-\"";
+    player.TimerTimer();
+    EXPECT_EQ(player.State(), TZoClipPlayerCore::psPlay);
+    player.TimerTimer();
+    EXPECT_TRUE(player.Counter.Running());
+    EXPECT_TRUE(composer.Active());
+
+    player.SetPlaying(false);
+    EXPECT_EQ(player.State(), TZoClipPlayerCore::psIdle);
+    EXPECT_FALSE(player.Counter.Running()) << "stopping ends the counter's thread";
+    EXPECT_FALSE(composer.Active());
+    EXPECT_EQ(playing, (std::vector<bool> { true, false }));
+    player.OnPlaying = nullptr;
+
+    player.SetStream(nullptr);
+    player.SetPlaying(true);
+    EXPECT_FALSE(player.Playing()) << "nothing to play";
+}
+
+TEST_F(TestPlayer, ShowsTheManagersPicturesWhereBothReadARecord)
+{
+    PlayerFilm film;
+    platform::MemoryStream s(film.bytes);
+    player.SetStream(&s);
+    loadClip();
+
+    platform::MemoryStream ms(film.bytes);
+    TCassettePlayer manager;
+    manager.Composer().SetSize(kWidth, kHeight);
+    manager.SetStream(&ms);
+    manager.SetCassetteFull(true);
+    ASSERT_TRUE(manager.ReadHeader());
+    int32_t first = 0;
+    ASSERT_FALSE(manager.RenderAt(first)) << "loads clip 1";
+
+    struct Case {
+        int32_t count;
+        int32_t heroX;
+        TCameraPart camera;
+        std::string title;
+    };
+    TCameraPart halfway;
+    InterpolateCamera(kCamA, kCamB, 10, 20, halfway);
+    const Case cases[] = {
+        { 0, -300, kCamA, "Hello" },
+        { 10, -225, kCamA, "Hello" },
+        { 20, -150, kCamA, "Hello" },
+        { 30, -75, halfway, "Hello" },
+        { 40, 0, kCamB, "" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        const int before = shown;
+        tickAt(c.count);
+        EXPECT_EQ(shown, before + 1);
+        EXPECT_EQ(heroX(player.Actors(), 0), c.heroX);
+        EXPECT_EQ(composer.Camera, c.camera);
+        EXPECT_EQ(composer.Titl(), c.title);
+        int32_t at = c.count;
+        ASSERT_TRUE(manager.RenderAt(at));
+        EXPECT_EQ(picture(), manager.Composer().OutBitmap()->copy(0, 0, kWidth, kHeight));
+    }
+    EXPECT_EQ(done, 0) << "frame 4's record is still to come";
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_F(TestPlayer, TheCompiledDemoFilmFrameByFrameShowsTheManagersPictures)
+{
+    testsupport::TempDir home;
+    const QByteArray oldHome = qgetenv("ZOTA_HOME");
+    qputenv("ZOTA_HOME", QByteArray::fromStdString(home.path().string()));
+    const testsupport::DemoHomePaths demo = testsupport::writeDemoHome(home.path(), "c:\\zota\\");
+    TFilm film = testsupport::demoFilm("c:\\zota\\");
+    TShot shot;
+    TCassetteCompiler compiler;
+    compiler.Film = &film;
+    compiler.Shot = &shot;
+    compiler.CassetteFile = testsupport::demoProjectStored("c:\\zota\\") + "Demo.zot";
+    const bool compiled = compiler.Compile();
+    qputenv("ZOTA_HOME", oldHome);
+    ASSERT_TRUE(compiled);
+    const std::vector<uint8_t> bytes = platform::readWholeFile(demo.project / "Demo.zot");
+
+    platform::MemoryStream s(bytes);
+    player.SetStream(&s);
+    platform::MemoryStream ms(bytes);
+    TCassettePlayer manager;
+    manager.Composer().SetSize(kWidth, kHeight);
+    manager.SetStream(&ms);
+    manager.SetCassetteFull(true);
+    ASSERT_TRUE(manager.ReadHeader());
+
+    int frames = 0;
+    for (int clip = 0; clip < 3; ++clip) {
+        SCOPED_TRACE(clip);
+        loadClip();
+        int32_t at = 0;
+        ASSERT_FALSE(manager.RenderAt(at)) << "the manager loads the clip";
+        for (int32_t t = 0; player.State() == TZoClipPlayerCore::psPlay; t += 20, ++frames) {
+            SCOPED_TRACE(t);
+            const int before = shown;
+            tickAt(t);
+            EXPECT_EQ(shown, before + 1) << "one picture per tick";
+            int32_t p = t;
+            ASSERT_TRUE(manager.RenderAt(p));
+            ASSERT_EQ(picture(), manager.Composer().OutBitmap()->copy(0, 0, kWidth, kHeight));
+            EXPECT_EQ(composer.Titl(), manager.Composer().Titl());
+        }
+    }
+    // As many pictures as the manager's player shows (FilmRoadTest).
+    EXPECT_EQ(frames, 19 + 9 + 15);
+    EXPECT_EQ(done, 3);
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_F(TestPlayer, ReadsOneRecordPerFrameChangeAndAgainOnStepZero)
+{
+    PlayerFilm film;
+    platform::MemoryStream s(film.bytes);
+    player.SetStream(&s);
+    loadClip();
+    tickAt(0);  // record of frame 1
+    EXPECT_EQ(heroX(player.Actors(), 0), -300);
+    tickAt(60);  // three frames on: one record only (frame 2)
+    EXPECT_EQ(heroX(player.Actors(), 0), -150);
+    tickAt(70);
+    EXPECT_EQ(heroX(player.Actors(), 0), -75) << "the passage to frame 2's state";
+    tickAt(60);  // step 0 of the frame already read: the next record
+    EXPECT_EQ(heroX(player.Actors(), 0), 0);
+    EXPECT_EQ(composer.Titl(), "") << "frame 3's \"*\"";
+}
+
+TEST_F(TestPlayer, PlaysBothClipsAndThenWaitsForMore)
+{
+    PlayerFilm film;
+    platform::MemoryStream s(film.bytes);
+    player.SetStream(&s);
+    loadClip();
+    for (int32_t t = 0; player.State() == TZoClipPlayerCore::psPlay; t += 20)
+        tickAt(t);
+    EXPECT_EQ(done, 1);
+    loadClip();
+    EXPECT_EQ(player.Actors()->CountChildren(), 2) << "clip 2 reuses the hero";
+    for (int32_t t = 0; player.State() == TZoClipPlayerCore::psPlay; t += 20)
+        tickAt(t);
+    EXPECT_EQ(done, 2);
+    for (int i = 0; i < 3; ++i)
+        player.TimerTimer();
+    EXPECT_EQ(player.State(), TZoClipPlayerCore::psClip) << "no end: the read is tried on every tick";
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_F(TestPlayer, AGrowingStreamWaitsForItsBlocks)
+{
+    PlayerFilm film;
+    platform::MemoryStream s;
+    player.SetStream(&s);
+    const auto blocks = film.cassette.Blocks();
+    player.TimerTimer();
+    EXPECT_EQ(player.State(), TZoClipPlayerCore::psHeader);
+    s.Write(blocks[0].data(), int64_t(blocks[0].size()));
+    s.Write(blocks[1].data(), 10);
+    player.TimerTimer();
+    player.TimerTimer();
+    EXPECT_EQ(player.State(), TZoClipPlayerCore::psClip) << "half a block";
+    // Appended as a download appends, at the end.
+    s.SetPosition(s.Size());
+    s.Write(blocks[1].data() + 10, int64_t(blocks[1].size()) - 10);
+    player.TimerTimer();
+    EXPECT_EQ(player.State(), TZoClipPlayerCore::psIdle);
+    EXPECT_EQ(errors, 0);
+}
+
+TEST_F(TestPlayer, ADamagedCassetteStopsWithOneReadError)
+{
+    PlayerFilm film;
+    const auto blocks = film.cassette.Blocks();
+    // A clip block that claims 40000 objects: the count is unsigned and the
+    // format allows 32767.
+    std::vector<uint8_t> many { 0x40, 0x9C };
+    many.resize(40000 * 5 + 2);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<uint8_t> spoiled = blocks[0];
+    spoiled.insert(spoiled.end(), blocks[1].begin(), blocks[1].end());
+    spoiled[blocks[0].size() + 24] ^= 0xFF;  // the block magic
+    std::vector<uint8_t> counted = blocks[0];
+    const auto manyBlock = testsupport::compressedBlock(many);
+    counted.insert(counted.end(), manyBlock.begin(), manyBlock.end());
+    const Case cases[] = { { "wrong magic", spoiled }, { "object count over 32767", counted } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        errors = 0;
+        platform::MemoryStream s(c.bytes);
+        player.SetStream(&s);
+        for (int i = 0; i < 5; ++i)
+            player.TimerTimer();
+        EXPECT_EQ(errors, 1);
+        EXPECT_NE(message.find("Chyba"), std::string::npos) << message;
+        EXPECT_FALSE(player.Playing());
+        EXPECT_FALSE(player.Counter.Running());
+        player.SetPlaying(true);
+        EXPECT_FALSE(player.Playing()) << "a damaged cassette does not play";
+    }
+}
+
+TEST(TestPlayerSound, WavesAndMusicAlwaysPlay)
+{
+    platform::SoundDevice& device = platform::sharedSoundDevice();
+    ASSERT_TRUE(device.isOpen()) << device.error();
+    platform::setDefaultMidiOutput(std::make_shared<platform::RecordingMidiOutput>());
+    PlayerFilm film;
+    platform::MemoryStream s(film.bytes);
+    TFrameComposer composer;
+    composer.SetSize(kWidth, kHeight);
+    TZoClipPlayerCore player(&composer);
+    player.Counter.Sleep = [](int64_t, const std::atomic<bool>& stop) {
+        while (!stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    player.SetStream(&s);
+    bool waved = false;
+    for (int32_t i = 0, t = 0; i < 40 && !MidiSlot; ++i) {
+        if (player.State() == TZoClipPlayerCore::psPlay) {
+            player.Counter.SetCount(t);
+            t += 20;
+        } else {
+            t = 0;
+        }
+        player.TimerTimer();
+        waved = waved || device.isPlaying();
+    }
+    EXPECT_TRUE(waved) << "the door wave of clip 1's start";
+    EXPECT_NE(MidiSlot, nullptr) << "the tune of clip 2";
+    player.SetStream(nullptr);
+    StopMusic();
+    MusicPaused = false;
+    platform::sharedSoundDevice().stop();
+    platform::setDefaultMidiOutput(nullptr);
+}
+
+}
