@@ -6,7 +6,6 @@
 // (the web cassette of BitBtn2; empty by default). Main thread only.
 
 #include "engine/core/net/GetBufferfromHTTP.h"
-#include "engine/core/timing/ZoNewTimer.h"
 
 #include <QDialog>
 
@@ -49,7 +48,6 @@ public:
     TZoClipPlayer* player = nullptr;
     QPushButton* BitBtn1 = nullptr;
     QPushButton* BitBtn2 = nullptr;
-    engine::TZoNewTimer ZoNewTimer1;
     engine::TGetHTTPToStream HTTP;
 
 protected:

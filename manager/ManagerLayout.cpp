@@ -137,7 +137,7 @@ private:
     {
         const QString name = platform::fromCp1250(path);
         for (int i = 0; i < m_animators->count(); ++i)
-            if (m_animators->item(i)->text().compare(name, Qt::CaseInsensitive) == 0)
+            if (m_animators->item(i)->text() == name)
                 return true;
         return false;
     }
