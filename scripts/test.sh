@@ -20,4 +20,9 @@ if [[ -f build-asan/CMakeCache.txt ]] && ! grep -q '^CMAKE_CXX_COMPILER:.*clang+
 fi
 cmake -S . -B build-asan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DZOTA_SANITIZE=ON -DZOTA_BENCH=OFF -DZOTA_WERROR=ON
 cmake --build build-asan -j "$jobs"
-(cd build-asan && ctest --output-on-failure -j "$jobs")
+(cd build-asan && ctest --output-on-failure -j "$jobs" -LE fuzz)
+# The fuzzers last, each for a fixed time, as many at once as there are
+# cores: on two, the whole set takes a few minutes.
+fuzz_start=$SECONDS
+(cd build-asan && ctest --output-on-failure -j "$jobs" -L fuzz)
+echo "Fuzzers: $((SECONDS - fuzz_start)) s"
