@@ -30,7 +30,6 @@ using namespace engine;
 namespace {
 
 constexpr int kThumbWidth = 78;
-constexpr int kThumbHeight = 56;
 
 QString timeText(int32_t Frames)
 {

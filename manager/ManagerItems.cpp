@@ -159,7 +159,9 @@ void TZOTAManager::buildMenus()
 
     // The lists' popup menus and drop targets.
     const std::pair<QWidget*, QMenu*> popups[] = {{TabGroups, MGroup}, {lbProjects, MProject}, {LbShots, MShot}};
-    for (const auto& [w, menu] : popups) {
+    for (const auto& popup : popups) {
+        QWidget* w = popup.first;
+        QMenu* menu = popup.second;
         w->setContextMenuPolicy(Qt::CustomContextMenu);
         connect(w, &QWidget::customContextMenuRequested, this,
                 [w, menu](const QPoint& at) { menu->popup(w->mapToGlobal(at)); });

@@ -182,8 +182,8 @@ public:
     // The display's operations, under the player's lock.
     void SetActive(bool Value);
     void SetAAlias(int32_t Value);
-    void SetTitl(const std::string& Value);
-    void RenderTo(const engine::TRect& rect, QImage* bitmap);
+    void SetTitl(const std::string& Value) override;
+    void RenderTo(const engine::TRect& rect, QImage* bitmap) override;
 
     TNotifyEvent OnDone;
     TNotifyEvent OnFinish;

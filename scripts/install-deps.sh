@@ -8,7 +8,9 @@ packages=(qt6-base-dev libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libcurl4
     # programs and the tests never link it.
     libcairo2-dev)
 if [[ "${1:-}" == "--tests" ]]; then
-    packages+=(ffmpeg sox alsa-utils midicsv abcmidi xvfb xauth)
+    # clang, its sanitizer and libFuzzer runtimes and the symbolizer that
+    # names the lines in their reports, for the sanitizer build.
+    packages+=(ffmpeg sox alsa-utils midicsv abcmidi xvfb xauth clang libclang-rt-14-dev llvm)
 fi
 missing=()
 for p in "${packages[@]}"; do

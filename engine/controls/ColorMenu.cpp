@@ -37,7 +37,6 @@ public:
     SwatchGrid(TColorMenu* menu, int cols, int rows)
         : QWidget(menu)
         , m_menu(menu)
-        , m_cols(cols)
         , m_rows(rows)
     {
         setMouseTracking(true);
@@ -102,7 +101,6 @@ private:
     }
 
     TColorMenu* m_menu;
-    int m_cols;
     int m_rows;
     int m_hover = -1;
 };

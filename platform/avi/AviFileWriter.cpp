@@ -508,7 +508,11 @@ AviFileWriter::AviFileWriter(const std::filesystem::path& target, const AviVideo
         throw IoError("Invalid pixel format");
     m->target = target;
     m->video = video;
-    m->videoFormatBlock = makeDibFrame(QImage(1, 1, QImage::Format_RGB32), video.bitsPerPixel).info;
+    // Only the format block of a frame is taken; its one pixel is set so
+    // that nothing reads memory never written.
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    pixel.fill(Qt::black);
+    m->videoFormatBlock = makeDibFrame(pixel, video.bitsPerPixel).info;
     putI32(m->videoFormatBlock.data() + 4, video.width);
     putI32(m->videoFormatBlock.data() + 8, video.height);
     putU32(m->videoFormatBlock.data() + 20, static_cast<uint32_t>(dibRowBytes(video.width, video.bitsPerPixel) * video.height));

@@ -4,6 +4,8 @@
 #include "platform/emf/EmfRecords.h"
 
 #include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
@@ -171,13 +173,27 @@ void EmfPlayer::textRecord(const Record& rec, ByteCursor& r)
                                matched.ascent + matched.descent),
             m_state.bkColor);
     }
+    // A glyph larger than the device cannot show whole there, yet the glyph
+    // cache would hold its whole image (gigabytes for a huge font stretched
+    // wide): such text is filled from its outlines, which cost only what
+    // shows.
+    const double em = matched.ascent + matched.descent;
+    const QRectF glyphBox = (QTransform::fromScale(stretch, 1) * frame * m_base).mapRect(QRectF(0, 0, em, em));
+    const QPaintDevice* target = m_painter.device();
+    const bool outlines = target && (glyphBox.width() > target->width() || glyphBox.height() > target->height());
     m_painter.setFont(font);
-    m_painter.setPen(m_state.textColor);
-    m_painter.setBrush(Qt::NoBrush);
+    m_painter.setPen(outlines ? QPen(Qt::NoPen) : QPen(m_state.textColor));
+    m_painter.setBrush(outlines ? QBrush(m_state.textColor) : QBrush(Qt::NoBrush));
     for (const Piece& piece : pieces) {
         m_painter.setWorldTransform(
             QTransform::fromScale(stretch, 1) * QTransform::fromTranslate(piece.x, baseline) * frame * m_base);
-        m_painter.drawText(QPointF(0, 0), piece.text);
+        if (outlines) {
+            QPainterPath glyphs;
+            glyphs.addText(QPointF(0, 0), font, piece.text);
+            m_painter.drawPath(glyphs);
+        } else {
+            m_painter.drawText(QPointF(0, 0), piece.text);
+        }
     }
     if (options & ETO_CLIPPED)
         applyClip();

@@ -4,6 +4,7 @@
 // its film compiled into a cassette, the tests' cassettes and fixture files,
 // and a few records of every kind made with the tests' writers.
 
+#include "editor/QjControl.h"
 #include "engine/core/actors/Actors.h"
 #include "engine/core/cassette/compStrm.h"
 #include "engine/core/film/uclipFilm.h"
@@ -64,6 +65,7 @@ std::vector<Bytes> blockContents(const Bytes& cassette)
 void cassetteSeeds(const std::string& name, const Bytes& cassette)
 {
     seed("cassette", name + ".zot", cassette);
+    seed("webcassette", name + ".zot", cassette);
     seed("blocks", name + ".zot", cassette);
     const std::vector<Bytes> contents = blockContents(cassette);
     for (size_t i = 0; i < contents.size(); ++i)
@@ -95,6 +97,32 @@ Bytes metafile()
     emf.createFont(3, 12, "Liberation Sans");
     emf.select(3);
     return emf.finish();
+}
+
+// A skinned button's designer record: its places, colours and filters set,
+// and its pictures when given.
+Bytes designerRecord(const QImage& alphaMask, const QImage& image)
+{
+    TQjButtonDesigner designer(nullptr);
+    for (int i = 1; i <= 4; ++i) {
+        designer.SetIntValue(i, 3 * i);
+        designer.SetTextColor(i, 0x00102030u * static_cast<uint32_t>(i));
+    }
+    designer.SetAlignment(TAlignment::taCenter);
+    designer.SetByteOption(1, 9);
+    designer.SetFilterApply(QjFilterBit(FltShape) | QjFilterBit(FltImage));
+    for (int i = 0; i < 4; ++i) {
+        TQjFilter filter;
+        for (int p = 0; p <= 8; ++p)
+            filter.SetIntParam(p, 10 * i + p);
+        filter.SetColorParam(1, 0x00405060);
+        designer.SetFilter(i, filter);
+    }
+    designer.SetBitmap(1, alphaMask);
+    designer.SetBitmap(2, image);
+    platform::MemoryStream out;
+    designer.SaveToStream(&out);
+    return out.bytes();
 }
 
 Bytes bmp(const QImage& image)
@@ -207,6 +235,15 @@ void writeSeeds(const fs::path& home)
     frames.insert(frames.end(), second.begin(), second.end());
     seed("aviframes", "two-frames.tmp", frames);
 
+    QImage mask(3, 2, QImage::Format_RGB32);
+    mask.fill(Qt::white);
+    mask.setPixel(1, 1, qRgb(0, 0, 0));
+    QImage face(5, 4, QImage::Format_RGB32);
+    face.fill(Qt::darkGreen);
+    face.setPixel(2, 1, qRgb(250, 200, 10));
+    seed("designer", "pictures", designerRecord(mask, face));
+    seed("designer", "no-pictures", designerRecord(QImage(), QImage()));
+
     const std::string czech = platform::toCp1250(QStringLiteral("Příliš žluťoučký kůň úpěl ďábelské ódy"));
     seed("codepage", "czech", Bytes(czech.begin(), czech.end()));
     Bytes every(256);
@@ -225,6 +262,15 @@ void writeSeeds(const fs::path& home)
     };
     for (size_t i = 0; i < std::size(paths); ++i)
         seed("pathmapper", "path-" + std::to_string(i), Bytes(paths[i], paths[i] + std::strlen(paths[i])));
+
+    // Play lists: local and web entries, captions or none, every line end.
+    const std::string lists[] = {
+        "a.zot|Alpha\r\nb.zot\r\nc.zpl|Charlie\r\nd.zot|Delta\r\n",
+        "%mydir%\\Projects\\Demo.zot|" + czech + "\nhttp://example.invalid/film.zot|Web\rHTTP://host/best.zpl\n\n|",
+        "c:\\zota\\Demo.zot",
+    };
+    for (size_t i = 0; i < std::size(lists); ++i)
+        seed("playlist", "list-" + std::to_string(i) + ".zpl", Bytes(lists[i].begin(), lists[i].end()));
     (void)demo;
 }
 

@@ -41,6 +41,38 @@ platform::MemoryStream frameFile(const std::vector<QImage>& frames)
     return s;
 }
 
+// A BMP file of an indexed image: its colour table, and its rows (bottom-up,
+// each padded to four bytes) or its RLE data as given.
+std::vector<uint8_t> indexedBmp(int width, int height, uint16_t bits, uint32_t compression, const std::vector<QRgb>& table,
+    const std::vector<uint8_t>& pixels)
+{
+    const uint32_t offBits = 14 + 40 + 4 * static_cast<uint32_t>(table.size());
+    platform::ByteWriter w;
+    w.bytes("BM", 2);
+    w.u32(offBits + static_cast<uint32_t>(pixels.size()));
+    w.u32(0);
+    w.u32(offBits);
+    w.u32(40);
+    w.i32(width);
+    w.i32(height);
+    w.u16(1);
+    w.u16(bits);
+    w.u32(compression);
+    w.u32(static_cast<uint32_t>(pixels.size()));
+    w.i32(0);
+    w.i32(0);
+    w.u32(static_cast<uint32_t>(table.size()));
+    w.u32(0);
+    for (QRgb c : table) {
+        w.u8(static_cast<uint8_t>(qBlue(c)));
+        w.u8(static_cast<uint8_t>(qGreen(c)));
+        w.u8(static_cast<uint8_t>(qRed(c)));
+        w.u8(0);
+    }
+    w.bytes(pixels.data(), pixels.size());
+    return w.data();
+}
+
 std::vector<uint8_t> waveFile(int samples)
 {
     platform::ByteWriter w;
@@ -139,6 +171,38 @@ TEST(AviWriter, FramesOfEveryDepthKeepTheirColours)
               return std::vector<uint8_t>(data.begin(), data.end());
           }(),
           picture },
+        // Indices past the colour table are black, never read from beyond
+        // it: 4 bits with two colours and index 4 in the first column, and
+        // RLE-compressed 8 bits with one colour and index 200 in the last.
+        { "4 bits, past the colour table", [&] {
+              std::vector<uint8_t> rows;
+              for (int y = 0; y < 6; ++y)
+                  rows.insert(rows.end(), { 0x41, 0x00, 0x00, 0x00 });
+              return indexedBmp(8, 6, 4, 0, { qRgb(0, 0, 255), qRgb(255, 0, 0) }, rows);
+          }(),
+          [&] {
+              QImage expected = solid(8, 6, qRgb(0, 0, 255));
+              for (int y = 0; y < 6; ++y) {
+                  expected.setPixel(0, y, qRgb(0, 0, 0));
+                  expected.setPixel(1, y, qRgb(255, 0, 0));
+              }
+              return expected;
+          }() },
+        { "RLE 8 bits, past the colour table", [&] {
+              std::vector<uint8_t> rle;
+              for (int y = 0; y < 6; ++y)
+                  rle.insert(rle.end(), { 7, 0, 1, 200, 0, 0 });
+              rle.insert(rle.end(), { 0, 1 });
+              // The image takes the room of its rows uncompressed.
+              rle.resize(8 * 6);
+              return indexedBmp(8, 6, 8, 1, { qRgb(0, 0, 255) }, rle);
+          }(),
+          [&] {
+              QImage expected = solid(8, 6, qRgb(0, 0, 255));
+              for (int y = 0; y < 6; ++y)
+                  expected.setPixel(7, y, qRgb(0, 0, 0));
+              return expected;
+          }() },
         { "1 bit", [&] {
               QByteArray data;
               QBuffer buffer(&data);

@@ -42,7 +42,7 @@ protected:
         form->MPlayer->SetAudioOutput(QStringLiteral("null"));
         form->show();
         form->activateWindow();
-        testsupport::processEventsUntil([this] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 2000);
+        testsupport::processEventsUntil([] { return QGuiApplication::applicationState() == Qt::ApplicationActive; }, 2000);
     }
     void TearDown() override { form.reset(); }
 

@@ -467,6 +467,43 @@ TEST(EmfPicture, TextAlignsTurnsAndFillsItsBackground)
     EXPECT_EQ(inkBounds(image, QRect(120, 30, 15, 25)), QRect());
 }
 
+TEST(EmfPicture, TextLargerThanTheDeviceShowsTheSameWhereItFalls)
+{
+    // Glyphs taller or wider than the device are filled from their outlines
+    // (their cached image would be as big as the glyph); what shows must be
+    // what a device large enough to hold them shows there. A 300-pixel "H"
+    // at the top left, once plainly and once stretched about three times.
+    struct Case {
+        const char* name;
+        int width;
+    };
+    for (const Case c : { Case { "plain", 0 }, Case { "stretched", 400 } }) {
+        SCOPED_TRACE(c.name);
+        EmfWriter w(QRect(0, 0, 400, 400));
+        w.createFont(1, -300, "Arial", 400, 0, c.width);
+        w.select(1);
+        w.words(EMR_SETBKMODE, { BK_TRANSPARENT });
+        w.textOut(-20, -40, "H");
+        const std::vector<uint8_t> bytes = w.finish();
+        const QImage whole = render(bytes, QSize(1600, 400), QRect(0, 0, 400, 400));
+        const QImage part = render(bytes, QSize(100, 100), QRect(0, 0, 400, 400));
+        if (const char* dir = std::getenv("ZOTA_RENDER_DIR")) {
+            whole.save(QString::fromLocal8Bit(dir) + "/emf-text-" + c.name + "-whole.png");
+            part.save(QString::fromLocal8Bit(dir) + "/emf-text-" + c.name + "-part.png");
+        }
+        const QRect ink = inkBounds(whole, QRect(0, 0, 100, 100));
+        ASSERT_GT(ink.width(), 20) << "the stem shows in the corner";
+        int differing = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 100; ++x)
+                differing += at(whole, x, y) != at(part, x, y);
+        EXPECT_LE(differing, 2 * (ink.width() + ink.height())) << "at most the edge pixels differ";
+        const QRect partInk = inkBounds(part, part.rect());
+        EXPECT_TRUE(partInk.adjusted(-1, -1, 1, 1).contains(ink) && ink.adjusted(-1, -1, 1, 1).contains(partInk))
+            << describe(partInk) << " against " << describe(ink);
+    }
+}
+
 TEST(EmfPicture, PlaysWithinThePaintersOwnTransformAndClip)
 {
     EmfWriter w;

@@ -1,7 +1,8 @@
 // Every input a fuzzer ever failed on, kept under tests/data/fuzz/<target>/,
 // replayed through its target: it must now come to the outcome in the table
 // (what the reader refused it with, or "" when it reads). The sanitizer
-// build replays them under AddressSanitizer and UndefinedBehaviorSanitizer.
+// build replays them under AddressSanitizer and UndefinedBehaviorSanitizer,
+// where a block larger than the fuzzers allow is a failure too.
 
 #include "platform/stream/Stream.h"
 #include "tests/fuzz/FuzzTarget.h"
@@ -25,9 +26,17 @@ const Kept kKept[] = {
     // A bone of Length -1.7e38 put its end past the 64-bit range, whose
     // limits were then negated and added to 32-bit coordinates.
     { "actors", "bone-length-overflow.act", "tvect.Length" },
+    // A 4-bit frame image with two colours and pixels of index 4 after a
+    // 24-bit one: painting it read past the colour table inside Qt.
+    { "aviframes", "indexed-past-colour-table.tmp", "" },
     // Text on a page scaled far wider than high stretched its glyphs into a
     // glyph image of 2 GiB.
     { "metafile", "wide-page-text.emf", "" },
+    // Text in the largest font (on a page scaled up thousands of times), and
+    // in a large font stretched eight times wide, each drawn into 64 x 48:
+    // their glyph images took a gigabyte each in the glyph cache.
+    { "metafile", "tall-page-text.emf", "" },
+    { "metafile", "large-stretched-text.emf", "" },
 };
 
 }

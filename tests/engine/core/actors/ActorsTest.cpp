@@ -118,7 +118,9 @@ TEST(ActorStream, RoundTripIsByteExact)
         const ShapeList& theirs = back->PhaseShapes[static_cast<size_t>(p)];
         ASSERT_EQ(theirs.size(), mine.size()) << p;
         for (size_t i = 0; i < mine.size(); ++i) {
-            EXPECT_EQ(typeid(*theirs[i]), typeid(*mine[i])) << p << " " << i;
+            const engine::tvobject& theirShape = *theirs[i];
+            const engine::tvobject& myShape = *mine[i];
+            EXPECT_EQ(typeid(theirShape), typeid(myShape)) << p << " " << i;
             EXPECT_EQ(theirs[i]->Owner, &back->Bones);
         }
         walker->SelectPhase(p);

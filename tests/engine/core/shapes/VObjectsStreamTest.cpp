@@ -113,7 +113,8 @@ TEST(ShapeStream, FactoryPicksTheClassByTheTagsLowByte)
             platform::MemoryStream in;
             auto shape = load(bytes, in);
             ASSERT_TRUE(shape);
-            EXPECT_EQ(typeid(*shape), c.type) << c.tag;
+            const tvobject& read = *shape;
+            EXPECT_EQ(typeid(read), c.type) << c.tag;
             EXPECT_EQ(shape->Kind, c.tag);
             platform::MemoryStream out;
             shape->SaveToStream(&out);
