@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -227,8 +228,13 @@ struct Canvas::State {
         bool gaps = false;
         bool operator==(const PenKey&) const = default;
     };
-    std::optional<PenKey> penKey;
-    QPen qpen;
+    // A shape's outer and inner pens and the gaps' pens take turns.
+    struct KeptPen {
+        std::optional<PenKey> key;
+        QPen pen;
+    };
+    std::array<KeptPen, 4> pens;
+    size_t nextPen = 0;
     std::optional<ColorRef> brushKey;
     QBrush qbrush;
 
@@ -247,9 +253,13 @@ struct Canvas::State {
     {
         const QList<qreal>& dashes = dashesOf(style);
         const PenKey key { color, width, width > 0 || dashes.isEmpty() ? PS_SOLID : style, gaps };
-        if (penKey == key)
-            return qpen;
-        penKey = key;
+        for (const KeptPen& kept : pens)
+            if (kept.key == key)
+                return kept.pen;
+        KeptPen& slot = pens[nextPen];
+        nextPen = (nextPen + 1) % pens.size();
+        slot.key = key;
+        QPen& qpen = slot.pen;
         if (width > 0) {
             qpen = QPen(toQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             return qpen;

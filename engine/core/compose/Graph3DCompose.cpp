@@ -73,6 +73,23 @@ inline __m128i halvePair(__m128i upper, __m128i lower)
 
 }
 
+void CopyPictureAt(const QImage& from, QImage& to, QPoint at)
+{
+    const QRect area = to.rect() & QRect(at, from.size());
+    if (area.isEmpty())
+        return;
+    if (from.format() != to.format() || from.depth() != 32) {
+        QPainter painter(&to);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(at, from);
+        return;
+    }
+    const auto bytes = static_cast<size_t>(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + static_cast<size_t>(area.left()) * 4,
+                    from.constScanLine(y - at.y()) + static_cast<size_t>(area.left() - at.x()) * 4, bytes);
+}
+
 void HalveBitmap2x2(const QImage& source, QImage& dest)
 {
     if (!isPicture32(source) || !isPicture32(dest))
@@ -443,11 +460,8 @@ void TFrameComposer::RenderTo(const TRect& rect, QImage* bitmap)
     const ScopeExit ownSize([this, w = m_width, h = m_height] { SetSize(w, h); });
     SetSize(rect.Right - rect.Left, rect.Bottom - rect.Top);
     ComposeFrame();
-    if (bitmap && m_outBitmap && !bitmap->isNull()) {
-        QPainter painter(bitmap);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(rect.Left, rect.Top), *m_outBitmap);
-    }
+    if (bitmap && m_outBitmap && !bitmap->isNull())
+        CopyPictureAt(*m_outBitmap, *bitmap, QPoint(rect.Left, rect.Top));
 }
 
 void TFrameComposer::MoveTo(int32_t X, int32_t Y)

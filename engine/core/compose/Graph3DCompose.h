@@ -44,6 +44,11 @@ struct TMetafile {
 void HalveBitmap2x2(const QImage& source, QImage& dest);
 void ShrinkBitmap3x3(const QImage& source, QImage& dest);
 
+// Copies from into to with its top left corner at `at`, as far as to
+// reaches, as a painter in the source mode would: pictures of one 32-bit
+// format row by row, others through a painter.
+void CopyPictureAt(const QImage& from, QImage& to, QPoint at);
+
 // View sizes outside these (inclusive) leave the previous pictures in use.
 inline constexpr int kMinDisplaySide = 10;
 inline constexpr int kMaxDisplayWidth = 1200;
