@@ -244,6 +244,18 @@ struct Canvas::State {
     // pens of one shape do).
     std::vector<QPointF> points;
     std::vector<QPoint> bezierPoints;
+
+    // What the canvas drew on since takeTouched(), grown by a margin that
+    // covers pens and rounding; everything once the image was handed out.
+    QRectF touched;
+    bool touchedAll = false;
+
+    void touch(const QRectF& area, double margin)
+    {
+        touched |= area.adjusted(-margin, -margin, margin, margin);
+    }
+    // The margin a stroke with the canvas's pen needs beyond its points.
+    double penMargin() const { return drawnWidth(dc.pen) / 2.0 + 2; }
     QPainterPath bezier;
     bool bezierBuilt = false;
 
@@ -301,6 +313,7 @@ struct Canvas::State {
         QPainter* painter = begin(*mode);
         if (!painter)
             return;
+        touch(area.controlPointRect(), 2);
         if (area.fillRule() == rule) {
             painter->fillPath(area, brushOf(dc.brush.color));
             if (t_recorder)
@@ -338,6 +351,8 @@ struct Canvas::State {
 
     void stroke(const QPainterPath& outline)
     {
+        if (dc.pen.style != PS_NULL)
+            touch(outline.controlPointRect(), penMargin());
         strokeWith([&](QPainter& painter, QPainter::CompositionMode mode) {
             painter.drawPath(outline);
             if (t_recorder)
@@ -368,6 +383,9 @@ struct Canvas::State {
     void drawPoints(bool closed)
     {
         const int n = static_cast<int>(points.size());
+        const auto [low, high] = std::minmax_element(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+        const auto [top, bottom] = std::minmax_element(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+        touch(QRectF(QPointF(low->x(), top->y()), QPointF(high->x(), bottom->y())), penMargin());
         const auto mode = compositionOf(dc.rop2);
         if (!mode)
             return;
@@ -483,10 +501,21 @@ Canvas::~Canvas() = default;
 QImage* Canvas::image() const
 {
     m->release();
+    m->touchedAll = true;
     return m->image;
 }
 
 void Canvas::release() { m->release(); }
+
+QRect Canvas::takeTouched()
+{
+    QRect area;
+    if (m->image && !m->image->isNull())
+        area = m->touchedAll ? m->image->rect() : (m->touched & QRectF(m->image->rect())).toAlignedRect() & m->image->rect();
+    m->touched = QRectF();
+    m->touchedAll = false;
+    return area;
+}
 
 const LogPen& Canvas::pen() const { return m->dc.pen; }
 void Canvas::setPen(const LogPen& pen) { m->dc.pen = pen; }
@@ -654,6 +683,7 @@ void Canvas::fillRect(const QRect& rect, ColorRef color)
     QPainter* painter = m->begin(QPainter::CompositionMode_SourceOver);
     if (!painter)
         return;
+    m->touch(rect, 1);
     painter->fillRect(rect, toQColor(color));
     if (t_recorder) {
         QPainterPath area;
@@ -666,6 +696,7 @@ void Canvas::setPixel(int x, int y, ColorRef color)
 {
     if (!m->image || !m->image->valid(x, y) || (m->dc.clip && !m->dc.clip->contains(QPoint(x, y))))
         return;
+    m->touch(QRectF(x, y, 1, 1), 1);
     m->image->setPixel(x, y, 0xFF000000u | toQColor(color).rgb());
 }
 
@@ -766,11 +797,13 @@ void Canvas::textOut(int x, int y, const std::string& text)
         QPainterPath cell;
         cell.addRect(QRectF(0, -layout.font.ascent, layout.advance, layout.font.ascent + layout.font.descent));
         cell = layout.frame.map(cell);
+        m->touch(cell.controlPointRect(), 2);
         painter->fillPath(cell, toQColor(m->dc.backgroundColor));
         if (t_recorder)
             t_recorder->fill(*m->image, cell, toQColor(m->dc.backgroundColor), QPainter::CompositionMode_SourceOver, clip);
     }
     glyphs.setFillRule(Qt::WindingFill);
+    m->touch(glyphs.controlPointRect(), 2);
     painter->fillPath(glyphs, toQColor(m->dc.textColor));
     if (t_recorder)
         t_recorder->fill(*m->image, glyphs, toQColor(m->dc.textColor), QPainter::CompositionMode_SourceOver, clip);
@@ -903,6 +936,7 @@ void Canvas::stretchBlt(const QRect& dest, const QImage& src, const QRect& srcRe
         return v >= 0 && v < limit ? int(v) : -1;
     };
 
+    m->touch(area.boundingRect(), 1);
     const QImage source = src.convertToFormat(QImage::Format_RGB32);
     const QColor brushColour = toQColor(m->dc.brush.color);
     const uint32_t pattern = qRgb(brushColour.red(), brushColour.green(), brushColour.blue());

@@ -163,6 +163,10 @@ public:
     // Ends the painter the canvas keeps open on its image; the next drawing
     // call opens one again. The drawing state stays.
     void release();
+    // A rectangle that holds every pixel the canvas drew on since the last
+    // call (the whole image once image() handed it out), and starts anew:
+    // a composer restores only that much of a picture.
+    QRect takeTouched();
 
     const LogPen& pen() const;
     void setPen(const LogPen& pen);

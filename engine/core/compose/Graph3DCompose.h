@@ -42,6 +42,8 @@ struct TMetafile {
 // truncated mean of the 2x2 (3x3) source block under it. Only the rows and
 // columns that the source fully covers are written.
 void HalveBitmap2x2(const QImage& source, QImage& dest);
+// Only the destination pixels within area.
+void HalveBitmap2x2(const QImage& source, QImage& dest, const QRect& area);
 void ShrinkBitmap3x3(const QImage& source, QImage& dest);
 
 // Copies from into to with its top left corner at `at`, as far as to
@@ -160,6 +162,10 @@ private:
     };
 
     void rebuild();
+    // Brings the work picture back to the background picture: the part the
+    // last frame drew on, which it returns, or the whole picture (none
+    // returned) when that part is not known.
+    std::optional<QRect> restoreWork();
     void releaseCanvases();
     void DrawTitle(Surface& bitmap);
     void dropOutput(const std::unique_ptr<Surface>& surface);
@@ -181,6 +187,16 @@ private:
     // The camera the background picture was last drawn under; none since a
     // rebuild.
     std::optional<TCameraPart> m_bkgCamera;
+    // What the last frame left: the part of the work picture that may
+    // differ from the background picture (none: unknown), the part of the
+    // reduced picture its overlay and title drew on, and the pictures'
+    // cache keys then. A picture whose key moved since was painted or
+    // written by someone else and is restored whole.
+    std::optional<QRect> m_workDrawn;
+    std::optional<QRect> m_aaDrawn;
+    qint64 m_workKey = 0;
+    qint64 m_bkgKey = 0;
+    qint64 m_aaKey = 0;
     TMetafile m_metaBkg;
     Surface m_view;
 };
