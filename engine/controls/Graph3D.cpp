@@ -276,7 +276,7 @@ void TDisplay::RenderTo(const TRect& rect, QImage* bitmap)
     Resize();
     ComposeFrame();
     if (bitmap && OutBitmap() && !bitmap->isNull())
-        CopyPictureAt(*OutBitmap(), *bitmap, QPoint(rect.Left, rect.Top));
+        CopyOutTo(*bitmap, QPoint(rect.Left, rect.Top));
 }
 
 void TDisplay::DrawCtrl()

@@ -385,6 +385,8 @@ void TFrameComposer::ComposeFrame()
     if (ActorList)
         ActorList->Draw(this);
     const QRect drawn = m_work->canvas.takeTouched();
+    // What of the frame changed since the last one; none: unknown.
+    std::optional<QRect> changed;
 
     Surface* out = m_work.get();
     if (m_aalias > 0 && m_aa) {
@@ -401,6 +403,8 @@ void TFrameComposer::ComposeFrame()
                 area |= *m_aaDrawn;
             }
             HalveBitmap2x2(m_work->image, m_aa->image, area);
+            if (area != m_aa->image.rect())
+                changed = area;
         } else {
             ShrinkBitmap3x3(m_work->image, m_aa->image);
         }
@@ -416,9 +420,19 @@ void TFrameComposer::ComposeFrame()
     if (out == m_aa.get()) {
         m_aaDrawn = m_aa->canvas.takeTouched();
         m_aaKey = m_aa->image.cacheKey();
+        if (changed)
+            changed = *changed | *m_aaDrawn;
     }
     m_workDrawn = drawn | m_work->canvas.takeTouched();
     m_workKey = m_work->image.cacheKey();
+    if (out == m_work.get() && restored)
+        changed = *restored | *m_workDrawn;
+    // Changes add up over frames that were not copied out.
+    if (m_changedSinceCopy && changed)
+        m_changedSinceCopy = *m_changedSinceCopy | *changed;
+    else
+        m_changedSinceCopy.reset();
+    m_outKey = out->image.cacheKey();
     Composed();
 }
 
@@ -510,7 +524,31 @@ void TFrameComposer::RenderTo(const TRect& rect, QImage* bitmap)
     SetSize(rect.Right - rect.Left, rect.Bottom - rect.Top);
     ComposeFrame();
     if (bitmap && m_outBitmap && !bitmap->isNull())
-        CopyPictureAt(*m_outBitmap, *bitmap, QPoint(rect.Left, rect.Top));
+        CopyOutTo(*bitmap, QPoint(rect.Left, rect.Top));
+}
+
+void TFrameComposer::CopyOutTo(QImage& bitmap, QPoint at)
+{
+    if (!m_outBitmap || bitmap.isNull())
+        return;
+    const QImage& out = *m_outBitmap;
+    // The frame as composed, into the picture as this copy left it.
+    const bool known = m_changedSinceCopy && out.cacheKey() == m_outKey && m_copySource == &out && m_copyTarget == &bitmap
+        && bitmap.cacheKey() == m_copyTargetKey && at == m_copyAt && out.format() == bitmap.format() && isPicture32(out);
+    if (known) {
+        const QRect area = bitmap.rect() & m_changedSinceCopy->translated(at);
+        const auto bytes = static_cast<size_t>(std::max(0, area.width())) * 4;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memcpy(bitmap.scanLine(y) + static_cast<size_t>(area.left()) * 4,
+                        out.constScanLine(y - at.y()) + static_cast<size_t>(area.left() - at.x()) * 4, bytes);
+    } else {
+        CopyPictureAt(out, bitmap, at);
+    }
+    m_copyTarget = &bitmap;
+    m_copyTargetKey = bitmap.cacheKey();
+    m_copyAt = at;
+    m_copySource = &out;
+    m_changedSinceCopy = QRect();
 }
 
 void TFrameComposer::MoveTo(int32_t X, int32_t Y)

@@ -115,6 +115,10 @@ public:
     // at rect's top-left corner; the view keeps its own size. Without
     // anti-aliasing the picture carries the 2-pixel margin.
     virtual void RenderTo(const TRect& rect, QImage* bitmap);
+    // Copies OutBitmap into bitmap with its top left corner at `at`, as
+    // CopyPictureAt does. Into the picture it copied to last time, left as
+    // it was then, only the part of the frame that changed since goes.
+    void CopyOutTo(QImage& bitmap, QPoint at);
     // Move to, or draw a line in color to, a world point on the work picture
     // (the view picture while inactive).
     void MoveTo(int32_t X, int32_t Y);
@@ -197,6 +201,15 @@ private:
     qint64 m_workKey = 0;
     qint64 m_bkgKey = 0;
     qint64 m_aaKey = 0;
+    // The part of OutBitmap that changed since the last CopyOutTo (none:
+    // unknown), and where that copy went: the picture, its cache key after
+    // the copy, the corner and the frame copied.
+    std::optional<QRect> m_changedSinceCopy;
+    const QImage* m_copyTarget = nullptr;
+    qint64 m_copyTargetKey = 0;
+    QPoint m_copyAt;
+    const QImage* m_copySource = nullptr;
+    qint64 m_outKey = 0;
     TMetafile m_metaBkg;
     Surface m_view;
 };

@@ -282,23 +282,26 @@ TEST(Display, EveryFrameStartsFromTheCachedBackground)
     }
 }
 
-// A display restores and reduces only what the last frame and this one drew
-// on; frame after frame it must show what a fresh display shows for the same
-// scene, also when the last frame was painted over from outside or carried
-// a title.
+// A display restores, reduces and copies out only what the last frame and
+// this one drew on; frame after frame it must show, and render into the same
+// window picture, what a fresh display shows for the same scene, also when
+// the last frame or the window was painted over from outside or the frame
+// carried a title.
 TEST(Display, EachFrameMatchesAFreshDisplay)
 {
     const struct {
         const char* name;
-        std::function<void(TDisplay&)> disturb;
+        std::function<void(TDisplay&, QImage&)> disturb;
     } between[] = {
-        { "nothing", [](TDisplay&) {} },
-        { "painter on the frame", [](TDisplay& d) { QPainter(d.OutBitmap()).fillRect(3, 3, 30, 20, Qt::green); } },
-        { "pixel of the frame", [](TDisplay& d) { d.OutBitmap()->setPixel(20, 12, 0xFF00FF00u); } },
-        { "line on the work picture", [](TDisplay& d) {
+        { "nothing", [](TDisplay&, QImage&) {} },
+        { "painter on the frame", [](TDisplay& d, QImage&) { QPainter(d.OutBitmap()).fillRect(3, 3, 30, 20, Qt::green); } },
+        { "pixel of the frame", [](TDisplay& d, QImage&) { d.OutBitmap()->setPixel(20, 12, 0xFF00FF00u); } },
+        { "line on the work picture", [](TDisplay& d, QImage&) {
              d.MoveTo(-1000, 0);
              d.LineTo(1000, 300, 0x0000FF00);
          } },
+        { "painter on the window", [](TDisplay&, QImage& window) { QPainter(&window).fillRect(50, 20, 20, 15, Qt::green); } },
+        { "frame composed but not rendered", [](TDisplay& d, QImage&) { d.ComposeFrame(); } },
     };
     for (int aalias : { 0, 1 })
         for (const auto& disturbance : between) {
@@ -316,16 +319,24 @@ TEST(Display, EachFrameMatchesAFreshDisplay)
             };
             Rig rig(80, 40, aalias);
             rig.display.ActorList = &scene;
+            QImage window(80, 40, QImage::Format_RGB32);
+            window.fill(Qt::black);
+            const TRect whole { 0, 0, 80, 40 };
             for (int frame = 0; frame < 6; ++frame) {
                 position = frame * 13;
                 const std::string title = frame == 2 ? "xA title" : "";
                 rig.display.SetTitl(title);
-                const QImage shown = rig.compose().copy();
+                rig.display.RenderTo(whole, &window);
                 Rig fresh(80, 40, aalias);
                 fresh.display.ActorList = &scene;
                 fresh.display.SetTitl(title);
-                EXPECT_TRUE(shown == fresh.compose()) << "frame " << frame;
-                disturbance.disturb(rig.display);
+                QImage freshWindow(80, 40, QImage::Format_RGB32);
+                fresh.display.RenderTo(whole, &freshWindow);
+                EXPECT_TRUE(window == freshWindow) << "frame " << frame;
+                ASSERT_NE(rig.display.OutBitmap(), nullptr);
+                EXPECT_TRUE(*rig.display.OutBitmap() == *fresh.display.OutBitmap()) << "frame " << frame;
+                position = frame * 13 + 5;
+                disturbance.disturb(rig.display, window);
             }
         }
 }
