@@ -275,11 +275,8 @@ void TDisplay::RenderTo(const TRect& rect, QImage* bitmap)
     resize(rect.Right - rect.Left, rect.Bottom - rect.Top);
     Resize();
     ComposeFrame();
-    if (bitmap && OutBitmap() && !bitmap->isNull()) {
-        QPainter painter(bitmap);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(rect.Left, rect.Top), *OutBitmap());
-    }
+    if (bitmap && OutBitmap() && !bitmap->isNull())
+        CopyOutTo(*bitmap, QPoint(rect.Left, rect.Top));
 }
 
 void TDisplay::DrawCtrl()

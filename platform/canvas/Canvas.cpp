@@ -11,6 +11,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -80,14 +81,15 @@ int drawnWidth(const LogPen& pen)
 }
 
 // On and off runs of the dash styles of one-pixel pens, in pixels.
-QList<qreal> dashesOf(int style)
+const QList<qreal>& dashesOf(int style)
 {
+    static const QList<qreal> none, dash { 18, 6 }, dot { 3, 3 }, dashDot { 9, 6, 3, 6 }, dashDotDot { 9, 3, 3, 3, 3, 3 };
     switch (style) {
-    case PS_DASH: return { 18, 6 };
-    case PS_DOT: return { 3, 3 };
-    case PS_DASHDOT: return { 9, 6, 3, 6 };
-    case PS_DASHDOTDOT: return { 9, 3, 3, 3, 3, 3 };
-    default: return {};
+    case PS_DASH: return dash;
+    case PS_DOT: return dot;
+    case PS_DASHDOT: return dashDot;
+    case PS_DASHDOTDOT: return dashDotDot;
+    default: return none;
     }
 }
 
@@ -216,6 +218,93 @@ struct Canvas::State {
         painting = false;
     }
 
+    // Pens and the brush handed to the painter, rebuilt only when what they
+    // are made of changes: a shape's pens repeat from shape to shape, and
+    // the painter skips a pen or brush that it already holds.
+    struct PenKey {
+        ColorRef color = 0;
+        int width = 0;
+        int style = PS_SOLID;
+        bool gaps = false;
+        bool operator==(const PenKey&) const = default;
+    };
+    // A shape's outer and inner pens and the gaps' pens take turns.
+    struct KeptPen {
+        std::optional<PenKey> key;
+        QPen pen;
+    };
+    std::array<KeptPen, 4> pens;
+    size_t nextPen = 0;
+    std::optional<ColorRef> brushKey;
+    QBrush qbrush;
+
+    // Reused from shape to shape so that drawing a figure allocates
+    // nothing: its points, and the last Bezier figure built, drawn again as
+    // it is when the next call brings the same points (the fill and the two
+    // pens of one shape do).
+    std::vector<QPointF> points;
+    std::vector<QPoint> bezierPoints;
+
+    // What the canvas drew on since takeTouched(), grown by a margin that
+    // covers pens and rounding; everything once the image was handed out.
+    QRectF touched;
+    bool touchedAll = false;
+
+    void touch(const QRectF& area, double margin)
+    {
+        touched |= area.adjusted(-margin, -margin, margin, margin);
+    }
+    // The margin a stroke with the canvas's pen needs beyond its points.
+    double penMargin() const { return drawnWidth(dc.pen) / 2.0 + 2; }
+    QPainterPath bezier;
+    bool bezierBuilt = false;
+
+    // A one-pixel pen (width 0) with a dash style, or the pen of the gaps
+    // between its dashes; wider pens are solid with round ends.
+    const QPen& penOf(ColorRef color, int width, int style, bool gaps)
+    {
+        const QList<qreal>& dashes = dashesOf(style);
+        const PenKey key { color, width, width > 0 || dashes.isEmpty() ? PS_SOLID : style, gaps };
+        for (const KeptPen& kept : pens)
+            if (kept.key == key)
+                return kept.pen;
+        KeptPen& slot = pens[nextPen];
+        nextPen = (nextPen + 1) % pens.size();
+        slot.key = key;
+        QPen& qpen = slot.pen;
+        if (width > 0) {
+            qpen = QPen(toQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+            return qpen;
+        }
+        // One pixel wide; the flat cap leaves out the far end pixel.
+        qpen = QPen(toQColor(color), 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        if (dashes.isEmpty())
+            return qpen;
+        if (!gaps) {
+            qpen.setDashPattern(dashes);
+            return qpen;
+        }
+        // The gaps: the same runs shifted by one, starting where the first
+        // dash ends.
+        QList<qreal> shifted = dashes.mid(1);
+        shifted << dashes.first();
+        qpen.setDashPattern(shifted);
+        qreal period = 0;
+        for (qreal run : dashes)
+            period += run;
+        qpen.setDashOffset(period - dashes.first());
+        return qpen;
+    }
+
+    const QBrush& brushOf(ColorRef color)
+    {
+        if (brushKey != color) {
+            brushKey = color;
+            qbrush = QBrush(toQColor(color));
+        }
+        return qbrush;
+    }
+
     void fill(const QPainterPath& area, Qt::FillRule rule)
     {
         const auto mode = compositionOf(dc.rop2);
@@ -224,53 +313,129 @@ struct Canvas::State {
         QPainter* painter = begin(*mode);
         if (!painter)
             return;
+        touch(area.controlPointRect(), 2);
+        if (area.fillRule() == rule) {
+            painter->fillPath(area, brushOf(dc.brush.color));
+            if (t_recorder)
+                t_recorder->fill(*image, area, toQColor(dc.brush.color), *mode, dc.clip ? &*dc.clip : nullptr);
+            return;
+        }
         QPainterPath filled = area;
         filled.setFillRule(rule);
-        painter->fillPath(filled, toQColor(dc.brush.color));
+        painter->fillPath(filled, brushOf(dc.brush.color));
         if (t_recorder)
             t_recorder->fill(*image, filled, toQColor(dc.brush.color), *mode, dc.clip ? &*dc.clip : nullptr);
     }
 
-    void stroke(const QPainterPath& outline)
+    // Strokes with the canvas's pen, and for a dashed one-pixel pen in the
+    // opaque background mode the gaps in the background colour: draw draws
+    // the outline with the pen the painter holds and no brush.
+    template <class Draw>
+    void strokeWith(Draw&& draw)
     {
         const auto mode = compositionOf(dc.rop2);
         if (dc.pen.style == PS_NULL || !mode)
             return;
-        QPainter* open = begin(*mode);
-        if (!open)
+        QPainter* painter = begin(*mode);
+        if (!painter)
             return;
-        QPainter& painter = *open;
-        painter.setBrush(Qt::NoBrush);
-        const auto draw = [&](const QPen& pen) {
-            painter.setPen(pen);
+        painter->setBrush(Qt::NoBrush);
+        const int width = drawnWidth(dc.pen);
+        painter->setPen(penOf(dc.pen.color, width, dc.pen.style, false));
+        draw(*painter, *mode);
+        if (width > 0 || dashesOf(dc.pen.style).isEmpty() || dc.transparent)
+            return;
+        painter->setPen(penOf(dc.backgroundColor, 0, dc.pen.style, true));
+        draw(*painter, *mode);
+    }
+
+    void stroke(const QPainterPath& outline)
+    {
+        if (dc.pen.style != PS_NULL)
+            touch(outline.controlPointRect(), penMargin());
+        strokeWith([&](QPainter& painter, QPainter::CompositionMode mode) {
             painter.drawPath(outline);
             if (t_recorder)
-                t_recorder->stroke(*image, outline, pen, *mode, dc.clip ? &*dc.clip : nullptr);
-        };
+                t_recorder->stroke(*image, outline, painter.pen(), mode, dc.clip ? &*dc.clip : nullptr);
+        });
+    }
+
+    // Takes the points of a polyline or polygon into `points` as a path of
+    // them would hold them: a point equal to the one before adds nothing,
+    // and a polygon that comes back to its start closes there. False when
+    // too few are left to draw straight from the points.
+    bool takePoints(const QPoint* from, int count, bool closed)
+    {
+        points.clear();
+        for (int i = 0; i < count; ++i) {
+            const QPointF p = pointF(from[i]);
+            if (points.empty() || points.back() != p)
+                points.push_back(p);
+        }
+        if (closed && points.size() > 1 && points.back() == points.front())
+            points.pop_back();
+        return points.size() >= (closed ? 3u : 2u);
+    }
+
+    // Draws the points taken by takePoints: a polygon filled with the brush
+    // by the fill mode and outlined, or a polyline. The painter draws them
+    // without building a path, which is what most of a shape's time went on.
+    void drawPoints(bool closed)
+    {
+        const int n = static_cast<int>(points.size());
+        const auto [low, high] = std::minmax_element(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
+        const auto [top, bottom] = std::minmax_element(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
+        touch(QRectF(QPointF(low->x(), top->y()), QPointF(high->x(), bottom->y())), penMargin());
+        const auto mode = compositionOf(dc.rop2);
+        if (!mode)
+            return;
+        const bool filled = closed && !dc.brush.hollow;
+        const bool stroked = dc.pen.style != PS_NULL;
         const int width = drawnWidth(dc.pen);
-        if (width > 0) {
-            draw(QPen(toQColor(dc.pen.color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        const bool plainPen = width > 0 || dashesOf(dc.pen.style).isEmpty() || dc.transparent;
+        if (filled && (!stroked || plainPen)) {
+            // The painter fills and then outlines, as fill and stroke do.
+            QPainter* painter = begin(*mode);
+            if (!painter)
+                return;
+            if (stroked)
+                painter->setPen(penOf(dc.pen.color, width, dc.pen.style, false));
+            else
+                painter->setPen(Qt::NoPen);
+            painter->setBrush(brushOf(dc.brush.color));
+            painter->drawPolygon(points.data(), n, fillRuleOf(dc.fillMode));
             return;
         }
-        // One pixel wide; the flat cap leaves out the far end pixel.
-        QPen pen(toQColor(dc.pen.color), 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
-        const QList<qreal> dashes = dashesOf(dc.pen.style);
-        if (!dashes.isEmpty())
-            pen.setDashPattern(dashes);
-        draw(pen);
-        if (dashes.isEmpty() || dc.transparent)
-            return;
-        // The gaps: the same runs shifted by one, starting where the first
-        // dash ends.
-        QList<qreal> gaps = dashes.mid(1);
-        gaps << dashes.first();
-        pen.setColor(toQColor(dc.backgroundColor));
-        pen.setDashPattern(gaps);
-        qreal period = 0;
-        for (qreal run : dashes)
-            period += run;
-        pen.setDashOffset(period - dashes.first());
-        draw(pen);
+        if (filled) {
+            QPainter* painter = begin(*mode);
+            if (!painter)
+                return;
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(brushOf(dc.brush.color));
+            painter->drawPolygon(points.data(), n, fillRuleOf(dc.fillMode));
+        }
+        strokeWith([&](QPainter& painter, QPainter::CompositionMode) {
+            if (closed)
+                painter.drawPolygon(points.data(), n);
+            else
+                painter.drawPolyline(points.data(), n);
+        });
+    }
+
+    // The Bezier figure of the points, built again only when they differ
+    // from the last ones.
+    const QPainterPath& bezierOf(const QPoint* from, int count)
+    {
+        if (bezierBuilt && bezierPoints.size() == static_cast<size_t>(count) && std::equal(bezierPoints.begin(), bezierPoints.end(), from))
+            return bezier;
+        bezierBuilt = true;
+        bezierPoints.assign(from, from + count);
+        bezier.clear();
+        bezier.setFillRule(fillRuleOf(dc.fillMode));
+        bezier.moveTo(pointF(from[0]));
+        for (int i = 1; i + 2 < count; i += 3)
+            bezier.cubicTo(pointF(from[i]), pointF(from[i + 1]), pointF(from[i + 2]));
+        return bezier;
     }
 
     // Adds a figure to the open path, or draws it: filled when closed.
@@ -336,10 +501,21 @@ Canvas::~Canvas() = default;
 QImage* Canvas::image() const
 {
     m->release();
+    m->touchedAll = true;
     return m->image;
 }
 
 void Canvas::release() { m->release(); }
+
+QRect Canvas::takeTouched()
+{
+    QRect area;
+    if (m->image && !m->image->isNull())
+        area = m->touchedAll ? m->image->rect() : (m->touched & QRectF(m->image->rect())).toAlignedRect() & m->image->rect();
+    m->touched = QRectF();
+    m->touchedAll = false;
+    return area;
+}
 
 const LogPen& Canvas::pen() const { return m->dc.pen; }
 void Canvas::setPen(const LogPen& pen) { m->dc.pen = pen; }
@@ -420,6 +596,11 @@ void Canvas::polyline(const QPoint* points, int count)
 {
     if (!points || count < 2)
         return;
+    // A recorder sees every figure as the path it is.
+    if (m->pathState != PathState::Open && !t_recorder && m->takePoints(points, count, false)) {
+        m->drawPoints(false);
+        return;
+    }
     m->figure(openFigure(points, count), false);
 }
 
@@ -427,6 +608,10 @@ void Canvas::polygon(const QPoint* points, int count)
 {
     if (!points || count < 2)
         return;
+    if (m->pathState != PathState::Open && !t_recorder && m->takePoints(points, count, true)) {
+        m->drawPoints(true);
+        return;
+    }
     QPainterPath figure = openFigure(points, count);
     figure.closeSubpath();
     m->figure(figure, true);
@@ -436,7 +621,28 @@ void Canvas::polyBezier(const QPoint* points, int count)
 {
     if (!points || count < 4 || (count - 1) % 3 != 0)
         return;
+    if (m->pathState != PathState::Open && !t_recorder) {
+        m->stroke(m->bezierOf(points, count));
+        return;
+    }
     m->figure(bezierFigure(points, count), false);
+}
+
+void Canvas::fillPolyBezier(const QPoint* points, int count)
+{
+    // As a path of the figure would: whatever path there was goes.
+    if (m->pathState != PathState::None) {
+        m->pathState = PathState::None;
+        m->path = QPainterPath();
+    }
+    m->pathWidened = false;
+    if (!points || count < 4 || (count - 1) % 3 != 0)
+        return;
+    if (t_recorder) {
+        m->fill(bezierFigure(points, count), fillRuleOf(m->dc.fillMode));
+        return;
+    }
+    m->fill(m->bezierOf(points, count), fillRuleOf(m->dc.fillMode));
 }
 
 void Canvas::rectangle(int left, int top, int right, int bottom)
@@ -477,6 +683,7 @@ void Canvas::fillRect(const QRect& rect, ColorRef color)
     QPainter* painter = m->begin(QPainter::CompositionMode_SourceOver);
     if (!painter)
         return;
+    m->touch(rect, 1);
     painter->fillRect(rect, toQColor(color));
     if (t_recorder) {
         QPainterPath area;
@@ -489,6 +696,7 @@ void Canvas::setPixel(int x, int y, ColorRef color)
 {
     if (!m->image || !m->image->valid(x, y) || (m->dc.clip && !m->dc.clip->contains(QPoint(x, y))))
         return;
+    m->touch(QRectF(x, y, 1, 1), 1);
     m->image->setPixel(x, y, 0xFF000000u | toQColor(color).rgb());
 }
 
@@ -589,11 +797,13 @@ void Canvas::textOut(int x, int y, const std::string& text)
         QPainterPath cell;
         cell.addRect(QRectF(0, -layout.font.ascent, layout.advance, layout.font.ascent + layout.font.descent));
         cell = layout.frame.map(cell);
+        m->touch(cell.controlPointRect(), 2);
         painter->fillPath(cell, toQColor(m->dc.backgroundColor));
         if (t_recorder)
             t_recorder->fill(*m->image, cell, toQColor(m->dc.backgroundColor), QPainter::CompositionMode_SourceOver, clip);
     }
     glyphs.setFillRule(Qt::WindingFill);
+    m->touch(glyphs.controlPointRect(), 2);
     painter->fillPath(glyphs, toQColor(m->dc.textColor));
     if (t_recorder)
         t_recorder->fill(*m->image, glyphs, toQColor(m->dc.textColor), QPainter::CompositionMode_SourceOver, clip);
@@ -726,6 +936,7 @@ void Canvas::stretchBlt(const QRect& dest, const QImage& src, const QRect& srcRe
         return v >= 0 && v < limit ? int(v) : -1;
     };
 
+    m->touch(area.boundingRect(), 1);
     const QImage source = src.convertToFormat(QImage::Format_RGB32);
     const QColor brushColour = toQColor(m->dc.brush.color);
     const uint32_t pattern = qRgb(brushColour.red(), brushColour.green(), brushColour.blue());

@@ -163,6 +163,10 @@ public:
     // Ends the painter the canvas keeps open on its image; the next drawing
     // call opens one again. The drawing state stays.
     void release();
+    // A rectangle that holds every pixel the canvas drew on since the last
+    // call (the whole image once image() handed it out), and starts anew:
+    // a composer restores only that much of a picture.
+    QRect takeTouched();
 
     const LogPen& pen() const;
     void setPen(const LogPen& pen);
@@ -202,6 +206,10 @@ public:
     void polygon(const QPoint* points, int count);
     // A start point and three points per segment; other counts draw nothing.
     void polyBezier(const QPoint* points, int count);
+    // Fills the figure polyBezier draws, closed by a straight line, with the
+    // brush by the fill mode and without an outline: a path of the figure
+    // filled, and like that it ends whatever path there was.
+    void fillPolyBezier(const QPoint* points, int count);
     // Right and bottom edges excluded, as GDI draws them: the pen covers
     // left..right-1, the brush the inside, and without a pen the figure is
     // one pixel smaller. An inside-frame pen wider than one pixel stays

@@ -715,3 +715,83 @@ TEST(Canvas, OnePainterStaysOpenUntilReleased)
     canvas.rectangle(40, 40, 50, 50);
     EXPECT_EQ(at(image, 45, 45), kWhite);
 }
+
+// Polygons, polylines and Bezier curves drawn straight from their points
+// must leave the very pixels the same figures leave when built as a path and
+// filled and stroked: figures with repeated points and with a closing point,
+// every kind of pen, raster operations over a patterned picture, both fill
+// modes, a clip.
+TEST(Canvas, FiguresDrawnDirectlyMatchTheSamePaths)
+{
+    const std::vector<QPoint> starPoints = star({ 30, 30 }, 25);
+    const std::vector<QPoint> repeated = { { 5, 5 }, { 5, 5 }, { 50, 8 }, { 50, 8 }, { 40, 50 }, { 8, 40 }, { 5, 5 } };
+    const std::vector<QPoint> sliver = { { 10, 10 }, { 50, 50 }, { 10, 10 } };
+    const std::vector<QPoint> curve = { { 5, 30 }, { 5, 0 }, { 55, 0 }, { 55, 30 }, { 55, 60 }, { 5, 60 }, { 5, 30 } };
+    const std::vector<QPoint> twice = { { 10, 50 }, { 10, 50 }, { 30, 5 }, { 50, 50 } };
+    const struct {
+        const char* name;
+        const std::vector<QPoint>* points;
+        bool bezier;
+    } figures[] = { { "star", &starPoints, false }, { "repeated points", &repeated, false }, { "there and back", &sliver, false },
+                    { "closed curve", &curve, true }, { "curve with repeats", &twice, true } };
+    const LogPen pens[] = { { PS_SOLID, 0, kBlue }, { PS_DASHDOT, 1, kBlue }, { PS_SOLID, 5, kBlue }, { PS_NULL, 0, 0 } };
+    const int rops[] = { R2_COPYPEN, R2_XORPEN, R2_MERGEPEN };
+    const QRegion clip(QRect(0, 0, 40, 45));
+
+    for (const auto& figure : figures) {
+        const QPoint* points = figure.points->data();
+        const int count = static_cast<int>(figure.points->size());
+        for (const LogPen& pen : pens)
+            for (int rop : rops)
+                for (int fillMode : { ALTERNATE, WINDING })
+                    for (bool transparent : { false, true })
+                        for (bool clipped : { false, true }) {
+                            SCOPED_TRACE(testing::Message() << figure.name << " pen " << pen.style << "/" << pen.width << " rop " << rop
+                                                            << " fill " << fillMode << " transparent " << transparent << " clipped " << clipped);
+                            QImage direct = patterned(64, 64);
+                            QImage viaPath = direct;
+                            Canvas a(&direct);
+                            Canvas b(&viaPath);
+                            for (Canvas* c : { &a, &b }) {
+                                c->setPen(pen);
+                                c->setBrush({ false, kRed });
+                                c->setRop2(rop);
+                                c->setPolyFillMode(fillMode);
+                                c->setTransparentBackground(transparent);
+                                c->setBackgroundColor(0x0000FF00);
+                                c->setClipRegion(clipped ? &clip : nullptr);
+                            }
+                            if (figure.bezier) {
+                                // Fill, outline and the same curve again, as a
+                                // shape draws it.
+                                a.fillPolyBezier(points, count);
+                                a.polyBezier(points, count);
+                                a.polyBezier(points, count);
+                                b.beginPath();
+                                b.polyBezier(points, count);
+                                b.endPath();
+                                b.fillPath();
+                                for (int i = 0; i < 2; ++i) {
+                                    b.beginPath();
+                                    b.polyBezier(points, count);
+                                    b.endPath();
+                                    b.strokePath();
+                                }
+                            } else {
+                                a.polygon(points, count);
+                                a.polyline(points, count);
+                                b.beginPath();
+                                b.polygon(points, count);
+                                b.endPath();
+                                b.strokeAndFillPath();
+                                b.beginPath();
+                                b.polyline(points, count);
+                                b.endPath();
+                                b.strokePath();
+                            }
+                            a.release();
+                            b.release();
+                            EXPECT_TRUE(direct == viaPath);
+                        }
+    }
+}

@@ -73,17 +73,41 @@ inline __m128i halvePair(__m128i upper, __m128i lower)
 
 }
 
+void CopyPictureAt(const QImage& from, QImage& to, QPoint at)
+{
+    const QRect area = to.rect() & QRect(at, from.size());
+    if (area.isEmpty())
+        return;
+    if (from.format() != to.format() || from.depth() != 32) {
+        QPainter painter(&to);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.drawImage(at, from);
+        return;
+    }
+    const auto bytes = static_cast<size_t>(area.width()) * 4;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(to.scanLine(y) + static_cast<size_t>(area.left()) * 4,
+                    from.constScanLine(y - at.y()) + static_cast<size_t>(area.left() - at.x()) * 4, bytes);
+}
+
 void HalveBitmap2x2(const QImage& source, QImage& dest)
+{
+    HalveBitmap2x2(source, dest, dest.rect());
+}
+
+void HalveBitmap2x2(const QImage& source, QImage& dest, const QRect& area)
 {
     if (!isPicture32(source) || !isPicture32(dest))
         return;
-    const int rows = std::min(dest.height(), source.height() / 2);
-    const int columns = std::min(dest.width(), source.width() / 2);
-    for (int y = 0; y < rows; ++y) {
+    const QRect part = area & QRect(0, 0, std::min(dest.width(), source.width() / 2), std::min(dest.height(), source.height() / 2));
+    if (part.isEmpty())
+        return;
+    const int columns = part.right() + 1;
+    for (int y = part.top(); y <= part.bottom(); ++y) {
         const auto* upper = reinterpret_cast<const uint32_t*>(source.constScanLine(2 * y));
         const auto* lower = reinterpret_cast<const uint32_t*>(source.constScanLine(2 * y + 1));
         auto* out = reinterpret_cast<uint32_t*>(dest.scanLine(y));
-        int x = 0;
+        int x = part.left();
 #if defined(__SSE2__)
         const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
         for (; x + 4 <= columns; x += 4) {
@@ -356,25 +380,81 @@ void TFrameComposer::ComposeFrame()
         return;
 
     Dirty = false;
-    copyPicture(m_bkg->image, m_work->image);
+    const std::optional<QRect> restored = restoreWork();
     tp3d::Canvas = &m_work->canvas;
     if (ActorList)
         ActorList->Draw(this);
+    const QRect drawn = m_work->canvas.takeTouched();
+    // What of the frame changed since the last one; none: unknown.
+    std::optional<QRect> changed;
 
     Surface* out = m_work.get();
     if (m_aalias > 0 && m_aa) {
-        if (m_aalias == 1)
-            HalveBitmap2x2(m_work->image, m_aa->image);
-        else
+        if (m_aalias == 1) {
+            // The reduced picture holds the last frame: only the blocks
+            // under what that frame or this one drew, and under the last
+            // overlay and title, change.
+            QRect area = m_aa->image.rect();
+            if (restored && m_aaDrawn && m_aaKey == m_aa->image.cacheKey()) {
+                const QRect changed = *restored | drawn;
+                area = QRect(QPoint(changed.left() / 2, changed.top() / 2), QPoint(changed.right() / 2, changed.bottom() / 2));
+                if (changed.isEmpty())
+                    area = QRect();
+                area |= *m_aaDrawn;
+            }
+            HalveBitmap2x2(m_work->image, m_aa->image, area);
+            if (area != m_aa->image.rect())
+                changed = area;
+        } else {
             ShrinkBitmap3x3(m_work->image, m_aa->image);
+        }
         out = m_aa.get();
+        m_aa->canvas.takeTouched();
     }
+    m_aaDrawn.reset();
     PaintOverlay(out->canvas);
     m_outBitmap = &out->image;
 
     DrawTitle(*out);
     releaseCanvases();
+    if (out == m_aa.get()) {
+        m_aaDrawn = m_aa->canvas.takeTouched();
+        m_aaKey = m_aa->image.cacheKey();
+        if (changed)
+            changed = *changed | *m_aaDrawn;
+    }
+    m_workDrawn = drawn | m_work->canvas.takeTouched();
+    m_workKey = m_work->image.cacheKey();
+    if (out == m_work.get() && restored)
+        changed = *restored | *m_workDrawn;
+    // Changes add up over frames that were not copied out.
+    if (m_changedSinceCopy && changed)
+        m_changedSinceCopy = *m_changedSinceCopy | *changed;
+    else
+        m_changedSinceCopy.reset();
+    m_outKey = out->image.cacheKey();
     Composed();
+}
+
+std::optional<QRect> TFrameComposer::restoreWork()
+{
+    QImage& work = m_work->image;
+    const QImage& bkg = m_bkg->image;
+    std::optional<QRect> copied;
+    if (m_workDrawn && m_workKey == work.cacheKey() && m_bkgKey == bkg.cacheKey() && work.size() == bkg.size()
+        && work.format() == bkg.format() && isPicture32(work)) {
+        const QRect area = *m_workDrawn & work.rect();
+        const auto bytes = static_cast<size_t>(std::max(0, area.width())) * 4;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memcpy(work.scanLine(y) + static_cast<size_t>(area.left()) * 4, bkg.constScanLine(y) + static_cast<size_t>(area.left()) * 4, bytes);
+        copied = area;
+    } else {
+        copyPicture(bkg, work);
+    }
+    m_workDrawn.reset();
+    m_bkgKey = bkg.cacheKey();
+    m_work->canvas.takeTouched();
+    return copied;
 }
 
 void TFrameComposer::DrawTitle(Surface& bitmap)
@@ -443,11 +523,32 @@ void TFrameComposer::RenderTo(const TRect& rect, QImage* bitmap)
     const ScopeExit ownSize([this, w = m_width, h = m_height] { SetSize(w, h); });
     SetSize(rect.Right - rect.Left, rect.Bottom - rect.Top);
     ComposeFrame();
-    if (bitmap && m_outBitmap && !bitmap->isNull()) {
-        QPainter painter(bitmap);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.drawImage(QPoint(rect.Left, rect.Top), *m_outBitmap);
+    if (bitmap && m_outBitmap && !bitmap->isNull())
+        CopyOutTo(*bitmap, QPoint(rect.Left, rect.Top));
+}
+
+void TFrameComposer::CopyOutTo(QImage& bitmap, QPoint at)
+{
+    if (!m_outBitmap || bitmap.isNull())
+        return;
+    const QImage& out = *m_outBitmap;
+    // The frame as composed, into the picture as this copy left it.
+    const bool known = m_changedSinceCopy && out.cacheKey() == m_outKey && m_copySource == &out && m_copyTarget == &bitmap
+        && bitmap.cacheKey() == m_copyTargetKey && at == m_copyAt && out.format() == bitmap.format() && isPicture32(out);
+    if (known) {
+        const QRect area = bitmap.rect() & m_changedSinceCopy->translated(at);
+        const auto bytes = static_cast<size_t>(std::max(0, area.width())) * 4;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            std::memcpy(bitmap.scanLine(y) + static_cast<size_t>(area.left()) * 4,
+                        out.constScanLine(y - at.y()) + static_cast<size_t>(area.left() - at.x()) * 4, bytes);
+    } else {
+        CopyPictureAt(out, bitmap, at);
     }
+    m_copyTarget = &bitmap;
+    m_copyTargetKey = bitmap.cacheKey();
+    m_copyAt = at;
+    m_copySource = &out;
+    m_changedSinceCopy = QRect();
 }
 
 void TFrameComposer::MoveTo(int32_t X, int32_t Y)

@@ -42,7 +42,14 @@ struct TMetafile {
 // truncated mean of the 2x2 (3x3) source block under it. Only the rows and
 // columns that the source fully covers are written.
 void HalveBitmap2x2(const QImage& source, QImage& dest);
+// Only the destination pixels within area.
+void HalveBitmap2x2(const QImage& source, QImage& dest, const QRect& area);
 void ShrinkBitmap3x3(const QImage& source, QImage& dest);
+
+// Copies from into to with its top left corner at `at`, as far as to
+// reaches, as a painter in the source mode would: pictures of one 32-bit
+// format row by row, others through a painter.
+void CopyPictureAt(const QImage& from, QImage& to, QPoint at);
 
 // View sizes outside these (inclusive) leave the previous pictures in use.
 inline constexpr int kMinDisplaySide = 10;
@@ -108,6 +115,10 @@ public:
     // at rect's top-left corner; the view keeps its own size. Without
     // anti-aliasing the picture carries the 2-pixel margin.
     virtual void RenderTo(const TRect& rect, QImage* bitmap);
+    // Copies OutBitmap into bitmap with its top left corner at `at`, as
+    // CopyPictureAt does. Into the picture it copied to last time, left as
+    // it was then, only the part of the frame that changed since goes.
+    void CopyOutTo(QImage& bitmap, QPoint at);
     // Move to, or draw a line in color to, a world point on the work picture
     // (the view picture while inactive).
     void MoveTo(int32_t X, int32_t Y);
@@ -155,6 +166,10 @@ private:
     };
 
     void rebuild();
+    // Brings the work picture back to the background picture: the part the
+    // last frame drew on, which it returns, or the whole picture (none
+    // returned) when that part is not known.
+    std::optional<QRect> restoreWork();
     void releaseCanvases();
     void DrawTitle(Surface& bitmap);
     void dropOutput(const std::unique_ptr<Surface>& surface);
@@ -176,6 +191,25 @@ private:
     // The camera the background picture was last drawn under; none since a
     // rebuild.
     std::optional<TCameraPart> m_bkgCamera;
+    // What the last frame left: the part of the work picture that may
+    // differ from the background picture (none: unknown), the part of the
+    // reduced picture its overlay and title drew on, and the pictures'
+    // cache keys then. A picture whose key moved since was painted or
+    // written by someone else and is restored whole.
+    std::optional<QRect> m_workDrawn;
+    std::optional<QRect> m_aaDrawn;
+    qint64 m_workKey = 0;
+    qint64 m_bkgKey = 0;
+    qint64 m_aaKey = 0;
+    // The part of OutBitmap that changed since the last CopyOutTo (none:
+    // unknown), and where that copy went: the picture, its cache key after
+    // the copy, the corner and the frame copied.
+    std::optional<QRect> m_changedSinceCopy;
+    const QImage* m_copyTarget = nullptr;
+    qint64 m_copyTargetKey = 0;
+    QPoint m_copyAt;
+    const QImage* m_copySource = nullptr;
+    qint64 m_outKey = 0;
     TMetafile m_metaBkg;
     Surface m_view;
 };

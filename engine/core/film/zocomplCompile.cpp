@@ -255,6 +255,7 @@ bool TCassetteCompiler::Compile()
         m_loaded.clear();
         m_current.clear();
         m_currentBytes = 0;
+        m_mediaExists.clear();
     });
     // Each file the compile reads is looked up on disk once.
     const platform::PathLookupScope paths;
@@ -466,9 +467,15 @@ void TCassetteCompiler::WriteClipBlock(const TClip& Clip)
     }
     m_numbering.BeginClip();
     m_numbering.CollectObjects(events, [&](const std::string& name) {
-        std::error_code ec;
         const fs::path file = mediaFile(name, Clip.ShotPath);
-        return !file.empty() && fs::is_regular_file(file, ec);
+        if (file.empty())
+            return false;
+        const auto [known, added] = m_mediaExists.try_emplace(file.string(), false);
+        if (added) {
+            std::error_code ec;
+            known->second = fs::is_regular_file(file, ec);
+        }
+        return known->second;
     });
 
     TClipBlockWriter writer(m_block.get());

@@ -34,6 +34,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -158,6 +159,9 @@ private:
     std::vector<LoadedShot> m_loaded;
     // The clip shot Shot holds as this compile loaded it; empty for none.
     std::string m_current;
+    // Whether the media file of an event exists, looked up once per
+    // compile: an event whose file is missing comes back with every clip.
+    std::unordered_map<std::string, bool> m_mediaExists;
     size_t m_currentBytes = 0;
     // A clip was compiled from Shot since it was loaded: its actors may no
     // longer stand as the load left them.

@@ -20,13 +20,15 @@ constexpr int32_t kNoOutline = 0x10;
 // Text drawn for a hit region is marked in this colour.
 constexpr TColor kRegionTextColor = 0x0000EEAA;
 
-std::vector<QPoint> toQPoints(std::span<const TPoint> points, int32_t count)
+// The first count points as the canvas takes them, in a buffer of the
+// thread's that keeps its room from shape to shape.
+const std::vector<QPoint>& toQPoints(std::span<const TPoint> points, int32_t count)
 {
+    thread_local std::vector<QPoint> result;
     const auto n = static_cast<size_t>(std::clamp<int64_t>(count, 0, static_cast<int64_t>(points.size())));
-    std::vector<QPoint> result;
-    result.reserve(n);
+    result.resize(n);
     for (size_t i = 0; i < n; ++i)
-        result.emplace_back(points[i].X, points[i].Y);
+        result[i] = QPoint(points[i].X, points[i].Y);
     return result;
 }
 
@@ -44,7 +46,7 @@ QRegion DrawShapePath(platform::Canvas& dc, std::span<const TPoint> points, int3
                       TColor fillColor, int32_t width, int32_t flags, bool regionMode)
 {
     const TDrawState& state = DrawState();
-    const std::vector<QPoint> pts = toQPoints(points, count);
+    const std::vector<QPoint>& pts = toQPoints(points, count);
     const int n = static_cast<int>(pts.size());
     const bool closed = n >= 3 && !(flags & kOpen);
     const bool bezier = flags & kBezier;
@@ -100,10 +102,7 @@ QRegion DrawShapePath(platform::Canvas& dc, std::span<const TPoint> points, int3
             dc.setBrush({ false, fillColor });
 
         if (closed && bezier) {
-            dc.beginPath();
-            dc.polyBezier(pts.data(), n);
-            dc.endPath();
-            dc.fillPath();
+            dc.fillPolyBezier(pts.data(), n);
             if (lineWeight != 0)
                 dc.polyBezier(pts.data(), n);
         } else if (closed) {
@@ -123,7 +122,7 @@ QRegion DrawShapePath(platform::Canvas& dc, std::span<const TPoint> points, int3
 
 QRegion PathToRgn(platform::Canvas& dc, std::span<const TPoint> points, int32_t count, bool bezier)
 {
-    const std::vector<QPoint> pts = toQPoints(points, count);
+    const std::vector<QPoint>& pts = toQPoints(points, count);
     if (pts.size() < 3)
         return {};
     dc.moveTo(pts[0].x(), pts[0].y());

@@ -207,8 +207,9 @@ void tvect::CalcEnd(TPoint3D& p)
         a = 360 - a;
     a = DegToRad(a);
     const double reach = (static_cast<double>(Length) + MotorLength) * GetSize() / 50;
-    EndPoint.X = add32(Start.X, platform::Round64(std::sin(a) * reach));
-    EndPoint.Y = add32(Start.Y, -platform::Round64(std::cos(a) * reach));
+    m_direction.of(a);
+    EndPoint.X = add32(Start.X, platform::Round64(m_direction.sin * reach));
+    EndPoint.Y = add32(Start.Y, -platform::Round64(m_direction.cos * reach));
     Start.Z = z;
     EndPoint.Z = z;
     p = EndPoint;
@@ -234,8 +235,9 @@ void tvect::BonePoint(int32_t x, int32_t y, TPoint& p)
         b += 360;
     b = DegToRad(b);
     const double d = static_cast<double>(size) * y / 50;
-    p.X = platform::Round(baseX + std::sin(b) * d / 100);
-    p.Y = platform::Round(baseY - std::cos(b) * d / 100);
+    m_side.of(b);
+    p.X = platform::Round(baseX + m_side.sin * d / 100);
+    p.Y = platform::Round(baseY - m_side.cos * d / 100);
 }
 
 void tvect::SetEnd(TPoint3D p, TPoint3D& q)

@@ -20,7 +20,9 @@
 #include "engine/core/skeleton/VMotor.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -193,8 +195,26 @@ protected:
     void drawLine(tp3d* display);
 
 private:
+    // Sine and cosine of the angle last asked for, for the bone's direction
+    // and for the sideways offset of its points: a frame projects many
+    // points of one bone at one angle.
+    struct SinCos {
+        double angle = std::numeric_limits<double>::quiet_NaN();
+        double sin = 0;
+        double cos = 0;
+        void of(double a)
+        {
+            if (a == angle)
+                return;
+            angle = a;
+            sin = std::sin(a);
+            cos = std::cos(a);
+        }
+    };
     void signature(std::string& out, int32_t depth);
     std::vector<std::unique_ptr<tvect>> m_children;
+    SinCos m_direction;
+    SinCos m_side;
 };
 
 class tskelet : public tvect {

@@ -282,6 +282,65 @@ TEST(Display, EveryFrameStartsFromTheCachedBackground)
     }
 }
 
+// A display restores, reduces and copies out only what the last frame and
+// this one drew on; frame after frame it must show, and render into the same
+// window picture, what a fresh display shows for the same scene, also when
+// the last frame or the window was painted over from outside or the frame
+// carried a title.
+TEST(Display, EachFrameMatchesAFreshDisplay)
+{
+    const struct {
+        const char* name;
+        std::function<void(TDisplay&, QImage&)> disturb;
+    } between[] = {
+        { "nothing", [](TDisplay&, QImage&) {} },
+        { "painter on the frame", [](TDisplay& d, QImage&) { QPainter(d.OutBitmap()).fillRect(3, 3, 30, 20, Qt::green); } },
+        { "pixel of the frame", [](TDisplay& d, QImage&) { d.OutBitmap()->setPixel(20, 12, 0xFF00FF00u); } },
+        { "line on the work picture", [](TDisplay& d, QImage&) {
+             d.MoveTo(-1000, 0);
+             d.LineTo(1000, 300, 0x0000FF00);
+         } },
+        { "painter on the window", [](TDisplay&, QImage& window) { QPainter(&window).fillRect(50, 20, 20, 15, Qt::green); } },
+        { "frame composed but not rendered", [](TDisplay& d, QImage&) { d.ComposeFrame(); } },
+    };
+    for (int aalias : { 0, 1 })
+        for (const auto& disturbance : between) {
+            SCOPED_TRACE(testing::Message() << "anti-aliasing " << aalias << ", between frames " << disturbance.name);
+            int position = 0;
+            Scene scene;
+            scene.background = [](TDisplay& d) { d.Canvas->fillRect(QRect(0, 0, 30, 25), 0x000000FF); };
+            scene.draw = [&](TDisplay& d) {
+                d.Canvas->setRop2(platform::R2_COPYPEN);
+                d.Canvas->setPen({ platform::PS_SOLID, 3, 0x00FF0000 });
+                d.Canvas->setBrush({ false, 0x0000C0C0 });
+                const QPoint points[] = { { position, 5 }, { position + 24, 40 }, { position, 50 } };
+                d.Canvas->polygon(points, 3);
+                d.Canvas->fillRect(QRect(120 - position, 4, 8, 8), 0x00008000);
+            };
+            Rig rig(80, 40, aalias);
+            rig.display.ActorList = &scene;
+            QImage window(80, 40, QImage::Format_RGB32);
+            window.fill(Qt::black);
+            const TRect whole { 0, 0, 80, 40 };
+            for (int frame = 0; frame < 6; ++frame) {
+                position = frame * 13;
+                const std::string title = frame == 2 ? "xA title" : "";
+                rig.display.SetTitl(title);
+                rig.display.RenderTo(whole, &window);
+                Rig fresh(80, 40, aalias);
+                fresh.display.ActorList = &scene;
+                fresh.display.SetTitl(title);
+                QImage freshWindow(80, 40, QImage::Format_RGB32);
+                fresh.display.RenderTo(whole, &freshWindow);
+                EXPECT_TRUE(window == freshWindow) << "frame " << frame;
+                ASSERT_NE(rig.display.OutBitmap(), nullptr);
+                EXPECT_TRUE(*rig.display.OutBitmap() == *fresh.display.OutBitmap()) << "frame " << frame;
+                position = frame * 13 + 5;
+                disturbance.disturb(rig.display, window);
+            }
+        }
+}
+
 // Without DmBkgFill the background actors draw over what the background
 // picture holds; with it the picture is refilled with the colour first.
 TEST(Display, BackgroundFillFollowsTheDrawMode)
