@@ -2,6 +2,7 @@
 
 #include "engine/core/actors/Actors.h"
 #include "engine/core/cassette/compStrm.h"
+#include "engine/core/cassette/TrackCast.h"
 #include "engine/core/cassette/mymemorystream.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "engine/core/net/GetBufferfromHTTP.h"
@@ -13,40 +14,6 @@
 #include <cstdint>
 
 namespace engine {
-
-namespace {
-
-// Holds a stream that a download fills under its lock, so that its size and
-// position do not move while a block is found and read.
-class RawLock {
-public:
-    explicit RawLock(platform::Stream* s) : m_stream(dynamic_cast<TMymemoryStream*>(s))
-    {
-        if (m_stream)
-            m_stream->Lock();
-    }
-    ~RawLock()
-    {
-        if (m_stream)
-            m_stream->Unlock();
-    }
-    RawLock(const RawLock&) = delete;
-    RawLock& operator=(const RawLock&) = delete;
-
-private:
-    TMymemoryStream* m_stream;
-};
-
-// A block that can never be read: the read error at the block's start. The
-// stream is not moved.
-[[noreturn]] void raiseDamagedBlock(const platform::Stream& raw, int64_t at)
-{
-    platform::ByteCursor block = SceneCursor({}, "cassette block");
-    block.setOrigin(static_cast<uint64_t>(at), static_cast<uint64_t>(raw.Size()));
-    block.reject("Block");
-}
-
-}
 
 TCassettePlayer::TCassettePlayer(TFrameComposer* Composer)
     : m_ownComposer(Composer ? nullptr : std::make_unique<TFrameComposer>())
@@ -191,7 +158,7 @@ void TCassettePlayer::setStream(platform::Stream* Stream)
     m_trackActors.clear();
     m_objects.clear();
     {
-        RawLock raw(m_raw);
+        TDownloadLock raw(m_raw);
         m_raw->SetPosition(0);
     }
     m_counter.Reset();
@@ -258,12 +225,12 @@ bool TCassettePlayer::readHeader()
     m_block = std::make_unique<platform::MemoryStream>();
     BlockResult block;
     {
-        RawLock raw(m_raw);
+        TDownloadLock raw(m_raw);
         m_raw->SetPosition(0);
         block = DecompressBlock(m_raw, m_block.get());
         if (block.status == BlockStatus::Damaged || (block.status == BlockStatus::Incomplete && m_cassetteFull)) {
             m_raw->SetPosition(0);
-            raiseDamagedBlock(*m_raw, 0);
+            RaiseDamagedBlock(*m_raw, 0);
         }
     }
     if (block.status != BlockStatus::Ok)
@@ -295,7 +262,7 @@ bool TCassettePlayer::loadSections()
     if (!m_raw || m_damaged)
         return false;
     {
-        RawLock raw(m_raw);
+        TDownloadLock raw(m_raw);
         // A growing stream waits for enough bytes; a complete one plays
         // however short it is.
         if (!m_cassetteFull && m_raw->Size() < kMinGrowingStream)
@@ -315,7 +282,7 @@ bool TCassettePlayer::loadSections()
     BlockResult block;
     bool nearEnd = false;
     {
-        RawLock raw(m_raw);
+        TDownloadLock raw(m_raw);
         m_readPosition = std::min(m_readPosition, m_raw->Position());
         m_raw->SetPosition(m_readPosition);
         nearEnd = isNearEnd();
@@ -323,7 +290,7 @@ bool TCassettePlayer::loadSections()
             block = DecompressBlock(m_raw, m_block.get());
             if (block.status == BlockStatus::Damaged || (block.status == BlockStatus::Incomplete && m_cassetteFull)) {
                 m_raw->SetPosition(m_readPosition);
-                raiseDamagedBlock(*m_raw, m_readPosition);
+                RaiseDamagedBlock(*m_raw, m_readPosition);
             }
         }
     }
@@ -351,8 +318,10 @@ bool TCassettePlayer::loadSections()
     for (auto& object : m_reader->NewObjects)
         m_objects.push_back(std::move(object));
     m_reader->NewObjects.clear();
-    readActors(*m_reader);
-    readTrackMap(m_reader->TrackMap);
+    AddCassetteActors(*m_cassetteActors, *m_reader);
+    m_composer->ActorList = nullptr;
+    m_working = MakeWorkingList(*m_cassetteActors, m_reader->TrackMap, m_trackActors);
+    m_composer->ActorList = m_working.get();
     readClipStart(*m_reader);
 
     m_composer->Dirty = true;
@@ -361,39 +330,6 @@ bool TCassettePlayer::loadSections()
     showFrame();
     setPlaying(play);
     return true;
-}
-
-void TCassettePlayer::readActors(TClipBlockReader& reader)
-{
-    for (auto& loaded : reader.NewActors) {
-        tactor* actor = m_cassetteActors->AddChild(std::move(loaded));
-        actor->SetActive(false);
-        actor->SelectPhase(0);
-    }
-    reader.NewActors.clear();
-}
-
-void TCassettePlayer::readTrackMap(const std::vector<TTrackMapEntry>& map)
-{
-    for (int32_t i = 0; i < m_cassetteActors->CountChildren(); ++i)
-        m_cassetteActors->GetActor(i)->SetActive(false);
-    m_composer->ActorList = nullptr;
-    m_working = std::make_unique<TActList>();
-    m_trackActors.assign(map.size(), nullptr);
-    for (size_t i = 0; i < map.size(); ++i) {
-        tactor* original = m_cassetteActors->GetActor(map[i].ActorIndex);
-        if (!original)
-            continue;
-        std::unique_ptr<tactor> copy = original->Clone();
-        copy->TrackKind = map[i].TrackKind;
-        copy->SelectPhase(0);
-        copy->Slide = std::make_unique<tSlide>(copy->Start);
-        copy->Slide->Capture(copy.get());
-        m_trackActors[i] = m_working->AddChild(std::move(copy));
-    }
-    for (int32_t i = 0; i < m_working->CountChildren(); ++i)
-        m_working->GetActor(i)->SetActive(true);
-    m_composer->ActorList = m_working.get();
 }
 
 void TCassettePlayer::readClipStart(TClipBlockReader& reader)

@@ -220,8 +220,6 @@ private:
     bool readHeader();
     bool loadSections();
     void loadSectionsStep();
-    void readActors(TClipBlockReader& reader);
-    void readTrackMap(const std::vector<TTrackMapEntry>& map);
     void readClipStart(TClipBlockReader& reader);
     bool isNearEnd() const;
     bool stepFrame();

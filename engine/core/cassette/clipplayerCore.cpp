@@ -2,6 +2,7 @@
 
 #include "engine/core/actors/Actors.h"
 #include "engine/core/cassette/compStrm.h"
+#include "engine/core/cassette/TrackCast.h"
 #include "engine/core/cassette/mymemorystream.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "engine/core/shot/ActList.h"
@@ -14,34 +15,6 @@
 namespace engine {
 
 namespace {
-
-// Holds a stream that a download fills under its lock while a block is found
-// and read.
-class RawLock {
-public:
-    explicit RawLock(platform::Stream* s) : m_stream(dynamic_cast<TMymemoryStream*>(s))
-    {
-        if (m_stream)
-            m_stream->Lock();
-    }
-    ~RawLock()
-    {
-        if (m_stream)
-            m_stream->Unlock();
-    }
-    RawLock(const RawLock&) = delete;
-    RawLock& operator=(const RawLock&) = delete;
-
-private:
-    TMymemoryStream* m_stream;
-};
-
-[[noreturn]] void raiseDamagedBlock(const platform::Stream& raw, int64_t at)
-{
-    platform::ByteCursor block = SceneCursor({}, "cassette block");
-    block.setOrigin(static_cast<uint64_t>(at), static_cast<uint64_t>(raw.Size()));
-    block.reject("Block");
-}
 
 // The object count is stored unsigned in 16 bits; the format allows up to
 // kMaxClipObjects.
@@ -113,7 +86,7 @@ void TZoClipPlayerCore::SetStream(platform::Stream* Stream)
     m_objects.clear();
     m_composer->SetTitl("-");
     {
-        RawLock raw(m_raw);
+        TDownloadLock raw(m_raw);
         m_raw->SetPosition(0);
     }
     m_reader.reset();
@@ -176,11 +149,11 @@ void TZoClipPlayerCore::step()
 bool TZoClipPlayerCore::readHeaderBlock()
 {
     m_block = std::make_unique<platform::MemoryStream>();
-    RawLock raw(m_raw);
+    TDownloadLock raw(m_raw);
     m_raw->SetPosition(0);
     const BlockResult block = DecompressBlock(m_raw, m_block.get());
     if (block.status == BlockStatus::Damaged)
-        raiseDamagedBlock(*m_raw, 0);
+        RaiseDamagedBlock(*m_raw, 0);
     if (block.status != BlockStatus::Ok)
         return false;
     m_readPosition = block.position;
@@ -194,11 +167,11 @@ bool TZoClipPlayerCore::readClipBlock()
     m_reader.reset();
     m_block = std::make_unique<platform::MemoryStream>();
     {
-        RawLock raw(m_raw);
+        TDownloadLock raw(m_raw);
         m_raw->SetPosition(m_readPosition);
         const BlockResult block = DecompressBlock(m_raw, m_block.get());
         if (block.status == BlockStatus::Damaged)
-            raiseDamagedBlock(*m_raw, m_readPosition);
+            RaiseDamagedBlock(*m_raw, m_readPosition);
         // An incomplete block, or none behind the last one: tried again.
         if (block.status != BlockStatus::Ok)
             return false;
@@ -215,33 +188,11 @@ bool TZoClipPlayerCore::readClipBlock()
         m_objects.push_back(std::move(object));
     m_reader->NewObjects.clear();
 
-    for (auto& loaded : m_reader->NewActors) {
-        tactor* actor = m_cassetteActors->AddChild(std::move(loaded));
-        actor->SetActive(false);
-        actor->SelectPhase(0);
-    }
-    m_reader->NewActors.clear();
+    AddCassetteActors(*m_cassetteActors, *m_reader);
 
     // The working list: a copy of the cassette's actor per track.
-    for (int32_t i = 0; i < m_cassetteActors->CountChildren(); ++i)
-        m_cassetteActors->GetActor(i)->SetActive(false);
     m_composer->ActorList = nullptr;
-    m_working = std::make_unique<TActList>();
-    const std::vector<TTrackMapEntry>& map = m_reader->TrackMap;
-    m_trackActors.assign(map.size(), nullptr);
-    for (size_t i = 0; i < map.size(); ++i) {
-        tactor* original = m_cassetteActors->GetActor(map[i].ActorIndex);
-        if (!original)
-            continue;
-        std::unique_ptr<tactor> copy = original->Clone();
-        copy->TrackKind = map[i].TrackKind;
-        copy->SelectPhase(0);
-        copy->Slide = std::make_unique<tSlide>(copy->Start);
-        copy->Slide->Capture(copy.get());
-        m_trackActors[i] = m_working->AddChild(std::move(copy));
-    }
-    for (int32_t i = 0; i < m_working->CountChildren(); ++i)
-        m_working->GetActor(i)->SetActive(true);
+    m_working = MakeWorkingList(*m_cassetteActors, m_reader->TrackMap, m_trackActors);
     m_composer->ActorList = m_working.get();
 
     m_nextCamera = m_reader->Start.Camera;

@@ -14,27 +14,6 @@ namespace engine {
 
 namespace {
 
-// Holds a TMymemoryStream's lock until the scope ends; does nothing for other
-// streams.
-class SourceLock {
-public:
-    explicit SourceLock(platform::Stream* s) : m_stream(dynamic_cast<TMymemoryStream*>(s))
-    {
-        if (m_stream)
-            m_stream->Lock();
-    }
-    ~SourceLock()
-    {
-        if (m_stream)
-            m_stream->Unlock();
-    }
-    SourceLock(const SourceLock&) = delete;
-    SourceLock& operator=(const SourceLock&) = delete;
-
-private:
-    TMymemoryStream* m_stream;
-};
-
 // The packed size of a block of kMaxBlockSize bytes that does not compress.
 uint64_t maxPackedSize() { return compressBound(kMaxBlockSize); }
 
@@ -139,7 +118,7 @@ BlockResult DecompressBlock(platform::Stream* Source, platform::Stream* Dest)
 {
     if (!Source)
         return {};
-    SourceLock lock(Source);
+    TDownloadLock lock(Source);
     if (!Dest)
         return {};
 
@@ -172,6 +151,13 @@ BlockResult DecompressBlock(platform::Stream* Source, platform::Stream* Dest)
     Dest->WriteBuffer(plain.data(), static_cast<int64_t>(plain.size()));
     Dest->SetPosition(0);
     return { BlockStatus::Ok, static_cast<int64_t>(in.offset()) };
+}
+
+[[noreturn]] void RaiseDamagedBlock(const platform::Stream& Raw, int64_t At)
+{
+    platform::ByteCursor block = SceneCursor({}, "cassette block");
+    block.setOrigin(static_cast<uint64_t>(At), static_cast<uint64_t>(Raw.Size()));
+    block.reject("Block");
 }
 
 }

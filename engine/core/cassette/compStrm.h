@@ -64,4 +64,8 @@ struct BlockResult {
 // whole call. Stream exceptions pass to the caller.
 BlockResult DecompressBlock(platform::Stream* Source, platform::Stream* Dest);
 
+// A block that can never be read: raises the read error at the block's
+// start At in Raw. The stream is not moved.
+[[noreturn]] void RaiseDamagedBlock(const platform::Stream& Raw, int64_t At);
+
 }

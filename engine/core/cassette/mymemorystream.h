@@ -23,4 +23,26 @@ private:
     std::recursive_mutex m_lock;
 };
 
+// Holds a stream that a download fills under its lock, so that its size and
+// position do not move while a block is found and read; any other stream is
+// left as it is.
+class TDownloadLock {
+public:
+    explicit TDownloadLock(platform::Stream* s) : m_stream(dynamic_cast<TMymemoryStream*>(s))
+    {
+        if (m_stream)
+            m_stream->Lock();
+    }
+    ~TDownloadLock()
+    {
+        if (m_stream)
+            m_stream->Unlock();
+    }
+    TDownloadLock(const TDownloadLock&) = delete;
+    TDownloadLock& operator=(const TDownloadLock&) = delete;
+
+private:
+    TMymemoryStream* m_stream;
+};
+
 }
