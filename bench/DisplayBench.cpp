@@ -5,10 +5,12 @@
 // or 250 of them, at 392 x 276 and 640 x 480 with anti-aliasing 0, 1 and 2,
 // each frame copied into a window-sized picture as a paint copies it. With a
 // still camera the display reuses its cached background; with a moving
-// camera it draws the background on every frame.
+// camera it draws the background on every frame. One iteration is a block
+// of frames (fps counts frames).
 //
 // Beside it, in the same run and on the same thread (processor time, so
-// that both meet the same load):
+// that both meet the same load), block by block: the display composes a
+// block of frames, then each reference draws the same frames in turn:
 // - qpainter: the very shapes the display drew in that frame (recorded from
 //   its canvas by a twin display at anti-aliasing 0, the background copy
 //   included) drawn by one plain QPainter; display_per_qpainter at
@@ -333,6 +335,11 @@ private:
 };
 
 // Processor seconds of f on this thread.
+// Frames drawn by each in turn: the display's frames, then the same by each
+// reference, so that each draws with its own pictures and data at hand as a
+// player drawing frame after frame has them.
+constexpr int kBlock = 8;
+
 template <class F>
 double cpuSeconds(F&& f)
 {
@@ -385,34 +392,58 @@ void BM_Display(benchmark::State& state)
     double displayCpu = 0, bareCpu = 0, reduceCpu = 0, plainCpu = 0, plainAACpu = 0;
     bool sameAsPlain = true;
     int64_t n = 0;
+    // The shapes of a block's frames, and the twin's last picture of the
+    // first block.
+    std::vector<std::vector<ShapeRecord::Shape>> shapes(kBlock);
+    QImage twinPicture;
     for (auto _ : state) {
+        state.PauseTiming();
+        for (int i = 0; i < kBlock; ++i) {
+            record.shapes.clear();
+            platform::setCanvasRecorder(&record);
+            twin.SetCamera(cameraAt(n + i, moving));
+            twin.Tick = static_cast<int32_t>(n + i);
+            twin.ComposeFrame();
+            platform::setCanvasRecorder(nullptr);
+            shapes[i].swap(record.shapes);
+            if (n == 0 && i == kBlock - 1 && twin.OutBitmap())
+                twinPicture = twin.OutBitmap()->copy();
+        }
+        state.ResumeTiming();
         displayCpu += cpuSeconds([&] {
-            display.SetCamera(cameraAt(n, moving));
-            display.Tick = static_cast<int32_t>(n);
-            display.RenderTo(rect, &window);
-            benchmark::DoNotOptimize(window.constBits());
+            for (int i = 0; i < kBlock; ++i) {
+                display.SetCamera(cameraAt(n + i, moving));
+                display.Tick = static_cast<int32_t>(n + i);
+                display.RenderTo(rect, &window);
+                benchmark::DoNotOptimize(window.constBits());
+            }
         });
         state.PauseTiming();
-        record.shapes.clear();
-        platform::setCanvasRecorder(&record);
-        twin.SetCamera(cameraAt(n, moving));
-        twin.Tick = static_cast<int32_t>(n);
-        twin.ComposeFrame();
-        platform::setCanvasRecorder(nullptr);
-        bareCpu += cpuSeconds([&] { bare.frame(scene, n, moving); });
-        if (aalias == 1)
-            reduceCpu += cpuSeconds([&] { engine::HalveBitmap2x2(bare.picture(), reduced); });
-        else if (aalias == 2)
-            reduceCpu += cpuSeconds([&] { engine::ShrinkBitmap3x3(bare.picture(), reduced); });
-        plainCpu += cpuSeconds([&] { plain.frame(record.shapes); });
-        plainAACpu += cpuSeconds([&] { plainAA.frame(record.shapes); });
+        for (int i = 0; i < kBlock; ++i) {
+            bareCpu += cpuSeconds([&] { bare.frame(scene, n + i, moving); });
+            if (aalias == 1)
+                reduceCpu += cpuSeconds([&] { engine::HalveBitmap2x2(bare.picture(), reduced); });
+            else if (aalias == 2)
+                reduceCpu += cpuSeconds([&] { engine::ShrinkBitmap3x3(bare.picture(), reduced); });
+        }
+        plainCpu += cpuSeconds([&] {
+            for (int i = 0; i < kBlock; ++i)
+                plain.frame(shapes[i]);
+        });
+        if (n == 0)
+            sameAsPlain = twinPicture == plain.picture();
+        plainAACpu += cpuSeconds([&] {
+            for (int i = 0; i < kBlock; ++i)
+                plainAA.frame(shapes[i]);
+        });
 #if ZOTA_BENCH_CAIRO
-        cairoCpu += cpuSeconds([&] { cairo.frame(record.shapes); });
+        cairoCpu += cpuSeconds([&] {
+            for (int i = 0; i < kBlock; ++i)
+                cairo.frame(shapes[i]);
+        });
 #endif
-        if (n < 4 && twin.OutBitmap())
-            sameAsPlain = sameAsPlain && *twin.OutBitmap() == plain.picture();
         state.ResumeTiming();
-        ++n;
+        n += kBlock;
     }
 
     const auto ms = [&](double seconds) { return 1000.0 * seconds / static_cast<double>(n); };

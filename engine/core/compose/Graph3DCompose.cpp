@@ -319,6 +319,10 @@ void TFrameComposer::rebuild()
         // earlier frame or from uninitialised memory shows in it.
         m_work->image = newPicture(renderWidth + 2, renderHeight + 2, m_color);
         m_bkg->image = newPicture(renderWidth + 2, renderHeight + 2, m_color);
+        m_bkgKey = m_bkg->image.cacheKey();
+        m_bkgDrawn = QRect();
+        m_bkgFill = m_color;
+        m_bkgChanged.reset();
         if (m_aalias > 0) {
             if (!m_aa)
                 m_aa = std::make_unique<Surface>();
@@ -340,25 +344,55 @@ void TFrameComposer::rebuild()
 
 void TFrameComposer::UpdateBkg()
 {
-    platform::Canvas& canvas = m_active && m_bkg ? m_bkg->canvas : ViewCanvas();
+    const bool tracked = m_active && m_bkg;
+    platform::Canvas& canvas = tracked ? m_bkg->canvas : ViewCanvas();
     tp3d::Canvas = &canvas;
+    if (!tracked || m_bkgKey != m_bkg->image.cacheKey()) {
+        m_bkgDrawn.reset();
+        m_bkgChanged.reset();
+    }
     // Without DmBkgFill the background actors draw over what the picture
     // holds; but a picture drawn under another camera shows the background
-    // where that camera saw it, so it is refilled as after a rebuild.
+    // where that camera saw it, so it is refilled as after a rebuild, its
+    // margin included.
     const bool moved = m_bkgCamera && !SameCamera(*m_bkgCamera, Camera);
     m_bkgCamera = Camera;
-    if (InDrawSet(DrawMode, DmBkgFill) || moved) {
+    const QRect view(0, 0, ViewWidth, ViewHeight);
+    const QRect whole = tracked ? m_bkg->image.rect() : view;
+    // Outside this part the picture holds the colour it is filled with.
+    const std::optional<QRect> unfilled = m_bkgFill == m_color ? m_bkgDrawn : std::nullopt;
+    QRect filled;
+    if (moved || InDrawSet(DrawMode, DmBkgFill)) {
+        if (moved) {
+            filled = unfilled.value_or(whole);
+            m_bkgDrawn = QRect();
+        } else {
+            filled = unfilled.value_or(view) & view;
+            const bool marginClean = unfilled && (unfilled->isEmpty() || view.contains(*unfilled));
+            m_bkgDrawn = marginClean ? QRect() : unfilled.value_or(whole);
+        }
+        m_bkgFill = m_color;
         canvas.setRop2(platform::R2_COPYPEN);
         canvas.setBrush({ false, m_color });
-        canvas.fillRect(QRect(0, 0, ViewWidth, ViewHeight), m_color);
+        if (!filled.isEmpty())
+            canvas.fillRect(filled, m_color);
     }
+    canvas.takeTouched();
     if (ActorList) {
         ActorList->DrawBackground(this);
     } else if (!m_metaBkg.Empty() && canvas.image() && !canvas.image()->isNull()) {
         QPainter painter(canvas.image());
         m_metaBkg.Picture->play(painter, QRect(0, 0, m_metaBkg.Width, m_metaBkg.Height));
     }
+    const QRect drawn = canvas.takeTouched();
     canvas.release();
+    if (tracked) {
+        if (m_bkgDrawn)
+            m_bkgDrawn = *m_bkgDrawn | drawn;
+        if (m_bkgChanged)
+            m_bkgChanged = *m_bkgChanged | filled | drawn;
+        m_bkgKey = m_bkg->image.cacheKey();
+    }
     Dirty = false;
 }
 
@@ -441,9 +475,9 @@ std::optional<QRect> TFrameComposer::restoreWork()
     QImage& work = m_work->image;
     const QImage& bkg = m_bkg->image;
     std::optional<QRect> copied;
-    if (m_workDrawn && m_workKey == work.cacheKey() && m_bkgKey == bkg.cacheKey() && work.size() == bkg.size()
+    if (m_workDrawn && m_bkgChanged && m_workKey == work.cacheKey() && m_bkgKey == bkg.cacheKey() && work.size() == bkg.size()
         && work.format() == bkg.format() && isPicture32(work)) {
-        const QRect area = *m_workDrawn & work.rect();
+        const QRect area = (*m_workDrawn | *m_bkgChanged) & work.rect();
         const auto bytes = static_cast<size_t>(std::max(0, area.width())) * 4;
         for (int y = area.top(); y <= area.bottom(); ++y)
             std::memcpy(work.scanLine(y) + static_cast<size_t>(area.left()) * 4, bkg.constScanLine(y) + static_cast<size_t>(area.left()) * 4, bytes);
@@ -453,6 +487,7 @@ std::optional<QRect> TFrameComposer::restoreWork()
     }
     m_workDrawn.reset();
     m_bkgKey = bkg.cacheKey();
+    m_bkgChanged = QRect();
     m_work->canvas.takeTouched();
     return copied;
 }

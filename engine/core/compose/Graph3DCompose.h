@@ -167,8 +167,9 @@ private:
 
     void rebuild();
     // Brings the work picture back to the background picture: the part the
-    // last frame drew on, which it returns, or the whole picture (none
-    // returned) when that part is not known.
+    // last frame drew on and the part of the background that changed since,
+    // which it returns, or the whole picture (none returned) when either
+    // part is not known.
     std::optional<QRect> restoreWork();
     void releaseCanvases();
     void DrawTitle(Surface& bitmap);
@@ -199,8 +200,15 @@ private:
     std::optional<QRect> m_workDrawn;
     std::optional<QRect> m_aaDrawn;
     qint64 m_workKey = 0;
-    qint64 m_bkgKey = 0;
     qint64 m_aaKey = 0;
+    // The background picture as last seen: its cache key then, the part of
+    // its view area that may differ from a plain fill of m_bkgFill, and the
+    // part that changed since the work picture was last restored from it
+    // (none: unknown). A refill then needs only the drawn part.
+    qint64 m_bkgKey = 0;
+    std::optional<QRect> m_bkgDrawn;
+    std::optional<QRect> m_bkgChanged;
+    TColor m_bkgFill = 0;
     // The part of OutBitmap that changed since the last CopyOutTo (none:
     // unknown), and where that copy went: the picture, its cache key after
     // the copy, the corner and the frame copied.

@@ -53,10 +53,10 @@ public:
 struct Rig {
     TDisplay display;
 
-    Rig(int w, int h, int aalias = 0)
+    Rig(int w, int h, int aalias = 0, TColor color = kWhite)
     {
         display.VirtualDisplay = true;
-        display.SetColor(kWhite);
+        display.SetColor(color);
         display.resize(w, h);
         display.SetActive(true);
         display.SetAAlias(aalias);
@@ -282,11 +282,12 @@ TEST(Display, EveryFrameStartsFromTheCachedBackground)
     }
 }
 
-// A display restores, reduces and copies out only what the last frame and
-// this one drew on; frame after frame it must show, and render into the same
-// window picture, what a fresh display shows for the same scene, also when
-// the last frame or the window was painted over from outside or the frame
-// carried a title.
+// A display refills, restores, reduces and copies out only what the last
+// frame and this one drew on; frame after frame, with a still camera or one
+// that moves the background, it must show, and render into the same window
+// picture, what a fresh display shows for the same scene, also when the last
+// frame, the window or the background picture was painted over from
+// outside, the colour changed or the frame carried a title.
 TEST(Display, EachFrameMatchesAFreshDisplay)
 {
     const struct {
@@ -302,43 +303,59 @@ TEST(Display, EachFrameMatchesAFreshDisplay)
          } },
         { "painter on the window", [](TDisplay&, QImage& window) { QPainter(&window).fillRect(50, 20, 20, 15, Qt::green); } },
         { "frame composed but not rendered", [](TDisplay& d, QImage&) { d.ComposeFrame(); } },
+        { "background redrawn", [](TDisplay& d, QImage&) { d.UpdateBkg(); } },
+        { "colour changed and filled", [](TDisplay& d, QImage&) {
+             d.SetColor(d.Color() == kWhite ? 0x00E0FFE0 : kWhite);
+             d.SetDrawMode(DrawSetOf(DmBkgFill));
+             d.Dirty = true;
+         } },
     };
-    for (int aalias : { 0, 1 })
-        for (const auto& disturbance : between) {
-            SCOPED_TRACE(testing::Message() << "anti-aliasing " << aalias << ", between frames " << disturbance.name);
-            int position = 0;
-            Scene scene;
-            scene.background = [](TDisplay& d) { d.Canvas->fillRect(QRect(0, 0, 30, 25), 0x000000FF); };
-            scene.draw = [&](TDisplay& d) {
-                d.Canvas->setRop2(platform::R2_COPYPEN);
-                d.Canvas->setPen({ platform::PS_SOLID, 3, 0x00FF0000 });
-                d.Canvas->setBrush({ false, 0x0000C0C0 });
-                const QPoint points[] = { { position, 5 }, { position + 24, 40 }, { position, 50 } };
-                d.Canvas->polygon(points, 3);
-                d.Canvas->fillRect(QRect(120 - position, 4, 8, 8), 0x00008000);
-            };
-            Rig rig(80, 40, aalias);
-            rig.display.ActorList = &scene;
-            QImage window(80, 40, QImage::Format_RGB32);
-            window.fill(Qt::black);
-            const TRect whole { 0, 0, 80, 40 };
-            for (int frame = 0; frame < 6; ++frame) {
-                position = frame * 13;
-                const std::string title = frame == 2 ? "xA title" : "";
-                rig.display.SetTitl(title);
-                rig.display.RenderTo(whole, &window);
-                Rig fresh(80, 40, aalias);
-                fresh.display.ActorList = &scene;
-                fresh.display.SetTitl(title);
-                QImage freshWindow(80, 40, QImage::Format_RGB32);
-                fresh.display.RenderTo(whole, &freshWindow);
-                EXPECT_TRUE(window == freshWindow) << "frame " << frame;
-                ASSERT_NE(rig.display.OutBitmap(), nullptr);
-                EXPECT_TRUE(*rig.display.OutBitmap() == *fresh.display.OutBitmap()) << "frame " << frame;
-                position = frame * 13 + 5;
-                disturbance.disturb(rig.display, window);
+    for (bool moving : { false, true })
+        for (int aalias : { 0, 1 })
+            for (const auto& disturbance : between) {
+                SCOPED_TRACE(testing::Message() << (moving ? "moving" : "still") << " camera, anti-aliasing " << aalias
+                                                << ", between frames " << disturbance.name);
+                int position = 0;
+                Scene scene;
+                scene.background = [](TDisplay& d) { d.Canvas->fillRect(QRect(d.Camera.CX, 0, 30, 25), 0x000000FF); };
+                scene.draw = [&](TDisplay& d) {
+                    d.Canvas->setRop2(platform::R2_COPYPEN);
+                    d.Canvas->setPen({ platform::PS_SOLID, 3, 0x00FF0000 });
+                    d.Canvas->setBrush({ false, 0x0000C0C0 });
+                    const QPoint points[] = { { position, 5 }, { position + 24, 40 }, { position, 50 } };
+                    d.Canvas->polygon(points, 3);
+                    d.Canvas->fillRect(QRect(120 - position, 4, 8, 8), 0x00008000);
+                };
+                Rig rig(80, 40, aalias);
+                rig.display.ActorList = &scene;
+                QImage window(80, 40, QImage::Format_RGB32);
+                window.fill(Qt::black);
+                const TRect whole { 0, 0, 80, 40 };
+                TCameraPart camera = DefaultCamera;
+                for (int frame = 0; frame < 6; ++frame) {
+                    position = frame * 13;
+                    camera.CX = static_cast<int16_t>(moving ? frame * 17 % 60 : 0);
+                    const std::string title = frame == 2 ? "xA title" : "";
+                    rig.display.SetCamera(camera);
+                    rig.display.SetTitl(title);
+                    rig.display.RenderTo(whole, &window);
+                    Rig fresh(80, 40, aalias, rig.display.Color());
+                    fresh.display.ActorList = &scene;
+                    fresh.display.SetDrawMode(rig.display.DrawMode);
+                    fresh.display.SetCamera(camera);
+                    fresh.display.SetTitl(title);
+                    QImage freshWindow(80, 40, QImage::Format_RGB32);
+                    fresh.display.RenderTo(whole, &freshWindow);
+                    EXPECT_TRUE(window == freshWindow) << "frame " << frame;
+                    ASSERT_NE(rig.display.OutBitmap(), nullptr);
+                    // Without anti-aliasing the frame carries the margin, which
+                    // the DmBkgFill fill leaves in the colour it had.
+                    EXPECT_TRUE(rig.display.OutBitmap()->copy(0, 0, 80, 40) == fresh.display.OutBitmap()->copy(0, 0, 80, 40))
+                        << "frame " << frame;
+                    position = frame * 13 + 5;
+                    disturbance.disturb(rig.display, window);
+                }
             }
-        }
 }
 
 // Without DmBkgFill the background actors draw over what the background
@@ -366,30 +383,37 @@ TEST(Display, BackgroundFillFollowsTheDrawMode)
 
 // A background drawn under one camera is no background for another: when
 // the camera moves, the picture is refilled before the background actors
-// draw again, with or without DmBkgFill, so that no copy of them stays
-// where the old camera saw them.
+// draw again, with or without DmBkgFill and in a new colour too, so that no
+// copy of them stays where the old camera saw them, in the picture's margin
+// neither.
 TEST(Display, AMovedCameraLeavesNoOldBackgroundBehind)
 {
-    for (bool fill : { false, true }) {
-        Rig rig(60, 30, 0);
-        Scene scene;
-        scene.background = [](TDisplay& d) {
-            d.Canvas->setPen({ platform::PS_NULL, 0, 0 });
-            d.Canvas->setBrush({ false, kBlack });
-            d.Canvas->rectangle(5 + d.Camera.CX, 5, 11 + d.Camera.CX, 11);
-        };
-        rig.display.ActorList = &scene;
-        rig.display.SetDrawMode(fill ? DrawSetOf(DmBkgFill) : 0);
-        TCameraPart camera = DefaultCamera;
-        camera.CX = 0;
-        rig.display.SetCamera(camera);
-        EXPECT_EQ(at(rig.compose(), 7, 7), kBlack) << fill;
-        camera.CX = 30;
-        rig.display.SetCamera(camera);
-        const QImage& out = rig.compose();
-        EXPECT_EQ(at(out, 7, 7), kWhite) << fill;
-        EXPECT_EQ(at(out, 37, 7), kBlack) << fill;
-    }
+    for (bool fill : { false, true })
+        for (TColor colour : { kWhite, TColor(0x00E0FFE0) }) {
+            SCOPED_TRACE(testing::Message() << "fill " << fill << ", colour " << colour);
+            Rig rig(60, 30, 0);
+            Scene scene;
+            scene.background = [](TDisplay& d) {
+                d.Canvas->setPen({ platform::PS_NULL, 0, 0 });
+                d.Canvas->setBrush({ false, kBlack });
+                d.Canvas->rectangle(5 + d.Camera.CX, 5, 11 + d.Camera.CX, 11);
+                d.Canvas->rectangle(55 + d.Camera.CX, 5, 65 + d.Camera.CX, 11);
+            };
+            rig.display.ActorList = &scene;
+            rig.display.SetDrawMode(fill ? DrawSetOf(DmBkgFill) : 0);
+            TCameraPart camera = DefaultCamera;
+            camera.CX = 0;
+            rig.display.SetCamera(camera);
+            EXPECT_EQ(at(rig.compose(), 7, 7), kBlack);
+            EXPECT_EQ(at(rig.compose(), 61, 7), kBlack);
+            rig.display.SetColor(colour);
+            camera.CX = 30;
+            rig.display.SetCamera(camera);
+            const QImage& out = rig.compose();
+            EXPECT_EQ(at(out, 7, 7), colour);
+            EXPECT_EQ(at(out, 37, 7), kBlack);
+            EXPECT_EQ(at(out, 61, 7), colour);
+        }
 }
 
 TEST(Display, WithoutActorListShowsTheBackgroundPictureOrTheFill)
