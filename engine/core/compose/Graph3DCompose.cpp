@@ -367,9 +367,9 @@ void TFrameComposer::UpdateBkg()
             filled = unfilled.value_or(whole);
             m_bkgDrawn = QRect();
         } else {
+            // The margin keeps what it holds.
             filled = unfilled.value_or(view) & view;
-            const bool marginClean = unfilled && (unfilled->isEmpty() || view.contains(*unfilled));
-            m_bkgDrawn = marginClean ? QRect() : unfilled.value_or(whole);
+            m_bkgDrawn = unfilled && view.contains(*unfilled) ? QRect() : unfilled.value_or(whole);
         }
         m_bkgFill = m_color;
         canvas.setRop2(platform::R2_COPYPEN);

@@ -202,9 +202,9 @@ private:
     qint64 m_workKey = 0;
     qint64 m_aaKey = 0;
     // The background picture as last seen: its cache key then, the part of
-    // its view area that may differ from a plain fill of m_bkgFill, and the
-    // part that changed since the work picture was last restored from it
-    // (none: unknown). A refill then needs only the drawn part.
+    // it that may differ from a plain fill of m_bkgFill, and the part that
+    // changed since the work picture was last restored from it (none:
+    // unknown). A refill then needs only the drawn part.
     qint64 m_bkgKey = 0;
     std::optional<QRect> m_bkgDrawn;
     std::optional<QRect> m_bkgChanged;
