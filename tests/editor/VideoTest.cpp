@@ -4,9 +4,7 @@
 #include "editor/zocompl.h"
 
 #include "engine/controls/Graph3D.h"
-#include "engine/core/film/zocomplCompile.h"
 #include "engine/core/files/ZoFiles.h"
-#include "engine/core/shot/TapeServShot.h"
 #include "platform/paths/PathMapper.h"
 #include "platform/settings/Settings.h"
 #include "platform/stream/Stream.h"
@@ -39,16 +37,9 @@ namespace {
 const fs::path& demoCassette()
 {
     static const fs::path path = [] {
-        const fs::path home = platform::localPath("c:\\zota\\");
-        writeDemoHome(home, "c:\\zota\\");
-        TFilm film = demoFilm("c:\\zota\\");
-        TShot shot;
-        TCassetteCompiler compiler;
-        compiler.Film = &film;
-        compiler.Shot = &shot;
-        compiler.CassetteFile = demoProjectStored("c:\\zota\\") + "Demo.zot";
-        EXPECT_TRUE(compiler.Compile());
-        return platform::localPath(compiler.CassetteFile);
+        writeDemoHome(platform::localPath("c:\\zota\\"), "c:\\zota\\");
+        EXPECT_TRUE(compileDemoFilm("c:\\zota\\"));
+        return platform::localPath(demoProjectStored("c:\\zota\\") + "Demo.zot");
     }();
     return path;
 }

@@ -14,6 +14,7 @@
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/PathMapper.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProcessAlive.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -43,16 +44,6 @@ bool waitFor(const std::function<bool()>& Done, int TimeoutMs = 10000)
     return testsupport::processEventsUntil(Done, TimeoutMs);
 }
 
-bool alive(qint64 Pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(Pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray text = stat.readAll();
-    const qsizetype close = text.lastIndexOf(')');
-    return close >= 0 && text.size() > close + 2 && text[close + 2] != 'Z';
-}
-
 // Running processes whose program is File.
 std::vector<qint64> processesOf(const QString& File)
 {
@@ -64,7 +55,7 @@ std::vector<qint64> processesOf(const QString& File)
             continue;
         QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
         if (cmdline.open(QIODevice::ReadOnly) && QString::fromLocal8Bit(cmdline.readAll().split('\0').value(0)) == File
-            && alive(pid))
+            && testsupport::processAlive(pid))
             pids.push_back(pid);
     }
     return pids;
@@ -232,6 +223,6 @@ TEST_F(StartEditorsFormTest, ClosingCorvantaEndsEveryProgram)
     ASSERT_EQ(pids.size(), 2u);
     form->close();
     for (qint64 pid : pids)
-        EXPECT_TRUE(waitFor([pid] { return !alive(pid); }, 1000)) << pid;
+        EXPECT_TRUE(waitFor([pid] { return !testsupport::processAlive(pid); }, 1000)) << pid;
     EXPECT_EQ(count(QStringLiteral("quit")), 2);
 }

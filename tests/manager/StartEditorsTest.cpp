@@ -6,6 +6,7 @@
 #include "manager/wshell.h"
 #include "platform/ipc/Registration.h"
 #include "tests/support/EventLoop.h"
+#include "tests/support/ProcessAlive.h"
 #include "tests/support/TempDir.h"
 
 #include <QDir>
@@ -112,20 +113,9 @@ protected:
                 lines.push_back(line.mid(prefix.size()));
         return lines;
     }
-    static bool alive(qint64 Pid)
-    {
-        // A detached program is nobody's child here; one that ended may
-        // linger as a zombie where nothing reaps it.
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(Pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray text = stat.readAll();
-        const qsizetype close = text.lastIndexOf(')');
-        return close >= 0 && text.size() > close + 2 && text[close + 2] != 'Z';
-    }
     static bool waitGone(qint64 Pid, int TimeoutMs)
     {
-        return processEventsUntil([Pid] { return !alive(Pid); }, TimeoutMs);
+        return processEventsUntil([Pid] { return !testsupport::processAlive(Pid); }, TimeoutMs);
     }
 
     testsupport::TempDir m_dir;
@@ -190,7 +180,7 @@ TEST_F(StartEditorsTest, KilledProgramLeavesTheListAtOnce)
     ASSERT_TRUE(processEventsUntil([&] { return m_notify.IsOpen(path); }));
     ASSERT_EQ(m_notify.animators().size(), 1u);
     EXPECT_NE(m_notify.Find(path), window);
-    EXPECT_TRUE(alive(second));
+    EXPECT_TRUE(testsupport::processAlive(second));
 }
 
 TEST_F(StartEditorsTest, QuitAllEndsEveryProgramWithoutWaiting)

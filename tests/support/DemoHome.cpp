@@ -245,19 +245,24 @@ DemoHomePaths writeDemoHome(const fs::path& home, const std::string& storedHome)
     return paths;
 }
 
+bool compileDemoFilm(const std::string& storedHome)
+{
+    TFilm film = demoFilm(storedHome);
+    TShot shot;
+    TCassetteCompiler compiler;
+    compiler.Film = &film;
+    compiler.Shot = &shot;
+    compiler.CassetteFile = demoProjectStored(storedHome) + "Demo.zot";
+    return compiler.Compile();
+}
+
 std::vector<uint8_t> compileDemoCassette()
 {
     TempDir home;
     const QByteArray oldHome = qgetenv("ZOTA_HOME");
     qputenv("ZOTA_HOME", QByteArray::fromStdString(home.path().string()));
     const DemoHomePaths demo = writeDemoHome(home.path(), "c:\\zota\\");
-    TFilm film = demoFilm("c:\\zota\\");
-    TShot shot;
-    TCassetteCompiler compiler;
-    compiler.Film = &film;
-    compiler.Shot = &shot;
-    compiler.CassetteFile = demoProjectStored("c:\\zota\\") + "Demo.zot";
-    const bool compiled = compiler.Compile();
+    const bool compiled = compileDemoFilm("c:\\zota\\");
     qputenv("ZOTA_HOME", oldHome);
     return compiled ? platform::readWholeFile(demo.project / "Demo.zot") : std::vector<uint8_t>();
 }

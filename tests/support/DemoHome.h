@@ -40,9 +40,12 @@ std::string demoProjectStored(const std::string& storedHome);
 // project's "Demo.zpj". The shots are loaded to find their lengths, so the
 // demo home must be written and storedHome must reach it.
 TFilm demoFilm(const std::string& storedHome);
-// The demo film written under a fresh home folder and compiled headless, as
-// Snipwright compiles it: the cassette's bytes, or none when the compile
-// failed.
+// The demo film of a demo home written for storedHome compiled headless, as
+// Snipwright compiles it, into the demo project's "Demo.zot": whether it
+// compiled.
+bool compileDemoFilm(const std::string& storedHome);
+// The demo film written under a fresh home folder and compiled headless:
+// the cassette's bytes, or none when the compile failed.
 std::vector<uint8_t> compileDemoCassette();
 
 // A short sine tone as a RIFF WAVE file: 16-bit mono PCM.

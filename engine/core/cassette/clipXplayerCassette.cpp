@@ -1,8 +1,6 @@
 #include "engine/core/cassette/clipXplayerCassette.h"
 
-#include "engine/core/actors/Actors.h"
 #include "engine/core/cassette/compStrm.h"
-#include "engine/core/cassette/TrackCast.h"
 #include "engine/core/cassette/mymemorystream.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "engine/core/net/GetBufferfromHTTP.h"
@@ -19,8 +17,6 @@ TCassettePlayer::TCassettePlayer(TFrameComposer* Composer)
     : m_ownComposer(Composer ? nullptr : std::make_unique<TFrameComposer>())
     , m_composer(Composer ? Composer : m_ownComposer.get())
     , m_block(std::make_unique<platform::MemoryStream>())
-    , m_cassetteActors(std::make_unique<TActList>())
-    , m_working(std::make_unique<TActList>())
 {
     bindDownload();
 }
@@ -97,7 +93,7 @@ void TCassettePlayer::showTitle(const std::string& text)
 
 void TCassettePlayer::showFrame()
 {
-    m_composer->ActorList = m_working.get();
+    m_composer->ActorList = m_cast.Working();
     if (ShowFrame)
         ShowFrame();
     else
@@ -106,7 +102,7 @@ void TCassettePlayer::showFrame()
 
 void TCassettePlayer::RenderTo(const TRect& rect, QImage* bitmap)
 {
-    m_composer->ActorList = m_working.get();
+    m_composer->ActorList = m_cast.Working();
     m_composer->RenderTo(rect, bitmap);
 }
 
@@ -153,10 +149,7 @@ void TCassettePlayer::setStream(platform::Stream* Stream)
         platform::sndPlaySound(nullptr, 0, 0);
     if (m_musicOn)
         StopMusic();
-    m_cassetteActors = std::make_unique<TActList>();
-    m_working = std::make_unique<TActList>();
-    m_trackActors.clear();
-    m_objects.clear();
+    m_cast = TCassetteCast();
     {
         TDownloadLock raw(m_raw);
         m_raw->SetPosition(0);
@@ -315,13 +308,7 @@ bool TCassettePlayer::loadSections()
     // The whole block is checked before any of it is used.
     m_reader = std::make_unique<TClipBlockReader>(m_block.get());
     m_reader->Load();
-    for (auto& object : m_reader->NewObjects)
-        m_objects.push_back(std::move(object));
-    m_reader->NewObjects.clear();
-    AddCassetteActors(*m_cassetteActors, *m_reader);
-    m_composer->ActorList = nullptr;
-    m_working = MakeWorkingList(*m_cassetteActors, m_reader->TrackMap, m_trackActors);
-    m_composer->ActorList = m_working.get();
+    m_cast.TakeBlock(*m_reader, m_composer->ActorList);
     readClipStart(*m_reader);
 
     m_composer->Dirty = true;
@@ -339,23 +326,12 @@ void TCassettePlayer::readClipStart(TClipBlockReader& reader)
     m_composer->SetCamera(m_nextCamera);
     m_composer->SetAtmosphere(m_nextAtmosphere);
     // The first frame's event plays its object; its text is not shown.
-    reader.ReadStartEvent(m_objects, m_soundOn, m_musicOn);
+    reader.ReadStartEvent(m_cast.Objects, m_soundOn, m_musicOn);
     m_prevCamera = m_nextCamera;
     m_prevAtmosphere = m_nextAtmosphere;
 
-    reader.ReadInitialSlides(trackSlides());
-    for (tactor* actor : m_trackActors)
-        if (actor)
-            actor->ApplySlide(actor->Slide.get(), -1, m_composer->Tick);
-}
-
-std::vector<tSlide*> TCassettePlayer::trackSlides() const
-{
-    std::vector<tSlide*> slides(m_trackActors.size(), nullptr);
-    for (size_t i = 0; i < m_trackActors.size(); ++i)
-        if (m_trackActors[i])
-            slides[i] = m_trackActors[i]->Slide.get();
-    return slides;
+    reader.ReadInitialSlides(m_cast.TrackSlides());
+    m_cast.ApplySlides(-1, m_composer->Tick);
 }
 
 // ---- frames
@@ -433,15 +409,12 @@ void TCassettePlayer::moveTo(int32_t frame, int32_t step, int32_t maxRecords)
         InterpolateCamera(m_prevCamera, m_nextCamera, step, m_stepsPerFrame, camera);
         m_composer->SetCamera(camera);
     }
-    for (int32_t i = 0; i < m_working->CountChildren(); ++i) {
-        tactor* actor = m_working->GetActor(i);
-        actor->ApplySlide(actor->Slide.get(), step, m_composer->Tick);
-    }
+    m_cast.ApplySlides(step, m_composer->Tick);
 }
 
 void TCassettePlayer::readFrameRecord()
 {
-    const TFrameRecord record = m_reader->ReadFrame(trackSlides(), m_objects, m_soundOn, m_musicOn);
+    const TFrameRecord record = m_reader->ReadFrame(m_cast.TrackSlides(), m_cast.Objects, m_soundOn, m_musicOn);
     if ((record.Flags & ffEvent) && !record.Event.empty()) {
         if (record.Event[0] == '-') {
             showTitle(" ");
@@ -461,9 +434,7 @@ void TCassettePlayer::readFrameRecord()
         m_composer->SetAtmosphere(m_nextAtmosphere);
     }
     if (record.Flags & ffSlides)
-        for (tactor* actor : m_trackActors)
-            if (actor)
-                actor->ApplySlide(actor->Slide.get(), 0, m_composer->Tick);
+        m_cast.ApplySlides(0, m_composer->Tick);
 }
 
 }

@@ -41,6 +41,7 @@
 
 #include "engine/core/cassette/CHeader.h"
 #include "engine/core/cassette/ClipBlock.h"
+#include "engine/core/cassette/TrackCast.h"
 #include "engine/core/cassette/ZOTACounter.h"
 #include "engine/core/compose/Graph3DCompose.h"
 #include "engine/core/media/ZotaCMDS.h"
@@ -85,7 +86,7 @@ public:
     TFrameComposer& Composer() { return *m_composer; }
     // The working actors, one per track of the current clip that has its
     // actor: what the composer draws.
-    TActList* Actors() const { return m_working.get(); }
+    TActList* Actors() const { return m_cast.Working(); }
 
     // Plays Stream (not owned) from its beginning, keeping the play state;
     // nullptr only lets go of the stream the player has.
@@ -228,7 +229,6 @@ private:
     // maxRecords records, the same frame moves the camera and the actors on.
     void moveTo(int32_t frame, int32_t step, int32_t maxRecords);
     void readFrameRecord();
-    std::vector<tSlide*> trackSlides() const;
     void showTitle(const std::string& text);
     void makeActive();
     void showFrame();
@@ -241,12 +241,7 @@ private:
     int64_t m_readPosition = 0;
     std::unique_ptr<platform::MemoryStream> m_block;
     std::unique_ptr<TClipBlockReader> m_reader;
-    TZoObjList m_objects;
-    std::unique_ptr<TActList> m_cassetteActors;
-    std::unique_ptr<TActList> m_working;
-    // The working actor of each track-map entry; nullptr when its actor is
-    // missing from the cassette.
-    std::vector<tactor*> m_trackActors;
+    TCassetteCast m_cast;
     TCameraPart m_prevCamera {};
     TCameraPart m_nextCamera {};
     TAtmospherePart m_prevAtmosphere {};

@@ -1,8 +1,6 @@
 #include "engine/core/cassette/clipplayerCore.h"
 
-#include "engine/core/actors/Actors.h"
 #include "engine/core/cassette/compStrm.h"
-#include "engine/core/cassette/TrackCast.h"
 #include "engine/core/cassette/mymemorystream.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "engine/core/shot/ActList.h"
@@ -31,8 +29,6 @@ void checkObjectCount(platform::MemoryStream& block)
 TZoClipPlayerCore::TZoClipPlayerCore(TFrameComposer* Composer)
     : m_composer(Composer)
     , m_block(std::make_unique<platform::MemoryStream>())
-    , m_cassetteActors(std::make_unique<TActList>())
-    , m_working(std::make_unique<TActList>())
 {
 }
 
@@ -80,10 +76,7 @@ void TZoClipPlayerCore::SetStream(platform::Stream* Stream)
     }
     m_damaged = false;
     m_composer->ActorList = nullptr;
-    m_cassetteActors = std::make_unique<TActList>();
-    m_working = std::make_unique<TActList>();
-    m_trackActors.clear();
-    m_objects.clear();
+    m_cast = TCassetteCast();
     m_composer->SetTitl("-");
     {
         TDownloadLock raw(m_raw);
@@ -184,28 +177,17 @@ bool TZoClipPlayerCore::readClipBlock()
     m_block->SetPosition(0);
     m_reader = std::make_unique<TClipBlockReader>(m_block.get());
     m_reader->Load();
-    for (auto& object : m_reader->NewObjects)
-        m_objects.push_back(std::move(object));
-    m_reader->NewObjects.clear();
-
-    AddCassetteActors(*m_cassetteActors, *m_reader);
-
-    // The working list: a copy of the cassette's actor per track.
-    m_composer->ActorList = nullptr;
-    m_working = MakeWorkingList(*m_cassetteActors, m_reader->TrackMap, m_trackActors);
-    m_composer->ActorList = m_working.get();
+    m_cast.TakeBlock(*m_reader, m_composer->ActorList);
 
     m_nextCamera = m_reader->Start.Camera;
     m_nextAtmosphere = m_reader->Start.Atmosphere;
     m_composer->SetCamera(m_nextCamera);
     m_composer->SetAtmosphere(m_nextAtmosphere);
-    m_reader->ReadStartEvent(m_objects, true, true);
+    m_reader->ReadStartEvent(m_cast.Objects, true, true);
     m_prevCamera = m_nextCamera;
     m_prevAtmosphere = m_nextAtmosphere;
-    m_reader->ReadInitialSlides(trackSlides());
-    for (tactor* actor : m_trackActors)
-        if (actor)
-            actor->ApplySlide(actor->Slide.get(), -1, m_composer->Tick);
+    m_reader->ReadInitialSlides(m_cast.TrackSlides());
+    m_cast.ApplySlides(-1, m_composer->Tick);
     m_composer->Dirty = true;
     showFrame();
     return true;
@@ -232,10 +214,7 @@ void TZoClipPlayerCore::playFrame()
             InterpolateCamera(m_prevCamera, m_nextCamera, step, StepsPerFrame, camera);
             m_composer->SetCamera(camera);
         }
-        for (int32_t i = 0; i < m_working->CountChildren(); ++i) {
-            tactor* actor = m_working->GetActor(i);
-            actor->ApplySlide(actor->Slide.get(), step, t);
-        }
+        m_cast.ApplySlides(step, t);
     } else {
         m_lastFrame = frame;
         m_prevCamera = m_nextCamera;
@@ -253,7 +232,7 @@ void TZoClipPlayerCore::playFrame()
 
 void TZoClipPlayerCore::readFrameRecord()
 {
-    const TFrameRecord record = m_reader->ReadFrame(trackSlides(), m_objects, true, true);
+    const TFrameRecord record = m_reader->ReadFrame(m_cast.TrackSlides(), m_cast.Objects, true, true);
     if ((record.Flags & ffEvent) && !record.Event.empty())
         m_composer->SetTitl(record.Event[0] == '-' ? std::string(" ") : record.Event);
     if (record.Flags & ffCamera)
@@ -264,18 +243,7 @@ void TZoClipPlayerCore::readFrameRecord()
         m_composer->SetAtmosphere(m_nextAtmosphere);
     }
     if (record.Flags & ffSlides)
-        for (tactor* actor : m_trackActors)
-            if (actor)
-                actor->ApplySlide(actor->Slide.get(), 0, m_composer->Tick);
-}
-
-std::vector<tSlide*> TZoClipPlayerCore::trackSlides() const
-{
-    std::vector<tSlide*> slides(m_trackActors.size(), nullptr);
-    for (size_t i = 0; i < m_trackActors.size(); ++i)
-        if (m_trackActors[i])
-            slides[i] = m_trackActors[i]->Slide.get();
-    return slides;
+        m_cast.ApplySlides(0, m_composer->Tick);
 }
 
 void TZoClipPlayerCore::makeActive()
@@ -290,7 +258,7 @@ void TZoClipPlayerCore::makeActive()
 
 void TZoClipPlayerCore::showFrame()
 {
-    m_composer->ActorList = m_working.get();
+    m_composer->ActorList = m_cast.Working();
     if (ShowFrame)
         ShowFrame();
     else

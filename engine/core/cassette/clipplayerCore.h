@@ -21,6 +21,7 @@
 
 #include "engine/core/cassette/CHeader.h"
 #include "engine/core/cassette/ClipBlock.h"
+#include "engine/core/cassette/TrackCast.h"
 #include "engine/core/compose/Graph3DCompose.h"
 #include "engine/core/media/ZotaCMDS.h"
 #include "engine/core/timing/ZoNewTimer.h"
@@ -61,7 +62,7 @@ public:
     void TimerTimer();
 
     TFrameComposer& Composer() { return *m_composer; }
-    TActList* Actors() const { return m_working.get(); }
+    TActList* Actors() const { return m_cast.Working(); }
     // The 10-ms count the frames follow.
     TZoNewTimer Counter;
 
@@ -87,17 +88,13 @@ private:
     void stopDamaged(const std::string& message);
     void makeActive();
     void showFrame();
-    std::vector<tSlide*> trackSlides() const;
 
     TFrameComposer* m_composer;
     platform::Stream* m_raw = nullptr;
     int64_t m_readPosition = 0;
     std::unique_ptr<platform::MemoryStream> m_block;
     std::unique_ptr<TClipBlockReader> m_reader;
-    TZoObjList m_objects;
-    std::unique_ptr<TActList> m_cassetteActors;
-    std::unique_ptr<TActList> m_working;
-    std::vector<tactor*> m_trackActors;
+    TCassetteCast m_cast;
     TCameraPart m_prevCamera {};
     TCameraPart m_nextCamera {};
     TAtmospherePart m_prevAtmosphere {};

@@ -6,11 +6,8 @@
 #include "platform/midi/MidiOutput.h"
 #include "platform/midi/RecordingMidiOutput.h"
 #include "platform/sound/SoundDevice.h"
-#include "engine/core/film/zocomplCompile.h"
-#include "engine/core/shot/TapeServShot.h"
 #include "tests/support/CassetteFixture.h"
 #include "tests/support/DemoHome.h"
-#include "tests/support/TempDir.h"
 #include "tests/support/PlayerFilm.h"
 
 #include <QImage>
@@ -163,20 +160,8 @@ TEST_F(TestPlayer, ShowsTheManagersPicturesWhereBothReadARecord)
 
 TEST_F(TestPlayer, TheCompiledDemoFilmFrameByFrameShowsTheManagersPictures)
 {
-    testsupport::TempDir home;
-    const QByteArray oldHome = qgetenv("ZOTA_HOME");
-    qputenv("ZOTA_HOME", QByteArray::fromStdString(home.path().string()));
-    const testsupport::DemoHomePaths demo = testsupport::writeDemoHome(home.path(), "c:\\zota\\");
-    TFilm film = testsupport::demoFilm("c:\\zota\\");
-    TShot shot;
-    TCassetteCompiler compiler;
-    compiler.Film = &film;
-    compiler.Shot = &shot;
-    compiler.CassetteFile = testsupport::demoProjectStored("c:\\zota\\") + "Demo.zot";
-    const bool compiled = compiler.Compile();
-    qputenv("ZOTA_HOME", oldHome);
-    ASSERT_TRUE(compiled);
-    const std::vector<uint8_t> bytes = platform::readWholeFile(demo.project / "Demo.zot");
+    const std::vector<uint8_t> bytes = testsupport::compileDemoCassette();
+    ASSERT_FALSE(bytes.empty());
 
     platform::MemoryStream s(bytes);
     player.SetStream(&s);
