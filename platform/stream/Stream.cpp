@@ -1,5 +1,7 @@
 #include "platform/stream/Stream.h"
 
+#include "platform/stream/AtomicFile.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -204,25 +206,10 @@ std::vector<uint8_t> readWholeFile(const std::filesystem::path& path)
 
 void writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes)
 {
-    std::filesystem::path temp = path;
-    temp += ".tmp~";
-    {
-        FileStream file(temp, FileMode::Create);
-        if (file.Write(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size())) {
-            int saved = errno;
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            errno = saved;
-            throwOsError("Cannot write file", path);
-        }
-    }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
-        int saved = errno;
-        std::error_code ec;
-        std::filesystem::remove(temp, ec);
-        errno = saved;
-        throwOsError("Cannot replace file", path);
-    }
+    AtomicFile file(path);
+    if (file.stream().Write(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size()))
+        throwOsError("Cannot write file", path);
+    file.Commit();
 }
 
 }

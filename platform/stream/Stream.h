@@ -83,6 +83,7 @@ public:
     void SetSize(int64_t size) override;
 
     const std::filesystem::path& path() const { return m_path; }
+    int descriptor() const { return m_fd; }
 
 private:
     std::filesystem::path m_path;
@@ -91,8 +92,8 @@ private:
 
 // Reads a whole file; throws IoError.
 std::vector<uint8_t> readWholeFile(const std::filesystem::path& path);
-// Writes a file through a temporary file in the same folder renamed over the
-// old one, so a failure leaves the old file whole; throws IoError.
+// Writes a whole file through AtomicFile (AtomicFile.h): a failure leaves the
+// old file whole; throws IoError.
 void writeFileAtomically(const std::filesystem::path& path, const std::vector<uint8_t>& bytes);
 
 }

@@ -28,7 +28,6 @@ TEST(FileStream, AtomicWriteReplacesWholeFileAndReadsBack)
     writeFileAtomically(path, { 1, 2, 3 });
     writeFileAtomically(path, { 9, 8 });
     EXPECT_EQ(readWholeFile(path), (std::vector<uint8_t> { 9, 8 }));
-    EXPECT_FALSE(std::filesystem::exists(dir.file("a.bin.tmp~")));
 
     FileStream f(path, FileMode::OpenReadWrite);
     f.Seek(0, SeekOrigin::End);
