@@ -97,8 +97,9 @@ public:
     // Pastes shot files from the clipboard.
     void pasteshot();
     // Inserts shot files (local paths) at Index, each before the one
-    // inserted before it; -1 or past the end appends them in order. Other
-    // files than tapes are skipped.
+    // inserted before it, so that they stand there in reverse order; -1, the
+    // end of the list or past it appends them in order. Other files than
+    // tapes are skipped.
     void InsertShotFiles(const QStringList& Files, int32_t Index);
     // Moves the clip at From so that it lands at To after being taken out.
     void MoveClipTo(int32_t From, int32_t To);

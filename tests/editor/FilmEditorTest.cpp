@@ -363,7 +363,7 @@ TEST_F(Film, DraggingAClipInsideTheList)
     }
 }
 
-TEST_F(Film, ShotFilesAreInsertedInTheirOrder)
+TEST_F(Film, ShotFilesGoInBeforeTheTargetInReverseOrderAndAreAppendedInOrder)
 {
     struct Case {
         const char* what;
@@ -373,11 +373,14 @@ TEST_F(Film, ShotFilesAreInsertedInTheirOrder)
         int messages;
     };
     const Case cases[] = {
-        { "before the second clip", 1, { "a.tape", "b.tape", "c.tape" }, "xabcy", 0 },
+        { "before the second clip", 1, { "a.tape", "b.tape", "c.tape" }, "xcbay", 0 },
+        { "before the first clip", 0, { "a.tape", "b.tape" }, "baxy", 0 },
         { "appended", -1, { "a.tape", "b.tape" }, "xyab", 0 },
+        { "at the end of the list", 2, { "a.tape", "b.tape", "c.tape" }, "xyabc", 0 },
         { "past the end", 7, { "a.tape", "b.tape" }, "xyab", 0 },
-        { "other files skipped", 0, { "a.tape", "Ulice.zot", "b.tape" }, "abxy", 0 },
+        { "other files skipped", 0, { "a.tape", "Ulice.zot", "b.tape" }, "baxy", 0 },
         { "a missing tape stops the rest", -1, { "a.tape", "zadny.tape", "b.tape" }, "xya", 1 },
+        { "a missing tape stops the rest before a clip", 1, { "a.tape", "zadny.tape", "b.tape" }, "xay", 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -398,7 +401,7 @@ TEST_F(Film, ShotFilesAreInsertedInTheirOrder)
 TEST_F(Film, DroppingShotFilesOnTheList)
 {
     openFilm("xy");
-    const QStringList dropped = tapes("ab");
+    const QStringList dropped = tapes("abc");
     QWidget* viewport = form->clips->viewport();
     const QPoint onSecond = itemCentre(form->clips, 1);
 
@@ -426,9 +429,10 @@ TEST_F(Film, DroppingShotFilesOnTheList)
     EXPECT_EQ(form->DropIndex, 1);
     QDropEvent drop(onSecond, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
-    ASSERT_TRUE(processEventsUntil([&] { return form->clips->ClipCount() == 4; }));
-    EXPECT_EQ(names(), "xaby");
-    EXPECT_EQ(savedNames(), "xaby");
+    ASSERT_TRUE(processEventsUntil([&] { return form->clips->ClipCount() == 5; }));
+    // Each dropped file goes before the one dropped before it.
+    EXPECT_EQ(names(), "xcbay");
+    EXPECT_EQ(savedNames(), "xcbay");
 }
 
 TEST_F(Film, PastingShotFilesFromTheClipboard)
@@ -447,8 +451,8 @@ TEST_F(Film, PastingShotFilesFromTheClipboard)
     form->PopupMenu1Popup();
     EXPECT_TRUE(form->btpaste->isEnabled());
     form->pasteshot();
-    EXPECT_EQ(names(), "xaby");
-    EXPECT_EQ(savedNames(), "xaby");
+    EXPECT_EQ(names(), "xbay");
+    EXPECT_EQ(savedNames(), "xbay");
 }
 
 TEST_F(Film, AfterAnInsertedShotsThumbnailTheSelectedClipIsShownAgain)
