@@ -225,6 +225,9 @@ private:
     // Shows the selected clip again after another clip was loaded.
     void showSelectedAgain();
     bool cutTakesClip() const;
+    // The selected clip takes both cut marks of the time line after one of
+    // them was set; the heading shows its length.
+    void takeCut(bool StartMoved);
     // The cut of a clip as the figures show it, and its length's time text.
     std::pair<int32_t, int32_t> shownCut(const TClip& Clip) const;
     QString clipLengthText(const TClip& Clip) const;
@@ -234,8 +237,6 @@ private:
     void markDrop(int32_t Index);
 
     std::string m_projectPath;
-    // The clip whose cut length the heading Panel3 shows; only compared.
-    const TClip* m_cutClip = nullptr;
     bool m_saveAllowed = false;
     bool m_modified = false;
     bool m_compiling = false;
