@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -36,8 +37,10 @@ void tctimer::Terminate()
 
 void tctimer::Execute()
 {
-    // A little below the main thread, which does the work of each tick.
+    // A little below the main thread, which does the work of each tick;
+    // named so that it can be told apart among the process's threads.
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 1);
+    pthread_setname_np(pthread_self(), kThreadName);
     std::unique_lock<std::mutex> hold(m_lock);
     while (!m_terminated) {
         if (!m_pending.exchange(true)) {

@@ -38,6 +38,8 @@ public:
     bool Terminated() const { return m_terminated; }
 
     static constexpr int kSleepMs = 10;
+    // The thread's name among the process's threads.
+    static constexpr const char* kThreadName = "tctimer";
 
 private:
     void Execute();

@@ -21,12 +21,15 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using namespace engine;
 
@@ -75,6 +78,37 @@ public:
 
 private:
     int m_picture;
+};
+
+// A list box whose click handler runs on every click of an entry, as a
+// Windows list box's does: a press that moves the selection runs it through
+// the selection change (as a key does), a click on the entry that was
+// already selected when the button is released over it.
+class ClickList : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+    std::function<void()> OnClick;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        const int before = currentRow();
+        QListWidget::mousePressEvent(event);
+        const int at = row(itemAt(event->position().toPoint()));
+        m_pressedOnSelected = event->button() == Qt::LeftButton && at >= 0 && at == before && currentRow() == before;
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const bool pressedOnSelected = std::exchange(m_pressedOnSelected, false);
+        QListWidget::mouseReleaseEvent(event);
+        if (pressedOnSelected && event->button() == Qt::LeftButton && row(itemAt(event->position().toPoint())) == currentRow() && OnClick)
+            OnClick();
+    }
+
+private:
+    bool m_pressedOnSelected = false;
 };
 
 // A folder's entry as a path of the same form: Windows form for stored
@@ -201,7 +235,9 @@ TshotDlg::TshotDlg(QWidget* owner)
 
     ColorPanel2 = new TColorPanel;
     ColorPanel2->setMinimumHeight(120);
-    LbShots = new QListWidget(ColorPanel2);
+    auto* shots = new ClickList(ColorPanel2);
+    shots->OnClick = [this] { Guarded(this, [this] { LbShotsClick(); }); };
+    LbShots = shots;
     LbShots->setItemDelegate(new PathItemDelegate(LbShots, 1));
     LbShots->setUniformItemSizes(true);
     {

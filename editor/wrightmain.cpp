@@ -613,14 +613,13 @@ void Treelsmith::InsertShotFiles(const QStringList& Files, int32_t Index)
     if (busy())
         return;
     // A file that cannot be added stops the rest; those before it stay.
+    // Inserted at one position, each file goes before the one inserted
+    // before it; at the end of the list they are appended in order.
     Guarded(this, [&] {
-        int32_t at = Index;
+        const int32_t at = Index < clips->ClipCount() ? Index : -1;
         for (const QString& file : Files) {
-            if (!IsTapeFile(file))
-                continue;
-            InsertShot(StoredPathOfLocal(file), at);
-            if (at >= 0)
-                ++at;
+            if (IsTapeFile(file))
+                InsertShot(StoredPathOfLocal(file), at);
         }
     });
     // The thumbnails loaded other shots: the selected clip goes back on the

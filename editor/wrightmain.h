@@ -97,8 +97,9 @@ public:
     // Pastes shot files from the clipboard.
     void pasteshot();
     // Inserts shot files (local paths) at Index, each before the one
-    // inserted before it; -1 or past the end appends them in order. Other
-    // files than tapes are skipped.
+    // inserted before it, so that they stand there in reverse order; -1, the
+    // end of the list or past it appends them in order. Other files than
+    // tapes are skipped.
     void InsertShotFiles(const QStringList& Files, int32_t Index);
     // Moves the clip at From so that it lands at To after being taken out.
     void MoveClipTo(int32_t From, int32_t To);
@@ -224,6 +225,9 @@ private:
     // Shows the selected clip again after another clip was loaded.
     void showSelectedAgain();
     bool cutTakesClip() const;
+    // The selected clip takes both cut marks of the time line after one of
+    // them was set; the heading shows its length.
+    void takeCut(bool StartMoved);
     // The cut of a clip as the figures show it, and its length's time text.
     std::pair<int32_t, int32_t> shownCut(const TClip& Clip) const;
     QString clipLengthText(const TClip& Clip) const;
@@ -233,8 +237,6 @@ private:
     void markDrop(int32_t Index);
 
     std::string m_projectPath;
-    // The clip whose cut length the heading Panel3 shows; only compared.
-    const TClip* m_cutClip = nullptr;
     bool m_saveAllowed = false;
     bool m_modified = false;
     bool m_compiling = false;

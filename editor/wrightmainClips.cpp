@@ -314,37 +314,33 @@ void Treelsmith::btCutleftClick()
 {
     FramePtr->Frames->setFocus();
     FramePtr->SetClipStart(FramePtr->Position());
-    if (cutTakesClip()) {
-        TClip* clip = clips->SelectedClip();
-        if (clip->StartFrame != FramePtr->ClipStart()) {
-            clip->StartFrame = FramePtr->ClipStart();
-            changed();
-            saveClips();
-        }
-        Panel3->setText(clipLengthText(*clip));
-        m_cutClip = clip;
-        renderThumbnail(clips->GetClipIndex());
-        clips->viewport()->update();
-    } else {
-        Panel3->setText(QStringLiteral("***"));
-    }
-    ShowFilmInfo();
+    takeCut(true);
 }
 
 void Treelsmith::btclipstopClick()
 {
     FramePtr->Frames->setFocus();
     FramePtr->SetClipStop(FramePtr->Position());
+    takeCut(false);
+}
+
+void Treelsmith::takeCut(bool StartMoved)
+{
     if (cutTakesClip()) {
+        // Both marks: the time line pushes the other one along when the cut
+        // would end before it starts, and the clip must never do so.
         TClip* clip = clips->SelectedClip();
-        if (clip->StopFrame != FramePtr->ClipStop()) {
+        const bool startChanged = clip->StartFrame != FramePtr->ClipStart();
+        if (startChanged || clip->StopFrame != FramePtr->ClipStop()) {
+            clip->StartFrame = FramePtr->ClipStart();
             clip->StopFrame = FramePtr->ClipStop();
             changed();
             saveClips();
         }
         Panel3->setText(clipLengthText(*clip));
-        m_cutClip = clip;
-        // The list shows the clip's new length at once.
+        // The thumbnail shows the first frame; the list shows the new length.
+        if (StartMoved || startChanged)
+            renderThumbnail(clips->GetClipIndex());
         clips->viewport()->update();
     } else {
         Panel3->setText(QStringLiteral("***"));
@@ -512,14 +508,8 @@ void Treelsmith::ShowFilmInfo()
     pfname->setText(platform::fromCp1250(FileNameNoExt(clips->FileName)));
     pflen->setText(timeText(clips->GetTotalLength()));
     pfclips->setText(QString::number(clips->ClipCount()));
-    const int32_t index = clips->GetClipIndex();
-    QString line = (index < 0 ? QStringLiteral("-") : QString::number(index)) + QStringLiteral(" / ") + QString::number(clips->ClipCount());
+    QString line = QString::number(clips->GetClipIndex()) + QStringLiteral(" / ") + QString::number(clips->ClipCount());
     const TClip* clip = clips->SelectedClip();
-    // The heading shows a cut's length only for the clip that was cut.
-    if (clip != m_cutClip) {
-        Panel3->setText(QStringLiteral("Záběr"));
-        m_cutClip = nullptr;
-    }
     if (clip) {
         const auto [start, stop] = shownCut(*clip);
         pclip->setText(platform::fromCp1250(FileNameNoExt(clip->ShotPath)));

@@ -7,6 +7,7 @@
 #include "engine/controls/Graph3D.h"
 #include "engine/controls/TapeServ.h"
 #include "engine/controls/ZoPlayer.h"
+#include "engine/core/film/zocomplCompile.h"
 #include "platform/stream/Stream.h"
 #include "tests/editor/FilmEditorFixture.h"
 #include "tests/support/EventLoop.h"
@@ -363,7 +364,7 @@ TEST_F(Film, DraggingAClipInsideTheList)
     }
 }
 
-TEST_F(Film, ShotFilesAreInsertedInTheirOrder)
+TEST_F(Film, ShotFilesGoInBeforeTheTargetInReverseOrderAndAreAppendedInOrder)
 {
     struct Case {
         const char* what;
@@ -373,11 +374,14 @@ TEST_F(Film, ShotFilesAreInsertedInTheirOrder)
         int messages;
     };
     const Case cases[] = {
-        { "before the second clip", 1, { "a.tape", "b.tape", "c.tape" }, "xabcy", 0 },
+        { "before the second clip", 1, { "a.tape", "b.tape", "c.tape" }, "xcbay", 0 },
+        { "before the first clip", 0, { "a.tape", "b.tape" }, "baxy", 0 },
         { "appended", -1, { "a.tape", "b.tape" }, "xyab", 0 },
+        { "at the end of the list", 2, { "a.tape", "b.tape", "c.tape" }, "xyabc", 0 },
         { "past the end", 7, { "a.tape", "b.tape" }, "xyab", 0 },
-        { "other files skipped", 0, { "a.tape", "Ulice.zot", "b.tape" }, "abxy", 0 },
+        { "other files skipped", 0, { "a.tape", "Ulice.zot", "b.tape" }, "baxy", 0 },
         { "a missing tape stops the rest", -1, { "a.tape", "zadny.tape", "b.tape" }, "xya", 1 },
+        { "a missing tape stops the rest before a clip", 1, { "a.tape", "zadny.tape", "b.tape" }, "xay", 1 },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -398,7 +402,7 @@ TEST_F(Film, ShotFilesAreInsertedInTheirOrder)
 TEST_F(Film, DroppingShotFilesOnTheList)
 {
     openFilm("xy");
-    const QStringList dropped = tapes("ab");
+    const QStringList dropped = tapes("abc");
     QWidget* viewport = form->clips->viewport();
     const QPoint onSecond = itemCentre(form->clips, 1);
 
@@ -426,9 +430,10 @@ TEST_F(Film, DroppingShotFilesOnTheList)
     EXPECT_EQ(form->DropIndex, 1);
     QDropEvent drop(onSecond, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &drop);
-    ASSERT_TRUE(processEventsUntil([&] { return form->clips->ClipCount() == 4; }));
-    EXPECT_EQ(names(), "xaby");
-    EXPECT_EQ(savedNames(), "xaby");
+    ASSERT_TRUE(processEventsUntil([&] { return form->clips->ClipCount() == 5; }));
+    // Each dropped file goes before the one dropped before it.
+    EXPECT_EQ(names(), "xcbay");
+    EXPECT_EQ(savedNames(), "xcbay");
 }
 
 TEST_F(Film, PastingShotFilesFromTheClipboard)
@@ -447,8 +452,8 @@ TEST_F(Film, PastingShotFilesFromTheClipboard)
     form->PopupMenu1Popup();
     EXPECT_TRUE(form->btpaste->isEnabled());
     form->pasteshot();
-    EXPECT_EQ(names(), "xaby");
-    EXPECT_EQ(savedNames(), "xaby");
+    EXPECT_EQ(names(), "xbay");
+    EXPECT_EQ(savedNames(), "xbay");
 }
 
 TEST_F(Film, AfterAnInsertedShotsThumbnailTheSelectedClipIsShownAgain)
@@ -632,16 +637,75 @@ TEST_F(Film, EveryFigureShowsTheSameNumbers)
     EXPECT_GT(list.paints, 0) << "the list shows the new length";
     form->clips->viewport()->removeEventFilter(&list);
 
-    // Another clip: the heading is the heading again.
+    // Another clip: the heading keeps the length of the last cut.
     key(form->FramePtr->Frames, Qt::Key_Down);
     EXPECT_EQ(form->clips->GetClipIndex(), 1);
-    EXPECT_EQ(form->Panel3->text(), QStringLiteral("Záběr"));
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("00:01.4"));
     EXPECT_EQ(form->pclen->text(), QStringLiteral("00:03.0"));
+    form->BtDelClipClick();
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("00:01.4"));
 
-    // No clip: no index.
+    // No clip: the index is -1, and a cut has no clip to take it.
     openFilm("");
-    EXPECT_EQ(form->pinfo->text(), QStringLiteral(" - / 0"));
+    EXPECT_EQ(form->pinfo->text(), QStringLiteral(" -1 / 0"));
     EXPECT_EQ(form->pfclips->text(), QStringLiteral("0"));
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("Záběr"));
+    form->btCutleftClick();
+    EXPECT_EQ(form->Panel3->text(), QStringLiteral("***"));
+}
+
+// The time line keeps its start mark at or before its end mark, pushing the
+// other one along; the clip takes both, so its cut never ends before it
+// starts and the film compiles at the length the editor shows.
+TEST_F(Film, CutMarksNeverGiveAClipThatEndsBeforeItStarts)
+{
+    struct Case {
+        const char* what;
+        Qt::Key first;
+        int32_t firstAt;
+        Qt::Key second;
+        int32_t secondAt;
+        int32_t start, stop;
+    };
+    const Case cases[] = {
+        { "start set behind the end", Qt::Key_Return, 2, Qt::Key_Space, 5, 5, 5 },
+        { "end set before the start", Qt::Key_Space, 5, Qt::Key_Return, 2, 2, 2 },
+        { "end set behind the start", Qt::Key_Space, 2, Qt::Key_Return, 5, 2, 5 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openFilm("ab");
+        for (const auto& [k, at] : { std::pair { c.first, c.firstAt }, std::pair { c.second, c.secondAt } }) {
+            form->FramePtr->SetPosition(at);
+            key(form->clips, k, k == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r"));
+        }
+        const TClip* a = form->clips->GetClip(0);
+        EXPECT_EQ(a->StartFrame, c.start);
+        EXPECT_EQ(a->StopFrame, c.stop);
+        EXPECT_EQ(form->FramePtr->ClipStart(), c.start);
+        EXPECT_EQ(form->FramePtr->ClipStop(), c.stop);
+        const QString length = QString::fromStdString(engine::FramesToTime(c.stop - c.start, 5));
+        EXPECT_EQ(form->Panel3->text(), length);
+        EXPECT_TRUE(form->pinfo->text().startsWith(QStringLiteral(" 0 / 2   a   ") + length)) << form->pinfo->text().toStdString();
+        // The second clip starts where the first one ends.
+        EXPECT_EQ(form->clips->GetLengthUpTo(0), c.stop - c.start);
+
+        tcliplist saved;
+        saved.LoadFromFile(platform::toCp1250(local(projectFile())));
+        ASSERT_EQ(saved.ClipCount(), 2);
+        EXPECT_EQ(saved.GetClip(0)->StartFrame, c.start);
+        EXPECT_EQ(saved.GetClip(0)->StopFrame, c.stop);
+
+        engine::TShot shot;
+        TCassetteCompiler compiler;
+        compiler.Film = &saved.Film();
+        compiler.Shot = &shot;
+        compiler.CassetteFile = platform::toCp1250(local(demo.project / "Film.zot"));
+        EXPECT_TRUE(compiler.Compile());
+        EXPECT_EQ(compiler.Status().Errors, 0);
+        EXPECT_EQ(compiler.Header.TotalLength, uint32_t(form->clips->GetTotalLength()));
+        EXPECT_EQ(compiler.Status().Frames, form->clips->GetTotalLength());
+    }
 }
 
 TEST_F(Film, PreviewRangeAndTheRunThroughTheFollowingClips)

@@ -4,10 +4,12 @@
 #include "engine/core/files/ZoFiles.h"
 #include "engine/controls/ZoPlayer.h"
 #include "tests/editor/FilmEditorFixture.h"
+#include "tests/support/EventLoop.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -89,6 +91,48 @@ TEST_F(ShotChooser, ClickedShotsArePreviewedAndNamed)
     chooser.BitBtn2->click();
     EXPECT_EQ(chooser.GetShotName(), QString());
     EXPECT_FALSE(chooser.Player->IsPlaying());
+}
+
+// Every click on an entry previews it: clicking the shot already selected
+// reads it anew and plays it again from its start.
+TEST_F(ShotChooser, AClickOnTheSelectedShotReadsItAnewAndPlaysItFromTheStart)
+{
+    tapes("ab");
+    TshotDlg chooser(nullptr);
+    chooser.dirs->SetDirectory(local(demo.project));
+    chooser.show();
+    const auto click = [&](int row) {
+        const QPoint at = chooser.LbShots->visualItemRect(chooser.LbShots->item(row)).center();
+        QTest::mouseClick(chooser.LbShots->viewport(), Qt::LeftButton, {}, at);
+    };
+
+    click(1);
+    const int32_t danceFrames = chooser.Tape->GetFrameCount();
+    EXPECT_EQ(chooser.Tape->TapePath, platform::toCp1250(local(demo.project / "b.tape")));
+    ASSERT_TRUE(chooser.Player->IsPlaying());
+    ASSERT_TRUE(processEventsUntil([&] { return chooser.Player->Position() > 2; }));
+
+    // Another shot under the same name.
+    fs::copy_file(demo.project / "Ulice.tape", demo.project / "b.tape", fs::copy_options::overwrite_existing);
+    click(1);
+    EXPECT_EQ(chooser.LbShots->currentRow(), 1);
+    EXPECT_NE(chooser.Tape->GetFrameCount(), danceFrames) << "the shot is read anew";
+    EXPECT_EQ(chooser.Player->Position(), 0);
+    EXPECT_TRUE(chooser.Player->IsPlaying());
+    EXPECT_EQ(chooser.GetShotName(), local(demo.project / "b.tape"));
+
+    // One click, one load: a shot that cannot be loaded says so once per
+    // click, the first time and again when it is clicked once more.
+    fs::remove(demo.project / "a.tape");
+    click(0);
+    EXPECT_EQ(messages.size(), 1);
+    click(0);
+    EXPECT_EQ(messages.size(), 2);
+    // A click below the entries runs nothing.
+    const QPoint below(5, chooser.LbShots->viewport()->height() - 2);
+    ASSERT_EQ(chooser.LbShots->itemAt(below), nullptr);
+    QTest::mouseClick(chooser.LbShots->viewport(), Qt::LeftButton, {}, below);
+    EXPECT_EQ(messages.size(), 2);
 }
 
 }

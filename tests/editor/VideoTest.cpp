@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 using namespace engine;
 using namespace testsupport;
@@ -54,6 +55,31 @@ bool showsAScene(const QImage& image)
                 return true;
     return false;
 }
+
+// The threads of this process with the given name.
+int threadsNamed(const char* name)
+{
+    int count = 0;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+        std::string comm;
+        std::getline(std::ifstream(task.path() / "comm"), comm);
+        count += comm == name;
+    }
+    return count;
+}
+
+// Counts the calls handed to the main thread from other threads (queued
+// calls), which is how a tick reaches the player.
+struct CallCounter : QObject {
+    CallCounter() { qApp->installEventFilter(this); }
+    ~CallCounter() override { qApp->removeEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        count += event->type() == QEvent::MetaCall;
+        return false;
+    }
+    int count = 0;
+};
 
 struct Messages {
     Messages()
@@ -117,12 +143,19 @@ TEST(CassetteTestWindow, PlaysTheSampleCassetteAndIsGrabbedWhilePlaying)
 TEST(CassetteTestWindow, AWindowClosedWhilePlayingLeavesNoTickBehind)
 {
     demoCassette();
+    CallCounter calls;
     for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
         auto video = std::make_unique<TZoVideo>();
         video->BitBtn1Click();
-        processEventsUntil([&] { return video->player->State() == TZoClipPlayerCore::psPlay; });
+        ASSERT_TRUE(processEventsUntil([&] { return video->player->State() == TZoClipPlayerCore::psPlay; }));
+        ASSERT_EQ(threadsNamed(tctimer::kThreadName), 1) << "the tick thread runs while the window plays";
         video.reset();
-        processEventsFor(30);  // a tick posted before the end would land here
+        EXPECT_EQ(threadsNamed(tctimer::kThreadName), 0) << "the tick thread ends with the window";
+        // A tick handed to the main thread before the end would land here.
+        calls.count = 0;
+        processEventsFor(30);
+        EXPECT_EQ(calls.count, 0) << "no tick reaches the main thread after the window";
     }
 }
 

@@ -260,6 +260,8 @@ bool TCassetteCompiler::Compile()
     // Each file the compile reads is looked up on disk once.
     const platform::PathLookupScope paths;
     ShowStatus();
+    if (!CutsInOrder())
+        return false;
     try {
         if (!StartCassette())
             return false;
@@ -276,6 +278,24 @@ bool TCassetteCompiler::Compile()
         LogLine(QStringLiteral("Compile failed, the cassette was left as it was:") + m_capt);
         return false;
     }
+}
+
+bool TCassetteCompiler::CutsInOrder()
+{
+    if (!Film)
+        return true;
+    bool inOrder = true;
+    for (int32_t i = 0; i < Film->ClipCount(); ++i) {
+        const TClip* clip = Film->GetClip(i);
+        if (clip->StopFrame >= clip->StartFrame)
+            continue;
+        Error(QStringLiteral("ERROR - Clip %1 ends before it starts: ").arg(i + 1) + text(clip->ShotPath)
+              + QStringLiteral(" [%1 >> %2]").arg(clip->StartFrame).arg(clip->StopFrame));
+        inOrder = false;
+    }
+    if (!inOrder)
+        LogLine(QStringLiteral("Compile failed, the cassette was left as it was: ") + text(JoinPath(CassetteFile, {})));
+    return inOrder;
 }
 
 bool TCassetteCompiler::StartCassette()

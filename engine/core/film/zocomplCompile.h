@@ -108,6 +108,9 @@ public:
 private:
     class Output;
 
+    // A clip whose cut ends before it starts has no length a cassette can
+    // give it: each such clip is logged as an error and nothing is compiled.
+    bool CutsInOrder();
     bool StartCassette();
     // Applies a clip to the shot; a shot that cannot be loaded fails the
     // compile.

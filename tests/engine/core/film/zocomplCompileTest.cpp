@@ -11,6 +11,7 @@
 #include "engine/core/shot/UTrack.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/random/Random.h"
+#include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
 #include "tests/support/ActorFixture.h"
 #include "tests/support/CassetteRead.h"
@@ -352,11 +353,6 @@ TEST(Compiler, EdgeCases)
              EXPECT_EQ(c.clips[0].frames[1].flags, ffSlides | ffEvent);
              EXPECT_EQ(c.clips[0].frames[4].flags, ffSlides);
          } },
-        { "a cut that ends before it starts", { { shot, 4, 1, "XX" } }, [](const CassetteRead& c, const TCompileStatus&) {
-             ASSERT_EQ(c.clips.size(), 1u);
-             EXPECT_EQ(c.clips[0].start.FrameCount, 0u);
-             EXPECT_TRUE(c.clips[0].frames.empty());
-         } },
         { "two tracks on one actor file", { { twins, 0, 5, "XX" } }, [](const CassetteRead& c, const TCompileStatus& s) {
              ASSERT_EQ(c.clips.size(), 1u);
              EXPECT_EQ(c.clips[0].actors.size(), 1u);
@@ -376,6 +372,78 @@ TEST(Compiler, EdgeCases)
         CassetteRead c;
         ASSERT_NO_FATAL_FAILURE(readCassette(cassette, c));
         k.check(c, e.compiler.Status());
+    }
+}
+
+// A clip whose cut ends before it starts, read from a clip project or made
+// in the film, is named in the log and nothing is compiled: the cassette
+// would play another length than the film's.
+TEST(Compiler, AClipThatEndsBeforeItStartsIsNeverCompiled)
+{
+    TempDir root;
+    Scene scene;
+    scene.tracks.push_back(walkingTrack("Pes", 6, 0, 500, 300));
+    scene.camera.assign(6, key(0, 300));
+    scene.cameraCount = 5;
+    const fs::path shot = root.file("Dvor_Shot");
+    writeSceneFolder(shot, shot.string(), scene);
+    const std::string path = shot.string();
+
+    // A clip project written by hand: clips 0..5, 4..1 and 2..2.
+    const fs::path project = root.file("Rucne.zpj");
+    {
+        platform::ByteWriter file;
+        file.u32(ClipListMagic);
+        file.u32(ClipListVersion);
+        file.zeros(kClipListReservedSize);
+        const std::pair<int32_t, int32_t> cuts[] = { { 0, 5 }, { 4, 1 }, { 2, 2 } };
+        file.i32(int32_t(std::size(cuts)));
+        for (size_t i = 0; i < std::size(cuts); ++i) {
+            file.i32(int32_t(i));
+            file.shortString(path, 254);
+            file.shortString(path, 254);
+            file.i32(cuts[i].first);
+            file.i32(cuts[i].second);
+            file.bytes(std::string(256, 'X').data(), 256);
+        }
+        platform::writeFileAtomically(project, file.data());
+    }
+
+    struct Case {
+        const char* name;
+        std::function<void(Editor&)> prepare;
+        QStringList errors;
+    };
+    const Case cases[] = {
+        { "read from a clip project",
+          [&](Editor& e) { ASSERT_TRUE(e.film.LoadFromFile(project.string())); },
+          { "ERROR - Clip 2 ends before it starts: " + QString::fromStdString(path) + " [4 >> 1]" } },
+        { "made in the film",
+          [&](Editor& e) {
+              e.add(shot, 5, 0, "X");
+              e.add(shot, 0, 5, "X");
+              e.add(shot, 0, -1, "X");
+          },
+          { "ERROR - Clip 1 ends before it starts: " + QString::fromStdString(path) + " [5 >> 0]",
+            "ERROR - Clip 3 ends before it starts: " + QString::fromStdString(path) + " [0 >> -1]" } },
+    };
+    const fs::path folder = root.file("Film_Project");
+    fs::create_directories(folder);
+    const fs::path cassette = folder / "Film.zot";
+    const Bytes old(300, 0x5A);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::writeFileAtomically(cassette, old);
+        Editor e;
+        c.prepare(e);
+        EXPECT_FALSE(e.compile(cassette));
+        EXPECT_EQ(e.compiler.Status().Errors, c.errors.size());
+        for (const QString& error : c.errors)
+            EXPECT_TRUE(e.logged(error)) << error.toStdString() << "\n" << e.log.join(u'\n').toStdString();
+        EXPECT_TRUE(e.logged("Compile failed, the cassette was left as it was: " + QString::fromStdString(cassette.string())));
+        EXPECT_FALSE(e.loggedStart("Compile clip")) << "no clip is compiled";
+        EXPECT_EQ(platform::readWholeFile(cassette), old);
+        EXPECT_EQ(filesIn(folder), 1u) << "no temporary file left";
     }
 }
 
