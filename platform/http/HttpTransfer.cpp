@@ -237,6 +237,9 @@ HttpOutcome HttpTransfer::Run(const HttpRequest& Request, const HttpReceiver& Re
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(Request.ConnectTimeout));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(Request.LowSpeedLimit));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(Request.LowSpeedTime));
     // The length is read in the header callback, where a value that is not
     // a number is ignored rather than failing the transfer.
     curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
@@ -327,6 +330,17 @@ HttpOutcome HttpTransfer::Run(const HttpRequest& Request, const HttpReceiver& Re
         return outcome;
     case RunState::Stop::None:
         break;
+    }
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        outcome.What = Kind::Timeout;
+        curl_off_t connected = 0;
+        curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
+        if (!connected)
+            outcome.Error = "no connection within " + std::to_string(Request.ConnectTimeout) + " s";
+        else
+            outcome.Error = "the server sent less than " + std::to_string(Request.LowSpeedLimit) + (Request.LowSpeedLimit == 1 ? " byte" : " bytes")
+                + " a second for " + std::to_string(Request.LowSpeedTime) + " s";
+        return outcome;
     }
     if (result != CURLE_OK) {
         outcome.What = Kind::Transport;

@@ -123,7 +123,8 @@ void TGetHTTPToStreamThread::run()
         DoProgress();
     };
     const platform::HttpOutcome outcome = m_transfer.Run(m_request, receiver);
-    if (outcome.What == platform::HttpOutcome::Kind::Transport && !m_terminated && m_onError)
+    const bool readError = outcome.What == platform::HttpOutcome::Kind::Transport || outcome.What == platform::HttpOutcome::Kind::Timeout;
+    if (readError && !m_terminated && m_onError)
         m_onError(m_owner, this);
 
     m_success = outcome.Success() && !m_terminated;
@@ -197,6 +198,10 @@ void TGetHTTPToStream::Start()
     worker->m_stream = Stream;
     worker->m_toFile = !Stream && !m_fileName.empty();
     request.MaxBody = worker->m_toFile ? 0 : platform::Settings::downloadLimit();
+    const platform::Settings::DownloadTimeouts timeouts = platform::Settings::downloadTimeouts();
+    request.ConnectTimeout = timeouts.connectSeconds;
+    request.LowSpeedLimit = timeouts.lowSpeedBytes;
+    request.LowSpeedTime = timeouts.lowSpeedSeconds;
     worker->m_onError = OnError;
     worker->m_onProgress = OnProgress;
 

@@ -17,6 +17,10 @@
 // DownloadLimit setting; past it the download ends unsuccessful before
 // memory runs out. A file is not limited; it is written to a temporary file
 // next to FileName and renamed over it only when the download succeeds.
+//
+// A stalled server ends the download as a read error, within the limits of
+// the DownloadConnectTimeout, DownloadLowSpeedLimit and DownloadLowSpeedTime
+// settings (platform/settings/Settings.h).
 
 #include "platform/http/HttpTransfer.h"
 

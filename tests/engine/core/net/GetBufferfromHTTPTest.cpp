@@ -104,7 +104,19 @@ protected:
             events.push_back("error");
         };
     }
-    void TearDown() override { platform::Settings::setValue("DownloadLimit", QVariant()); }
+    void TearDown() override
+    {
+        for (const char* key : { "DownloadLimit", "DownloadConnectTimeout", "DownloadLowSpeedLimit", "DownloadLowSpeedTime" })
+            platform::Settings::setValue(key, QVariant());
+    }
+    // A connection within 1 s, then at least 100 bytes a second.
+    static void shortTimeouts()
+    {
+        platform::Settings::setValue("DownloadConnectTimeout", 1);
+        platform::Settings::setValue("DownloadLowSpeedLimit", 100);
+        platform::Settings::setValue("DownloadLowSpeedTime", 1);
+    }
+
 
     // Starts and runs the main thread's events until the completion.
     void run(const std::string& target)
@@ -393,4 +405,16 @@ TEST_F(Download, AFileIsReplacedOnlyBySuccessfulDownload)
         ++files;
     }
     EXPECT_EQ(files, 1u) << "no partial file is left behind";
+}
+
+TEST_F(Download, AStalledServerEndsTheDownloadWithinTheSettingsLimits)
+{
+    shortTimeouts();
+    server.Route("/silent", [](const auto&) { return Reply::Ok("late").Quiet(); });
+    const auto before = std::chrono::steady_clock::now();
+    run("/silent");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    EXPECT_EQ(events, std::vector<std::string> { "error" });
+    EXPECT_EQ(readErrors, 1) << "a timeout is a read error";
+    EXPECT_NE(http.Worker()->ErrorText().find("less than 100 bytes a second for 1 s"), std::string::npos) << http.Worker()->ErrorText();
 }
