@@ -134,27 +134,14 @@ struct RunState {
         return size;
     }
 
-    void header(std::string_view line)
-    {
-        // Each response of a redirect chain starts with its status line.
-        if (startsWithNoCase(line, "HTTP/")) {
-            length = -1;
-            return;
-        }
-        constexpr std::string_view name = "content-length:";
-        if (startsWithNoCase(line, name)) {
-            const std::optional<int64_t> value = ParseContentLength(line.substr(name.size()));
-            length = value ? *value : -1;
-        }
-    }
-
     static size_t onWrite(char* data, size_t size, size_t count, void* self)
     {
         return static_cast<RunState*>(self)->write(data, size * count);
     }
     static size_t onHeader(char* data, size_t size, size_t count, void* self)
     {
-        static_cast<RunState*>(self)->header(std::string_view(data, size * count));
+        RunState* run = static_cast<RunState*>(self);
+        run->length = ContentLengthAfterLine(std::string_view(data, size * count), run->length);
         return size * count;
     }
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -180,6 +167,16 @@ std::optional<int64_t> ParseContentLength(std::string_view Value)
         value = value * 10 + d;
     }
     return value;
+}
+
+int64_t ContentLengthAfterLine(std::string_view Line, int64_t Length)
+{
+    if (startsWithNoCase(Line, "HTTP/"))
+        return -1;
+    constexpr std::string_view name = "content-length:";
+    if (!startsWithNoCase(Line, name))
+        return Length;
+    return ParseContentLength(Line.substr(name.size())).value_or(-1);
 }
 
 HttpTransfer::HttpTransfer() { initCurl(); }

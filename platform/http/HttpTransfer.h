@@ -115,4 +115,11 @@ private:
 // them; anything else, or a value past int64, gives nothing.
 std::optional<int64_t> ParseContentLength(std::string_view Value);
 
+// The body's length after one line of a response head, as the transfer reads
+// the head line by line (line end included): a status line ("HTTP/...")
+// begins a response, of a redirect or the final one, and forgets the length
+// (-1); a Content-Length line (name in any case) gives its value, or -1 when
+// that is not a length; any other line leaves Length as it was.
+int64_t ContentLengthAfterLine(std::string_view Line, int64_t Length);
+
 }

@@ -10,6 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 TEST(ContentLength, OnlyDecimalDigitsAreALength)
 {
@@ -33,6 +34,31 @@ TEST(ContentLength, OnlyDecimalDigitsAreALength)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         EXPECT_EQ(platform::ParseContentLength(c.value), c.length);
+    }
+}
+
+TEST(ContentLength, TheLastResponseOfAHeadDecides)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> lines;
+        int64_t length;
+    };
+    const Case cases[] = {
+        { "plain", { "HTTP/1.0 200 OK\r\n", "Content-Length: 42\r\n", "\r\n" }, 42 },
+        { "any case, bare line end", { "http/1.1 200 OK\n", "content-LENGTH:7\n" }, 7 },
+        { "none", { "HTTP/1.0 200 OK\r\n", "Content-Type: text/plain\r\n" }, -1 },
+        { "not a number forgets an earlier one", { "HTTP/1.0 200 OK\r\n", "Content-Length: 5\r\n", "Content-Length: five\r\n" }, -1 },
+        { "a redirect's length is not the body's",
+            { "HTTP/1.0 302 Found\r\n", "Content-Length: 10\r\n", "\r\n", "HTTP/1.0 200 OK\r\n", "Server: x\r\n" }, -1 },
+        { "another header named alike", { "HTTP/1.0 200 OK\r\n", "X-Content-Length: 9\r\n" }, -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int64_t length = 123;
+        for (const std::string& line : c.lines)
+            length = platform::ContentLengthAfterLine(line, length);
+        EXPECT_EQ(length, c.length);
     }
 }
 
