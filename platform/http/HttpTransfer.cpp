@@ -134,27 +134,14 @@ struct RunState {
         return size;
     }
 
-    void header(std::string_view line)
-    {
-        // Each response of a redirect chain starts with its status line.
-        if (startsWithNoCase(line, "HTTP/")) {
-            length = -1;
-            return;
-        }
-        constexpr std::string_view name = "content-length:";
-        if (startsWithNoCase(line, name)) {
-            const std::optional<int64_t> value = ParseContentLength(line.substr(name.size()));
-            length = value ? *value : -1;
-        }
-    }
-
     static size_t onWrite(char* data, size_t size, size_t count, void* self)
     {
         return static_cast<RunState*>(self)->write(data, size * count);
     }
     static size_t onHeader(char* data, size_t size, size_t count, void* self)
     {
-        static_cast<RunState*>(self)->header(std::string_view(data, size * count));
+        RunState* run = static_cast<RunState*>(self);
+        run->length = ContentLengthAfterLine(std::string_view(data, size * count), run->length);
         return size * count;
     }
     static int onProgress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
@@ -180,6 +167,16 @@ std::optional<int64_t> ParseContentLength(std::string_view Value)
         value = value * 10 + d;
     }
     return value;
+}
+
+int64_t ContentLengthAfterLine(std::string_view Line, int64_t Length)
+{
+    if (startsWithNoCase(Line, "HTTP/"))
+        return -1;
+    constexpr std::string_view name = "content-length:";
+    if (!startsWithNoCase(Line, name))
+        return Length;
+    return ParseContentLength(Line.substr(name.size())).value_or(-1);
 }
 
 HttpTransfer::HttpTransfer() { initCurl(); }
@@ -237,6 +234,9 @@ HttpOutcome HttpTransfer::Run(const HttpRequest& Request, const HttpReceiver& Re
     curl_easy_setopt(e, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(e, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_0));
     curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT, static_cast<long>(Request.ConnectTimeout));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_LIMIT, static_cast<long>(Request.LowSpeedLimit));
+    curl_easy_setopt(e, CURLOPT_LOW_SPEED_TIME, static_cast<long>(Request.LowSpeedTime));
     // The length is read in the header callback, where a value that is not
     // a number is ignored rather than failing the transfer.
     curl_easy_setopt(e, CURLOPT_IGNORE_CONTENT_LENGTH, 1L);
@@ -327,6 +327,17 @@ HttpOutcome HttpTransfer::Run(const HttpRequest& Request, const HttpReceiver& Re
         return outcome;
     case RunState::Stop::None:
         break;
+    }
+    if (result == CURLE_OPERATION_TIMEDOUT) {
+        outcome.What = Kind::Timeout;
+        curl_off_t connected = 0;
+        curl_easy_getinfo(e, CURLINFO_CONNECT_TIME_T, &connected);
+        if (!connected)
+            outcome.Error = "no connection within " + std::to_string(Request.ConnectTimeout) + " s";
+        else
+            outcome.Error = "the server sent less than " + std::to_string(Request.LowSpeedLimit) + (Request.LowSpeedLimit == 1 ? " byte" : " bytes")
+                + " a second for " + std::to_string(Request.LowSpeedTime) + " s";
+        return outcome;
     }
     if (result != CURLE_OK) {
         outcome.What = Kind::Transport;

@@ -10,6 +10,11 @@
 // is not a decimal number is ignored (the body then runs until the server
 // closes), and the transfer ends once the announced bytes are in.
 //
+// A server that stalls ends the transfer: the connection must open within
+// ConnectTimeout, and from then on fewer than LowSpeedLimit body bytes a
+// second over LowSpeedTime seconds end it as timed out. A head does not
+// count as body, so a head that never ends times out too.
+//
 // Abort may come from any thread: it wakes the transfer out of a connect or
 // a wait for data, and the transfer ends at once, unsuccessful. The transfer
 // closes its own handles on the thread that runs it.
@@ -48,6 +53,10 @@ struct HttpRequest {
     // Bytes the body may have; past them the transfer stops with an error
     // (before reading, when the announced length is larger). 0: no limit.
     uint64_t MaxBody = 0;
+    // Seconds, and bytes a second; all above 0.
+    int ConnectTimeout = 30;
+    int LowSpeedLimit = 1;
+    int LowSpeedTime = 30;
 };
 
 // What a running transfer hands out, on the thread that runs it. Either may
@@ -67,6 +76,7 @@ struct HttpOutcome {
         Refused,    // credentials over plain http; nothing was sent
         Status,     // a status other than 2xx
         TooLarge,   // the body passed MaxBody
+        Timeout,    // no connection in time, or too little arrived for too long
         Transport,  // no connection, or the connection failed or was cut
         Receiver,   // the receiver threw
     };
@@ -104,5 +114,12 @@ private:
 // The value of a Content-Length header: decimal digits with blanks around
 // them; anything else, or a value past int64, gives nothing.
 std::optional<int64_t> ParseContentLength(std::string_view Value);
+
+// The body's length after one line of a response head, as the transfer reads
+// the head line by line (line end included): a status line ("HTTP/...")
+// begins a response, of a redirect or the final one, and forgets the length
+// (-1); a Content-Length line (name in any case) gives its value, or -1 when
+// that is not a length; any other line leaves Length as it was.
+int64_t ContentLengthAfterLine(std::string_view Line, int64_t Length);
 
 }

@@ -8,6 +8,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <limits>
 #include <mutex>
 #include <optional>
 
@@ -178,6 +180,23 @@ uint64_t Settings::downloadLimit()
     bool ok = false;
     const qulonglong limit = value("DownloadLimit", QVariant::fromValue<qulonglong>(kDefault)).toULongLong(&ok);
     return ok && limit > 0 ? limit : kDefault;
+}
+
+Settings::DownloadTimeouts Settings::downloadTimeouts()
+{
+    const auto positive = [](const char* key, int fallback) {
+        bool ok = false;
+        const qlonglong value = Settings::value(key).toLongLong(&ok);
+        if (!ok || value <= 0)
+            return fallback;
+        return static_cast<int>(std::min<qlonglong>(value, std::numeric_limits<int>::max()));
+    };
+    const DownloadTimeouts defaults;
+    return {
+        positive("DownloadConnectTimeout", defaults.connectSeconds),
+        positive("DownloadLowSpeedLimit", defaults.lowSpeedBytes),
+        positive("DownloadLowSpeedTime", defaults.lowSpeedSeconds),
+    };
 }
 
 QVariant Settings::value(const QString& key, const QVariant& defaultValue)

@@ -32,6 +32,19 @@ public:
     // 1 GiB); past them the download stops with an error.
     static uint64_t downloadLimit();
 
+    // How long a download bears with a stalled server: the connection must
+    // open within DownloadConnectTimeout seconds (default 30), and fewer
+    // than DownloadLowSpeedLimit bytes a second (default 1) over
+    // DownloadLowSpeedTime seconds (default 30) end it. A value that is not
+    // a positive whole number counts as its default, one past an int as the
+    // largest int.
+    struct DownloadTimeouts {
+        int connectSeconds = 30;
+        int lowSpeedBytes = 1;
+        int lowSpeedSeconds = 30;
+    };
+    static DownloadTimeouts downloadTimeouts();
+
     static QVariant value(const QString& key, const QVariant& defaultValue = {});
     static void setValue(const QString& key, const QVariant& value);
 };

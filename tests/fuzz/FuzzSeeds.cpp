@@ -271,6 +271,18 @@ void writeSeeds(const fs::path& home)
     };
     for (size_t i = 0; i < std::size(lists); ++i)
         seed("playlist", "list-" + std::to_string(i) + ".zpl", Bytes(lists[i].begin(), lists[i].end()));
+
+    // Response heads: a plain one, a redirect chain, lengths that are no
+    // number or past 64 bits, bare line ends, blanks and no line end at all.
+    const std::string heads[] = {
+        "HTTP/1.0 200 OK\r\nContent-Type: application/octet-stream\r\nContent-Length: 3000\r\nConnection: close\r\n\r\n",
+        "HTTP/1.1 302 Found\r\nLocation: /film.zot\r\nContent-Length: 12\r\n\r\nHTTP/1.0 200 OK\r\ncontent-length:  77 \r\n\r\n",
+        "HTTP/1.0 200 OK\r\nContent-Length: abc\r\nContent-Length: 9223372036854775808\r\n\r\n",
+        "HTTP/1.0 200 OK\nCONTENT-LENGTH:\t0\t\nX-Pad: more\n\n",
+        "HTTP/1.0 100 Continue\r\n\r\nHTTP/1.0 200 OK\r\nContent-Length: 9223372036854775807",
+    };
+    for (size_t i = 0; i < std::size(heads); ++i)
+        seed("httpheader", "head-" + std::to_string(i), Bytes(heads[i].begin(), heads[i].end()));
     (void)demo;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QSettings>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,6 +67,30 @@ TEST_F(SettingsTest, DownloadLimitIsAPositiveByteCountElseOneGibibyte)
         SCOPED_TRACE(c.value.toString().toStdString());
         Settings::setValue("DownloadLimit", c.value);
         EXPECT_EQ(Settings::downloadLimit(), c.limit);
+    }
+}
+
+TEST_F(SettingsTest, DownloadTimeoutsArePositiveWholeNumbersElseTheirDefaults)
+{
+    struct Case {
+        QVariant connect, lowBytes, lowTime;
+        int connectSeconds, lowSpeedBytes, lowSpeedSeconds;
+    };
+    const Case cases[] = {
+        { QVariant(), QVariant(), QVariant(), 30, 1, 30 },
+        { QVariant(5), QVariant("100"), QVariant(2), 5, 100, 2 },
+        { QVariant(0), QVariant(-4), QVariant("soon"), 30, 1, 30 },
+        { QVariant("1.5"), QVariant("99999999999"), QVariant(1), 30, INT_MAX, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.connect.toString().toStdString());
+        Settings::setValue("DownloadConnectTimeout", c.connect);
+        Settings::setValue("DownloadLowSpeedLimit", c.lowBytes);
+        Settings::setValue("DownloadLowSpeedTime", c.lowTime);
+        const Settings::DownloadTimeouts t = Settings::downloadTimeouts();
+        EXPECT_EQ(t.connectSeconds, c.connectSeconds);
+        EXPECT_EQ(t.lowSpeedBytes, c.lowSpeedBytes);
+        EXPECT_EQ(t.lowSpeedSeconds, c.lowSpeedSeconds);
     }
 }
 

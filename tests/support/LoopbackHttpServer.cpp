@@ -2,11 +2,13 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <stdexcept>
@@ -136,6 +138,19 @@ void LoopbackHttpServer::acceptLoop()
     }
 }
 
+bool LoopbackHttpServer::waitRelease()
+{
+    std::unique_lock lock(m_lock);
+    m_released.wait(lock, [&] { return m_release || m_stop; });
+    return !m_stop;
+}
+
+bool LoopbackHttpServer::pause(int ms)
+{
+    std::unique_lock lock(m_lock);
+    return !m_released.wait_for(lock, std::chrono::milliseconds(ms), [&] { return m_stop; });
+}
+
 bool LoopbackHttpServer::sendAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -146,6 +161,41 @@ bool LoopbackHttpServer::sendAll(int fd, const char* data, size_t size)
         size -= size_t(n);
     }
     return true;
+}
+
+void LoopbackHttpServer::answer(int fd, const Reply& reply)
+{
+    if (reply.Silent && !waitRelease())
+        return;
+    std::string out = "HTTP/1.0 " + std::to_string(reply.Status) + " " + reason(reply.Status) + "\r\n";
+    if (reply.HeadDripMs) {
+        bool open = sendAll(fd, out.data(), out.size());
+        for (size_t line = 0; open && pause(reply.HeadDripMs); ++line) {
+            const std::string pad = "X-Pad-" + std::to_string(line) + ": more to come\r\n";
+            open = sendAll(fd, pad.data(), pad.size());
+        }
+        return;
+    }
+    if (reply.SendLength)
+        out += "Content-Length: " + (reply.Length.empty() ? std::to_string(reply.Body.size()) : reply.Length) + "\r\n";
+    for (const std::string& line : reply.Headers)
+        out += line + "\r\n";
+    out += "Connection: close\r\n\r\n";
+    bool open = sendAll(fd, out.data(), out.size());
+    const size_t end = std::min(reply.Body.size(), reply.CutAfter);
+    size_t at = 0;
+    while (open && at < end) {
+        size_t n = reply.Piece ? std::min(reply.Piece, end - at) : end - at;
+        if (at < reply.HoldAfter)
+            n = std::min(n, reply.HoldAfter - at);
+        open = sendAll(fd, reply.Body.data() + at, n);
+        at += n;
+        m_sent += n;
+        if (open && at == reply.HoldAfter)
+            open = waitRelease();
+        if (open && reply.DripMs && at < end)
+            open = pause(reply.DripMs);
+    }
 }
 
 void LoopbackHttpServer::serve(int fd)
@@ -205,30 +255,7 @@ void LoopbackHttpServer::serve(int fd)
             reply.Body = "<html>not found</html>";
         }
 
-        std::string out = "HTTP/1.0 " + std::to_string(reply.Status) + " " + reason(reply.Status) + "\r\n";
-        if (reply.SendLength)
-            out += "Content-Length: " + (reply.Length.empty() ? std::to_string(reply.Body.size()) : reply.Length) + "\r\n";
-        for (const std::string& line : reply.Headers)
-            out += line + "\r\n";
-        out += "Connection: close\r\n\r\n";
-        bool open = sendAll(fd, out.data(), out.size());
-        const size_t end = std::min(reply.Body.size(), reply.CutAfter);
-        size_t at = 0;
-        while (open && at < end) {
-            size_t n = reply.Piece ? std::min(reply.Piece, end - at) : end - at;
-            if (at < reply.HoldAfter)
-                n = std::min(n, reply.HoldAfter - at);
-            open = sendAll(fd, reply.Body.data() + at, n);
-            at += n;
-            m_sent += n;
-            if (at == reply.HoldAfter) {
-                std::unique_lock lock(m_lock);
-                m_released.wait(lock, [&] { return m_release || m_stop; });
-                open = open && !m_stop;
-            }
-            if (reply.DripMs && at < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(reply.DripMs));
-        }
+        answer(fd, reply);
     }
     {
         std::lock_guard lock(m_lock);
@@ -236,6 +263,51 @@ void LoopbackHttpServer::serve(int fd)
     }
     shutdown(fd, SHUT_RDWR);
     close(fd);
+}
+
+UnansweredPort::UnansweredPort()
+{
+    const auto fail = [this](const char* what) {
+        for (const int fd : m_queued)
+            close(fd);
+        if (m_listen >= 0)
+            close(m_listen);
+        throw std::runtime_error(what);
+    };
+    m_listen = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const sockaddr_in address = loopback(0);
+    if (m_listen < 0 || bind(m_listen, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(m_listen, 0) != 0)
+        fail("the unanswered port cannot listen");
+    m_port = boundPort(m_listen);
+    // Connections that nobody accepts fill the queue; the first that stays
+    // unanswered shows it full.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const sockaddr_in to = loopback(m_port);
+        if (fd < 0)
+            break;
+        if (connect(fd, reinterpret_cast<const sockaddr*>(&to), sizeof to) == 0) {
+            m_queued.push_back(fd);
+            continue;
+        }
+        pollfd wait { fd, POLLOUT, 0 };
+        int error = 0;
+        socklen_t size = sizeof error;
+        if (errno == EINPROGRESS && poll(&wait, 1, 200) == 1 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0) {
+            m_queued.push_back(fd);
+            continue;
+        }
+        close(fd);
+        return;
+    }
+    fail("the unanswered port's queue does not fill");
+}
+
+UnansweredPort::~UnansweredPort()
+{
+    for (const int fd : m_queued)
+        close(fd);
+    close(m_listen);
 }
 
 }

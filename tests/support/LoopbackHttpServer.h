@@ -1,8 +1,9 @@
 #pragma once
 // A small HTTP/1.0 server on 127.0.0.1 for the download tests: each path has
 // a handler that makes its reply, which can leave out the length, give a
-// length that is not a number, cut the connection, drip its body slowly or
-// hold it at a point until the test releases it. It runs on threads of its
+// length that is not a number, cut the connection, drip its body slowly,
+// hold it at a point until the test releases it, say nothing at all, or send
+// a head that never ends. It runs on threads of its
 // own, so a test may block its main thread while a transfer runs; the
 // network outside the machine is never used.
 
@@ -43,6 +44,11 @@ public:
         // The body goes out in pieces of Piece bytes, DripMs apart.
         size_t Piece = 0;
         int DripMs = 0;
+        // Nothing at all is sent until Release.
+        bool Silent = false;
+        // After the status line, one more header line every HeadDripMs
+        // milliseconds, and never the blank line that ends the head.
+        int HeadDripMs = 0;
 
         // Built as Reply::Ok(body).Drip(1000, 5) and so on.
         static Reply Ok(std::string body)
@@ -62,6 +68,8 @@ public:
         Reply& Cut(size_t after) { return CutAfter = after, *this; }
         Reply& Hold(size_t after) { return HoldAfter = after, *this; }
         Reply& Drip(size_t piece, int ms) { return Piece = piece, DripMs = ms, *this; }
+        Reply& Quiet() { return Silent = true, *this; }
+        Reply& EndlessHead(int ms) { return HeadDripMs = ms, *this; }
     };
     using Handler = std::function<Reply(const Request&)>;
 
@@ -88,7 +96,12 @@ public:
 private:
     void acceptLoop();
     void serve(int fd);
+    void answer(int fd, const Reply& reply);
     bool sendAll(int fd, const char* data, size_t size);
+    // Waits for Release or the server's end; false when the server ends.
+    bool waitRelease();
+    // Sleeps ms, or less when the server ends; false when it ends.
+    bool pause(int ms);
 
     int m_listen = -1;
     uint16_t m_port = 0;
@@ -102,6 +115,25 @@ private:
     std::vector<std::thread> m_connections;
     std::vector<int> m_open;
     std::atomic<size_t> m_sent { 0 };
+};
+
+// A loopback port that listens but whose queue of connections is full, so
+// that a new connection is never answered: its connect hangs until the
+// client gives up.
+class UnansweredPort {
+public:
+    UnansweredPort();
+    ~UnansweredPort();
+    UnansweredPort(const UnansweredPort&) = delete;
+    UnansweredPort& operator=(const UnansweredPort&) = delete;
+
+    uint16_t Port() const { return m_port; }
+
+private:
+    int m_listen = -1;
+    uint16_t m_port = 0;
+    // The connections that fill the queue.
+    std::vector<int> m_queued;
 };
 
 }

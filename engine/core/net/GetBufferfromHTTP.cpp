@@ -3,7 +3,7 @@
 #include "engine/core/cassette/mymemorystream.h"
 #include "platform/paths/PathMapper.h"
 #include "platform/settings/Settings.h"
-#include "platform/stream/Stream.h"
+#include "platform/stream/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -13,7 +13,6 @@
 #include <unistd.h>
 
 #include <cctype>
-#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -35,6 +34,32 @@ void SplitURL(std::string_view URL, std::string& Host, std::string& Path)
     }
     Host = URL.substr(0, slash);
     Path = URL.substr(slash);
+}
+
+namespace {
+
+// Puts a received body in the target's place; file is empty when no byte
+// came. Returns why it could not, or nothing.
+std::string putFile(std::optional<platform::AtomicFile>& file, const std::filesystem::path& target)
+{
+    try {
+        if (file) {
+            file->Commit();
+            return {};
+        }
+        // No body never empties an existing file, and makes a new one only
+        // where nothing has appeared meanwhile.
+        std::error_code ec;
+        if (std::filesystem::symlink_status(target, ec).type() != std::filesystem::file_type::not_found)
+            return "The server sent an empty body; '" + target.string() + "' is left as it was";
+        platform::AtomicFile empty(target, platform::ReplaceTarget::Never);
+        empty.Commit();
+        return {};
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+}
+
 }
 
 // ---- the worker
@@ -98,54 +123,36 @@ void TGetHTTPToStreamThread::run()
         m_errorText = "aborted";
         return;
     }
-    std::filesystem::path target;
-    std::optional<platform::FileStream> file;
+    // The file mode writes beside the target and replaces it only with a
+    // complete body; until then, and on any failure, the target stays.
+    std::optional<platform::AtomicFile> file;
     platform::HttpReceiver receiver;
     receiver.Begin = [&](int64_t length) {
         m_fileSize = std::max<int64_t>(length, 0);
         m_totalRead = 0;
-        if (m_toFile) {
-            target = platform::localPath(m_fileName);
-            std::filesystem::path part = target;
-            part += ".download~";
-            m_partName = part.string();
-            file.emplace(part, platform::FileMode::Create);
-        } else {
-            m_resultText.clear();
-        }
+        m_resultText.clear();
     };
     receiver.Chunk = [&](const uint8_t* data, size_t size) {
-        if (file)
-            file->WriteBuffer(data, static_cast<int64_t>(size));
-        else
+        if (m_toFile) {
+            if (!file)
+                file.emplace(platform::localPath(m_fileName));
+            file->stream().WriteBuffer(data, static_cast<int64_t>(size));
+        } else {
             append(data, size);
+        }
         m_totalRead += static_cast<int64_t>(size);
         DoProgress();
     };
     const platform::HttpOutcome outcome = m_transfer.Run(m_request, receiver);
-    if (outcome.What == platform::HttpOutcome::Kind::Transport && !m_terminated && m_onError)
+    const bool readError = outcome.What == platform::HttpOutcome::Kind::Transport || outcome.What == platform::HttpOutcome::Kind::Timeout;
+    if (readError && !m_terminated && m_onError)
         m_onError(m_owner, this);
 
     m_success = outcome.Success() && !m_terminated;
     m_errorText = m_terminated ? "aborted" : outcome.Error;
-    if (m_toFile) {
-        file.reset();
-        std::error_code ec;
-        if (m_success) {
-            if (m_partName.empty()) {
-                // An empty body: the file is made all the same.
-                target = platform::localPath(m_fileName);
-                platform::FileStream empty(target, platform::FileMode::Create);
-            } else {
-                std::filesystem::rename(m_partName, target, ec);
-            }
-            if (ec) {
-                m_success = false;
-                m_errorText = "Cannot write file '" + target.string() + "': " + ec.message();
-            }
-        }
-        if (!m_partName.empty())
-            std::filesystem::remove(m_partName, ec);
+    if (m_toFile && m_success) {
+        m_errorText = putFile(file, platform::localPath(m_fileName));
+        m_success = m_errorText.empty();
     }
 }
 
@@ -197,6 +204,10 @@ void TGetHTTPToStream::Start()
     worker->m_stream = Stream;
     worker->m_toFile = !Stream && !m_fileName.empty();
     request.MaxBody = worker->m_toFile ? 0 : platform::Settings::downloadLimit();
+    const platform::Settings::DownloadTimeouts timeouts = platform::Settings::downloadTimeouts();
+    request.ConnectTimeout = timeouts.connectSeconds;
+    request.LowSpeedLimit = timeouts.lowSpeedBytes;
+    request.LowSpeedTime = timeouts.lowSpeedSeconds;
     worker->m_onError = OnError;
     worker->m_onProgress = OnProgress;
 

@@ -16,7 +16,12 @@
 // Memory: a body held in memory (stream and string mode) may not pass the
 // DownloadLimit setting; past it the download ends unsuccessful before
 // memory runs out. A file is not limited; it is written to a temporary file
-// next to FileName and renamed over it only when the download succeeds.
+// next to FileName and put in its place only when the whole body is in. An
+// empty body never replaces an existing file: that download fails.
+//
+// A stalled server ends the download as a read error, within the limits of
+// the DownloadConnectTimeout, DownloadLowSpeedLimit and DownloadLowSpeedTime
+// settings (platform/settings/Settings.h).
 
 #include "platform/http/HttpTransfer.h"
 
@@ -85,7 +90,6 @@ private:
     // Written by the worker, read after it has ended.
     std::string m_resultText;
     std::string m_errorText;
-    std::string m_partName;
     bool m_success = false;
     std::thread m_thread;
 };

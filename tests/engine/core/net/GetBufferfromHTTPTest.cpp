@@ -11,6 +11,7 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -104,7 +105,18 @@ protected:
             events.push_back("error");
         };
     }
-    void TearDown() override { platform::Settings::setValue("DownloadLimit", QVariant()); }
+    void TearDown() override
+    {
+        for (const char* key : { "DownloadLimit", "DownloadConnectTimeout", "DownloadLowSpeedLimit", "DownloadLowSpeedTime" })
+            platform::Settings::setValue(key, QVariant());
+    }
+    // A connection within 1 s, then at least 100 bytes a second.
+    static void shortTimeouts()
+    {
+        platform::Settings::setValue("DownloadConnectTimeout", 1);
+        platform::Settings::setValue("DownloadLowSpeedLimit", 100);
+        platform::Settings::setValue("DownloadLowSpeedTime", 1);
+    }
 
     // Starts and runs the main thread's events until the completion.
     void run(const std::string& target)
@@ -372,25 +384,90 @@ TEST_F(Download, ABodyHeldInMemoryStopsAtTheLimitAFileDoesNot)
     EXPECT_EQ(std::string(written.begin(), written.end()), body);
 }
 
-TEST_F(Download, AFileIsReplacedOnlyBySuccessfulDownload)
+TEST_F(Download, AFileIsReplacedOnlyByACompleteBody)
 {
+    shortTimeouts();
     testsupport::TempDir dir;
     const std::filesystem::path target = dir.file("list.zpl");
-    platform::writeFileAtomically(target, { 'o', 'l', 'd' });
+    const std::vector<uint8_t> old { 'o', 'l', 'd' };
+    platform::writeFileAtomically(target, old);
+    // A link at a name a careless download would write its part to.
+    const std::filesystem::path victim = dir.file("victim.txt");
+    platform::writeFileAtomically(victim, { 'v' });
+    std::filesystem::create_symlink(victim, dir.file("list.zpl.download~"));
+
     server.Route("/gone", [](const auto&) { return Reply::Error(404, "gone"); });
     server.Route("/cut", [](const auto&) { return Reply::Ok(pattern(3000)).Cut(100); });
+    server.Route("/stall", [](const auto&) { return Reply::Ok(pattern(3000)).Hold(100); });
+    server.Route("/empty", [](const auto&) { return Reply::Ok(""); });
+    server.Route("/unsized", [](const auto&) { return Reply::Ok("").NoLength(); });
+    struct Case {
+        const char* path;
+        bool binary;
+        const char* error;
+    };
+    const Case cases[] = {
+        { "/gone", false, "404" },
+        { "/cut", false, "100 of 3000" },
+        { "/stall", false, "less than 100 bytes a second" },
+        { "/empty", false, "empty" },
+        { "/unsized", false, "empty" },
+        { "/unsized", true, "empty" },
+    };
     http.SetFileName(target.string());
-    for (const char* path : { "/gone", "/cut" }) {
-        SCOPED_TRACE(path);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.path) + (c.binary ? " binary" : ""));
+        http.SetBinaryData(c.binary);
         events.clear();
-        run(path);
+        run(c.path);
         EXPECT_EQ(events, std::vector<std::string> { "error" });
-        EXPECT_EQ(platform::readWholeFile(target), (std::vector<uint8_t> { 'o', 'l', 'd' }));
+        EXPECT_NE(http.Worker()->ErrorText().find(c.error), std::string::npos) << http.Worker()->ErrorText();
+        EXPECT_EQ(platform::readWholeFile(target), old);
+        EXPECT_EQ(platform::readWholeFile(victim), std::vector<uint8_t> { 'v' });
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, (std::vector<std::string> { "list.zpl", "list.zpl.download~", "victim.txt" })) << "no partial file is left behind";
     }
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-        (void)entry;
-        ++files;
-    }
-    EXPECT_EQ(files, 1u) << "no partial file is left behind";
+}
+
+TEST_F(Download, AFileDownloadKeepsTheTargetsPermissionsAndMakesANewEmptyFile)
+{
+    testsupport::TempDir dir;
+    const std::filesystem::path target = dir.file("film.zot");
+    platform::writeFileAtomically(target, { 'o', 'l', 'd' });
+    std::filesystem::permissions(target, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    const std::string body = pattern(2500);
+    server.Route("/film.zot", [&](const auto&) { return Reply::Ok(body).Drip(1000, 0); });
+    server.Route("/empty", [](const auto&) { return Reply::Ok(""); });
+
+    http.SetFileName(target.string());
+    run("/film.zot");
+    EXPECT_EQ(events, std::vector<std::string> { "file " + target.string() + " 2500" });
+    const std::vector<uint8_t> written = platform::readWholeFile(target);
+    EXPECT_EQ(std::string(written.begin(), written.end()), body);
+    EXPECT_EQ(std::filesystem::status(target).permissions() & std::filesystem::perms::all,
+        std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+
+    // An empty body over no file makes an empty file.
+    const std::filesystem::path fresh = dir.file("new.zot");
+    http.SetFileName(fresh.string());
+    events.clear();
+    run("/empty");
+    EXPECT_EQ(events, std::vector<std::string> { "file " + fresh.string() + " 0" });
+    ASSERT_TRUE(std::filesystem::is_regular_file(fresh));
+    EXPECT_EQ(std::filesystem::file_size(fresh), 0u);
+}
+
+TEST_F(Download, AStalledServerEndsTheDownloadWithinTheSettingsLimits)
+{
+    shortTimeouts();
+    server.Route("/silent", [](const auto&) { return Reply::Ok("late").Quiet(); });
+    const auto before = std::chrono::steady_clock::now();
+    run("/silent");
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(3));
+    EXPECT_EQ(events, std::vector<std::string> { "error" });
+    EXPECT_EQ(readErrors, 1) << "a timeout is a read error";
+    EXPECT_NE(http.Worker()->ErrorText().find("less than 100 bytes a second for 1 s"), std::string::npos) << http.Worker()->ErrorText();
 }
