@@ -32,6 +32,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace manager {
 
@@ -452,17 +453,18 @@ bool TZOTAManager::itemEvent(QObject* watched, QEvent* event)
         auto* e = static_cast<QMouseEvent*>(event);
         const QPoint at = e->position().toPoint();
         // A left press selects the item under the pointer before the list
-        // offers it; a right press keeps the selection.
+        // offers it; a right press keeps the selection. A press on the item
+        // already selected changes nothing: its release runs the click.
+        m_pressedSelected = nullptr;
         if (e->button() == Qt::LeftButton) {
-            if (list == TabGroups) {
-                const int tab = TabGroups->tabAt(at);
-                if (tab >= 0)
-                    TabGroups->setCurrentIndex(tab);
-            } else {
-                auto* l = static_cast<QListWidget*>(list);
-                const int row = l->indexAt(at).row();
-                if (row >= 0)
-                    l->setCurrentRow(row);
+            const int32_t index = listIndexAt(list, at);
+            if (index >= 0 && index == listCurrentIndex(list)) {
+                m_pressedSelected = list;
+                m_pressedIndex = index;
+            } else if (index >= 0 && list == TabGroups) {
+                TabGroups->setCurrentIndex(index);
+            } else if (index >= 0) {
+                static_cast<QListWidget*>(list)->setCurrentRow(index);
             }
         }
         listMouseDown(list, at);
@@ -475,11 +477,24 @@ bool TZOTAManager::itemEvent(QObject* watched, QEvent* event)
         if (list != TabGroups && list == m_activeList && (e->buttons() & Qt::LeftButton)
             && std::hypot(d.x(), d.y()) > 8.0) {
             m_activeList = nullptr;
+            m_pressedSelected = nullptr;
             startDrag(list);
             return true;
         }
         return false;
     }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const bool click = std::exchange(m_pressedSelected, nullptr) == list && e->button() == Qt::LeftButton
+            && listIndexAt(list, e->position().toPoint()) == m_pressedIndex && listCurrentIndex(list) == m_pressedIndex;
+        if (click)
+            selectedClick(list);
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+        // The double-click opens the entry; its second release is no click.
+        m_pressedSelected = nullptr;
+        return false;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
