@@ -10,6 +10,7 @@
 #include "manager/ItemOps.h"
 #include "manager/ManagerImages.h"
 #include "manager/MediaPlayer.h"
+#include "manager/UriList.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/PathMapper.h"
 
@@ -29,7 +30,6 @@
 #include <QPainter>
 #include <QTabBar>
 #include <QToolButton>
-#include <QUrl>
 
 #include <cmath>
 #include <utility>
@@ -85,25 +85,6 @@ HoverFrame* frameOn(QWidget* w)
         if (auto* f = dynamic_cast<HoverFrame*>(child))
             return f;
     return new HoverFrame(w);
-}
-
-QList<QUrl> urlsOf(const std::vector<std::string>& files)
-{
-    QList<QUrl> urls;
-    for (const std::string& f : files)
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(platform::localPath(f).string())));
-    return urls;
-}
-
-std::vector<std::string> filesOf(const QMimeData* data)
-{
-    std::vector<std::string> files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            files.push_back(cp(url.toLocalFile()));
-    return files;
 }
 
 int kindOfFirst(const std::vector<std::string>& files)
@@ -337,7 +318,7 @@ QString TZOTAManager::EditShotCaption(int Kind)
 
 std::vector<std::string> TZOTAManager::ClipboardFiles()
 {
-    return filesOf(QApplication::clipboard()->mimeData());
+    return StoredFilesOfUriList(QApplication::clipboard()->mimeData());
 }
 
 void TZOTAManager::MProjectPopup()
@@ -360,7 +341,7 @@ void TZOTAManager::MShotPopup()
 void TZOTAManager::ACutClick()
 {
     auto* data = new QMimeData;
-    data->setUrls(urlsOf(m_dragFiles));
+    data->setUrls(UriListOfStoredFiles(m_dragFiles));
     QApplication::clipboard()->setMimeData(data);
 }
 
@@ -423,7 +404,7 @@ void TZOTAManager::startDrag(QWidget* List)
     if (m_dragFiles.empty())
         return;
     auto* data = new QMimeData;
-    data->setUrls(urlsOf(m_dragFiles));
+    data->setUrls(UriListOfStoredFiles(m_dragFiles));
     if (StartDrag) {
         StartDrag(data);
         delete data;
@@ -500,7 +481,7 @@ bool TZOTAManager::itemEvent(QObject* watched, QEvent* event)
         auto* e = static_cast<QDragMoveEvent*>(event);
         std::vector<std::string>& files = list == LbShots ? m_dropShot : list == lbProjects ? m_dropProject : m_dropGroup;
         if (event->type() == QEvent::DragEnter) {
-            files = filesOf(e->mimeData());
+            files = StoredFilesOfUriList(e->mimeData());
             if (list != TabGroups)
                 m_hoverIndex = -1;
         }
