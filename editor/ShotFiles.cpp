@@ -1,6 +1,6 @@
 #include "editor/ShotFiles.h"
 
-#include "editor/uclip.h"
+#include "engine/core/film/uclipFilm.h"
 #include "engine/core/files/ZoFiles.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/settings/Settings.h"
@@ -16,8 +16,13 @@ QStringList LocalFilesOf(const QMimeData* Data)
     if (!Data || !Data->hasUrls())
         return files;
     for (const QUrl& url : Data->urls()) {
-        if (url.isLocalFile())
-            files << QDir::cleanPath(QFileInfo(url.toLocalFile()).absoluteFilePath());
+        // No file's name holds a NUL; the system would take such a name
+        // only up to it, so another file.
+        if (!url.isLocalFile())
+            continue;
+        const QString local = url.toLocalFile();
+        if (!local.contains(QChar(0)))
+            files << QDir::cleanPath(QFileInfo(local).absoluteFilePath());
     }
     return files;
 }

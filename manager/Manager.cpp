@@ -115,6 +115,32 @@ void TZOTAManager::lbProjectsClick()
     showLabels();
 }
 
+int32_t TZOTAManager::listIndexAt(QWidget* List, const QPoint& At) const
+{
+    if (List == TabGroups)
+        return TabGroups->tabAt(At);
+    return static_cast<QListWidget*>(List)->indexAt(At).row();
+}
+
+int32_t TZOTAManager::listCurrentIndex(QWidget* List) const
+{
+    if (List == TabGroups)
+        return TabGroups->currentIndex();
+    return static_cast<QListWidget*>(List)->currentRow();
+}
+
+void TZOTAManager::selectedClick(QWidget* List)
+{
+    // Clicking the selection is how the user has a group or project read
+    // again (nothing watches the folders) and a shot played again.
+    if (List == TabGroups)
+        TabGroupsClick();
+    else if (List == lbProjects)
+        lbProjectsClick();
+    else if (List == LbShots)
+        LbShotsClick();
+}
+
 void TZOTAManager::showAnimators()
 {
     if (!animators)

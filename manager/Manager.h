@@ -60,7 +60,8 @@ public:
     std::string ShotPath() const { return m_lists.ShotPath(); }
     const TManagerLists& Lists() const { return m_lists; }
 
-    // Selection handlers, also run when code selects.
+    // Selection handlers, also run when code selects and when the selected
+    // tab or entry is clicked again (a re-read, a restarted preview).
     void TabGroupsClick();
     void lbProjectsClick();
     void LbShotsClick();
@@ -218,6 +219,11 @@ private:
     void buildMenus();
     bool itemEvent(QObject* watched, QEvent* event);
     void listMouseDown(QWidget* List, const QPoint& At);
+    // The tab or row of List at a point, and the selected one; -1 for none.
+    int32_t listIndexAt(QWidget* List, const QPoint& At) const;
+    int32_t listCurrentIndex(QWidget* List) const;
+    // The click handler of List, for a click on its selected tab or entry.
+    void selectedClick(QWidget* List);
     void startDrag(QWidget* List);
     void paste(int Into, bool FromMenu, std::vector<std::string>& Files);
     void reportItem(int Result, const QString& Path);
@@ -253,6 +259,10 @@ private:
     // the item or tab highlighted while dragging; each target's files.
     QWidget* m_activeList = nullptr;
     QPoint m_mouseDownPoint;
+    // A left press on the selected tab or entry of this list, at this index:
+    // its release there is a click (a drag or a double-click is none).
+    QWidget* m_pressedSelected = nullptr;
+    int32_t m_pressedIndex = -1;
     std::vector<std::string> m_dragFiles;
     int32_t m_dragImage = 0;
     int32_t m_hoverIndex = -1;

@@ -10,6 +10,7 @@
 #include "manager/ItemOps.h"
 #include "manager/ManagerImages.h"
 #include "manager/MediaPlayer.h"
+#include "manager/UriList.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/PathMapper.h"
 
@@ -29,9 +30,9 @@
 #include <QPainter>
 #include <QTabBar>
 #include <QToolButton>
-#include <QUrl>
 
 #include <cmath>
+#include <utility>
 
 namespace manager {
 
@@ -84,25 +85,6 @@ HoverFrame* frameOn(QWidget* w)
         if (auto* f = dynamic_cast<HoverFrame*>(child))
             return f;
     return new HoverFrame(w);
-}
-
-QList<QUrl> urlsOf(const std::vector<std::string>& files)
-{
-    QList<QUrl> urls;
-    for (const std::string& f : files)
-        urls.push_back(QUrl::fromLocalFile(QString::fromStdString(platform::localPath(f).string())));
-    return urls;
-}
-
-std::vector<std::string> filesOf(const QMimeData* data)
-{
-    std::vector<std::string> files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile())
-            files.push_back(cp(url.toLocalFile()));
-    return files;
 }
 
 int kindOfFirst(const std::vector<std::string>& files)
@@ -336,7 +318,7 @@ QString TZOTAManager::EditShotCaption(int Kind)
 
 std::vector<std::string> TZOTAManager::ClipboardFiles()
 {
-    return filesOf(QApplication::clipboard()->mimeData());
+    return StoredFilesOfUriList(QApplication::clipboard()->mimeData());
 }
 
 void TZOTAManager::MProjectPopup()
@@ -359,7 +341,7 @@ void TZOTAManager::MShotPopup()
 void TZOTAManager::ACutClick()
 {
     auto* data = new QMimeData;
-    data->setUrls(urlsOf(m_dragFiles));
+    data->setUrls(UriListOfStoredFiles(m_dragFiles));
     QApplication::clipboard()->setMimeData(data);
 }
 
@@ -422,7 +404,7 @@ void TZOTAManager::startDrag(QWidget* List)
     if (m_dragFiles.empty())
         return;
     auto* data = new QMimeData;
-    data->setUrls(urlsOf(m_dragFiles));
+    data->setUrls(UriListOfStoredFiles(m_dragFiles));
     if (StartDrag) {
         StartDrag(data);
         delete data;
@@ -452,17 +434,18 @@ bool TZOTAManager::itemEvent(QObject* watched, QEvent* event)
         auto* e = static_cast<QMouseEvent*>(event);
         const QPoint at = e->position().toPoint();
         // A left press selects the item under the pointer before the list
-        // offers it; a right press keeps the selection.
+        // offers it; a right press keeps the selection. A press on the item
+        // already selected changes nothing: its release runs the click.
+        m_pressedSelected = nullptr;
         if (e->button() == Qt::LeftButton) {
-            if (list == TabGroups) {
-                const int tab = TabGroups->tabAt(at);
-                if (tab >= 0)
-                    TabGroups->setCurrentIndex(tab);
-            } else {
-                auto* l = static_cast<QListWidget*>(list);
-                const int row = l->indexAt(at).row();
-                if (row >= 0)
-                    l->setCurrentRow(row);
+            const int32_t index = listIndexAt(list, at);
+            if (index >= 0 && index == listCurrentIndex(list)) {
+                m_pressedSelected = list;
+                m_pressedIndex = index;
+            } else if (index >= 0 && list == TabGroups) {
+                TabGroups->setCurrentIndex(index);
+            } else if (index >= 0) {
+                static_cast<QListWidget*>(list)->setCurrentRow(index);
             }
         }
         listMouseDown(list, at);
@@ -475,17 +458,30 @@ bool TZOTAManager::itemEvent(QObject* watched, QEvent* event)
         if (list != TabGroups && list == m_activeList && (e->buttons() & Qt::LeftButton)
             && std::hypot(d.x(), d.y()) > 8.0) {
             m_activeList = nullptr;
+            m_pressedSelected = nullptr;
             startDrag(list);
             return true;
         }
         return false;
     }
+    case QEvent::MouseButtonRelease: {
+        auto* e = static_cast<QMouseEvent*>(event);
+        const bool click = std::exchange(m_pressedSelected, nullptr) == list && e->button() == Qt::LeftButton
+            && listIndexAt(list, e->position().toPoint()) == m_pressedIndex && listCurrentIndex(list) == m_pressedIndex;
+        if (click)
+            selectedClick(list);
+        return false;
+    }
+    case QEvent::MouseButtonDblClick:
+        // The double-click opens the entry; its second release is no click.
+        m_pressedSelected = nullptr;
+        return false;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* e = static_cast<QDragMoveEvent*>(event);
         std::vector<std::string>& files = list == LbShots ? m_dropShot : list == lbProjects ? m_dropProject : m_dropGroup;
         if (event->type() == QEvent::DragEnter) {
-            files = filesOf(e->mimeData());
+            files = StoredFilesOfUriList(e->mimeData());
             if (list != TabGroups)
                 m_hoverIndex = -1;
         }

@@ -15,18 +15,25 @@
 #include "platform/emf/EmfRecords.h"
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
+#include "tests/fuzz/ShotFolderInput.h"
+#include "tests/support/ActorFixture.h"
 #include "tests/support/DemoHome.h"
 #include "tests/support/EmfWriter.h"
 #include "tests/support/FilmCassette.h"
 #include "tests/support/PlayerFilm.h"
 #include "tests/support/ShapeFixture.h"
+#include "tests/support/ShotScene.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSettings>
+#include <QStringList>
+#include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -132,6 +139,75 @@ Bytes bmp(const QImage& image)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "BMP");
     return Bytes(out.begin(), out.end());
+}
+
+// A shot folder's files as one input: the tracks and their actors in the
+// order of their names, then the camera and the events.
+Bytes shotFolderInput(const fs::path& folder)
+{
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    Bytes input;
+    for (const char* ext : { ".trc", ".act" })
+        for (const fs::path& file : files)
+            if (file.extension() == ext)
+                fuzz::shotfolder::append(input, ext[1], platform::readWholeFile(file));
+    for (const auto& [name, kind] : { std::pair { "CAM.TCA", 'c' }, std::pair { "Aux_Track.ZOB", 'e' } })
+        if (fs::exists(folder / name))
+            fuzz::shotfolder::append(input, kind, platform::readWholeFile(folder / name));
+    return input;
+}
+
+// Shot folders written where the fuzzer writes its input's, so that their
+// tracks name the actors the input carries: walkers with motors, a still
+// actor, a camera that moves and titles; the demo's shot folder, whose tracks
+// name the demo home's actors; a folder with nothing but a camera.
+void shotFolderSeeds(const fs::path& home, const fs::path& demoShot)
+{
+    const fs::path folder = home / "Fuzz_Shot";
+    testsupport::Scene scene;
+    scene.tracks.push_back(testsupport::walkingTrack("T0", 8, -600, 400, 300, 90));
+    scene.tracks.push_back(testsupport::stillTrack("T1", *testsupport::makeWalker(1)));
+    scene.tracks.push_back(testsupport::walkingTrack("T2", 6, 500, -500, 200));
+    scene.cameraCount = 7;
+    scene.camera.assign(8, testsupport::CameraRecord {});
+    scene.camera.front().camera = { 0, -150, 500, 300, 0, 0 };
+    scene.camera.back().camera = { 100, -100, 500, 360, -10, 0 };
+    scene.events = { "#Titulek", "", "*", "", "", "", "", "" };
+    testsupport::writeSceneFolder(folder, fuzz::shotfolder::kStoredFolder, scene);
+    seed("shotfolder", "walkers", shotFolderInput(folder));
+    fs::remove_all(folder);
+
+    seed("shotfolder", "demo", shotFolderInput(demoShot));
+    Bytes camera;
+    fuzz::shotfolder::append(camera, 'c', platform::readWholeFile(demoShot / "CAM.TCA"));
+    seed("shotfolder", "camera-only", camera);
+}
+
+// Settings files as users write them: the drive map, the download limit,
+// the texts, a home folder; and the same keys written by QSettings itself.
+void settingsSeeds(const fs::path& config)
+{
+    const std::string czech = platform::toCp1250(QStringLiteral("Studio Žižkov"));
+    const std::string files[] = {
+        "[General]\nHomeDir=~/filmy\nDriveMap=d:\\\\=/mnt/d, e:\\\\filmy\\\\=~/filmy\nDownloadLimit=1048576\n",
+        "[General]\nDriveMap=c:\\\\zota\\\\=/srv/zota\nCompilerAuthor=" + czech + "\nCompilerAddress=Praha\nCompilerInfo=1\n"
+            "DefaultLink=http://www.example.com/\nFixedHeaderKey=abc\nSoundFont=/usr/share/sounds/sf2/TimGM6mb.sf2\n",
+        "DownloadLimit=lots\nDriveMap=bad-entry\n[Other]\nx=1\n",
+    };
+    for (size_t i = 0; i < std::size(files); ++i)
+        seed("settings", "hand-" + std::to_string(i) + ".conf", Bytes(files[i].begin(), files[i].end()));
+    const fs::path written = config / "written.conf";
+    {
+        QSettings settings(QString::fromStdString(written.string()), QSettings::IniFormat);
+        settings.setValue("HomeDir", "/data/films");
+        settings.setValue("DriveMap", QStringList { "d:\\=/mnt/d", "x:\\Archiv\\=/srv/archiv" });
+        settings.setValue("DownloadLimit", QVariant::fromValue<qulonglong>(uint64_t { 8 } << 30));
+        settings.setValue("CompilerAuthor", QStringLiteral("Vabo software Production"));
+    }
+    seed("settings", "written.conf", platform::readWholeFile(written));
 }
 
 void writeSeeds(const fs::path& home)
@@ -283,7 +359,21 @@ void writeSeeds(const fs::path& home)
     };
     for (size_t i = 0; i < std::size(heads); ++i)
         seed("httpheader", "head-" + std::to_string(i), Bytes(heads[i].begin(), heads[i].end()));
-    (void)demo;
+
+    // File lists of drops and the clipboard: files of the home folder and
+    // elsewhere, a folder, names with Czech letters and escapes, comments,
+    // every line end, and entries that are no local file.
+    const std::string homeUrl = QUrl::fromLocalFile(QString::fromStdString(home.string())).toEncoded().toStdString();
+    const std::string uriLists[] = {
+        homeUrl + "/Projects/Demo_Group/Demo_Project/Tanec.tape\r\n" + homeUrl + "/Projects/Demo_Group/Demo_Project/Ulice.tape\r\n",
+        "# dropped\r\nfile:///tmp/V%C4%8Dern%C3%AD%20ulice.tape\r\nfile:///tmp/Les_Shot/\r\nhttp://example.invalid/film.zot\r\n",
+        "file:///home/jana/Film_Group/Scene_Project\nfile://localhost/tmp/a.zpj\nfile:relative.zot\rfile:///tmp/x%00y.tape\n",
+    };
+    for (size_t i = 0; i < std::size(uriLists); ++i)
+        seed("urilist", "list-" + std::to_string(i), Bytes(uriLists[i].begin(), uriLists[i].end()));
+
+    shotFolderSeeds(home, demo.shots.front());
+    settingsSeeds(g_out / "config");
 }
 
 }

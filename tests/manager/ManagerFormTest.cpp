@@ -22,6 +22,7 @@
 #include <QStatusTipEvent>
 #include <QListWidget>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -74,6 +75,12 @@ protected:
         selectProject(QStringLiteral("Scene.2_Project"));
     }
     int page() const { return form->players->PageIndex(); }
+    // Through the window, as the pointer's presses and releases come.
+    void clickOn(QWidget* w, const QRect& item) const
+    {
+        QTest::mouseClick(form->windowHandle(), Qt::LeftButton, {}, w->mapTo(form.get(), item.center()));
+    }
+    QRect selectedRow(const QListWidget* list) const { return list->visualItemRect(list->currentItem()); }
 
     testsupport::ManagerHome home;
     std::unique_ptr<TZOTAManager> form;
@@ -210,6 +217,60 @@ TEST_F(ManagerFormTest, ReReadsKeepTheSelectedIndex)
     EXPECT_EQ(form->TabGroups->currentIndex(), 2);
     EXPECT_EQ(form->lbProjects->currentRow(), project);
     EXPECT_EQ(form->LbShots->currentRow(), 3);
+}
+
+TEST_F(ManagerFormTest, ClickOnTheSelectedGroupOrProjectReadsItAgain)
+{
+    openScene();
+    struct Case {
+        const char* what;
+        QWidget* area;
+        QRect item;
+        fs::path madeElsewhere;
+        QListWidget* list;
+    };
+    const Case cases[] = {
+        { "group", form->TabGroups, form->TabGroups->tabRect(2), home.scene.parent_path() / "Zadni_Project",
+          form->lbProjects },
+        { "project", form->lbProjects->viewport(), selectedRow(form->lbProjects), home.scene / "Strih.zpj",
+          form->LbShots },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString name = QString::fromStdString(c.madeElsewhere.filename().string());
+        fs::create_directory(c.madeElsewhere);
+        ASSERT_EQ(rowOf(c.list, name), -1);
+        clickOn(c.area, c.item);
+        EXPECT_GE(rowOf(c.list, name), 0);
+        EXPECT_EQ(form->TabGroups->currentIndex(), 2);
+        EXPECT_EQ(form->LbProject->text(), QStringLiteral("Scene"));
+    }
+}
+
+TEST_F(ManagerFormTest, ClickOnTheSelectedShotPlaysItAgain)
+{
+    openScene();
+    selectShot(QStringLiteral("Tanec.tape"));
+    ASSERT_TRUE(testsupport::processEventsUntil([this] { return !form->Player->IsPlaying(); }, 20000));
+    clickOn(form->LbShots->viewport(), selectedRow(form->LbShots));
+    EXPECT_TRUE(form->Player->IsPlaying());
+    EXPECT_LE(form->Player->Position(), form->Player->Start() + 1);
+}
+
+TEST_F(ManagerFormTest, DoubleClickOnTheSelectedShotLeavesItToTheEditor)
+{
+    std::vector<QString> messages;
+    form->ShowMessage = [&](const QString& Message) { messages.push_back(Message); };
+    openScene();
+    selectShot(QStringLiteral("Tanec.tape"));
+    ASSERT_TRUE(form->Player->IsPlaying());
+    const QRect item = selectedRow(form->LbShots);
+    QTest::mouseDClick(form->windowHandle(), Qt::LeftButton, {}, form->LbShots->viewport()->mapTo(form.get(), item.center()));
+    // No animation program here: it is not started, and the shot stays
+    // closed for it all the same.
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_FALSE(form->Player->IsPlaying());
+    EXPECT_TRUE(form->TapeServer->IsEmpty());
 }
 
 TEST_F(ManagerFormTest, ListPanelMovesAndDeactivationStopsTheCassetteDisplay)

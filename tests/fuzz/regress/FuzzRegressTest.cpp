@@ -37,6 +37,9 @@ const Kept kKept[] = {
     // their glyph images took a gigabyte each in the glyph cache.
     { "metafile", "tall-page-text.emf", "" },
     { "metafile", "large-stretched-text.emf", "" },
+    // A file named with an escaped NUL in a dropped file list: both programs
+    // took the name, which the system would have opened only up to the NUL.
+    { "urilist", "nul-in-name.txt", "" },
 };
 
 }

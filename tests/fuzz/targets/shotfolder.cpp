@@ -1,0 +1,62 @@
+// A shot folder loaded as a whole, as the tape server loads it: its track
+// files with the actors they name, CAM.TCA and Aux_Track.ZOB (the input
+// carries them as ShotFolderInput.h says), then played through its first
+// frames into pictures with its track mask set and read. Sounds go nowhere.
+
+#include "engine/core/shot/TapeServShot.h"
+#include "platform/paths/PathMapper.h"
+#include "platform/stream/Stream.h"
+#include "tests/fuzz/FuzzStage.h"
+#include "tests/fuzz/FuzzTarget.h"
+#include "tests/fuzz/ShotFolderInput.h"
+
+ZOTA_FUZZ_TARGET(shotfolder)
+{
+    namespace fs = std::filesystem;
+    // Tracks of the seeds may name the demo home's actors.
+    fuzz::writeDemoHome();
+    const fs::path folder = platform::localPath(fuzz::shotfolder::kStoredFolder);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const fuzz::shotfolder::File& file : fuzz::shotfolder::split(data)) {
+        platform::FileStream out(folder / file.name, platform::FileMode::Create);
+        out.WriteBuffer(file.bytes.data(), static_cast<int64_t>(file.bytes.size()));
+    }
+
+    fuzz::Stage stage;
+    engine::TShot shot;
+    shot.SoundCall = [](const uint8_t*, size_t, unsigned) { return true; };
+    shot.SetView(&stage.composer);
+    try {
+        shot.LoadShot(fuzz::shotfolder::kStoredFolder);
+    } catch (const engine::ReadFailure& e) {
+        fuzz::refused(e);
+        fuzz::check(shot.IsEmpty(), "a failed load leaves no shot");
+        return;
+    }
+    fuzz::check(shot.Invalid == 0, "a shot that loads is valid");
+    fuzz::check(shot.GetTrackCount() <= engine::kMaxShotTracks, "a shot holds at most 256 tracks");
+    if (!shot.SkippedFiles().empty())
+        fuzz::outcome() = "skipped " + shot.SkippedFiles().front().Name;
+
+    // Every second track left out, as a clip's mask leaves tracks out.
+    engine::TTrackMask mask {};
+    for (int32_t i = 0; i < shot.GetTrackCount(); ++i)
+        mask[static_cast<size_t>(i)] = i % 2 == 0 ? 'X' : '0';
+    shot.SetTrackMask(mask);
+    engine::TTrackMask read {};
+    shot.GetTrackMask(read);
+    for (size_t i = 0; i < read.size(); ++i) {
+        const bool track = i < static_cast<size_t>(shot.GetTrackCount());
+        fuzz::check(track ? read[i] == 'X' || read[i] == '0' : read[i] == 0, "the mask has a byte for each track alone");
+    }
+
+    const int32_t frames = std::min(shot.GetFrameCount(), 12);
+    for (int32_t frame = 0; frame < frames; ++frame) {
+        for (int32_t step : { 0, 10 }) {
+            shot.PlayStep(frame, step);
+            stage.compose();
+        }
+    }
+    shot.GoToFrame(frames / 2);
+}
