@@ -1,7 +1,7 @@
 // Corvanta's main window opening its entries: a shot in the stand-in
 // animation program, a clip project in Snipwright, a cassette in the AVI
 // export; one program per entry, brought to the front on a second request,
-// and every program asked to quit when Corvanta closes.
+// and the animation programs asked to quit when Corvanta closes.
 
 #include "tests/manager/ManagerHome.h"
 
@@ -212,17 +212,25 @@ TEST_F(StartEditorsFormTest, CassetteOpensTheExportAndTheNewVideoIsListed)
     EXPECT_TRUE(logLines().isEmpty());
 }
 
-TEST_F(StartEditorsFormTest, ClosingCorvantaEndsEveryProgram)
+TEST_F(StartEditorsFormTest, ClosingCorvantaEndsTheAnimatorsAndLeavesSnipwrightOpen)
 {
     selectRow(form->LbShots, QStringLiteral("Tanec.tape"));
     form->LbShotsDblClick();
     selectRow(form->LbShots, QString::fromUtf8("Chůze_Shot"));
     form->LbShotsDblClick();
-    ASSERT_TRUE(registered(2));
+    selectRow(form->LbShots, QStringLiteral("Film.zpj"));
+    form->LbShotsDblClick();
+    ASSERT_TRUE(registered(3));
     const std::vector<qint64> pids = processesOf(animatorFile);
     ASSERT_EQ(pids.size(), 2u);
+    const std::vector<qint64> editors = processesOf(snipwrightFile);
+    ASSERT_EQ(editors.size(), 1u);
     form->close();
     for (qint64 pid : pids)
         EXPECT_TRUE(waitFor([pid] { return !testsupport::processAlive(pid); }, 1000)) << pid;
     EXPECT_EQ(count(QStringLiteral("quit")), 2);
+    // The editor outlives the manager, whose connection is gone.
+    form.reset();
+    testsupport::processEventsFor(500);
+    EXPECT_TRUE(testsupport::processAlive(editors[0]));
 }
