@@ -220,7 +220,7 @@ private:
     void listMouseDown(QWidget* List, const QPoint& At);
     void startDrag(QWidget* List);
     void paste(int Into, bool FromMenu, std::vector<std::string>& Files);
-    void reportItem(int Result, const QString& Path);
+    void reportItem(int Result, const QString& Path, int64_t Holder = 0);
     void buildPreviews();
     void showLists();
     void showLabels();

@@ -196,6 +196,28 @@ TEST_F(StartEditorsFormTest, ClipProjectOpensOneSnipwright)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(StartEditorsFormTest, AClipProjectOpenInSnipwrightIsNeitherRenamedNorRemoved)
+{
+    selectRow(form->LbShots, QStringLiteral("Film.zpj"));
+    form->LbShotsDblClick();
+    ASSERT_TRUE(registered(1));
+    const std::vector<qint64> editors = processesOf(snipwrightFile);
+    ASSERT_EQ(editors.size(), 1u);
+    form->AskYes = [](const QString&, const QString&) { return true; };
+    form->InputBox = [](const QString&, const QString&, const QString&) { return QStringLiteral("Jiny"); };
+    form->Zru1Click();
+    selectRow(form->LbShots, QStringLiteral("Film.zpj"));
+    form->Pejmenuj1Click();
+    ASSERT_EQ(messages.size(), 2u);
+    for (const QString& message : messages) {
+        EXPECT_TRUE(message.contains(QString::fromUtf8("otevřen ve Snipwrightu (proces %1)").arg(editors[0])))
+            << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("\\Film.zpj"))) << message.toStdString();
+    }
+    EXPECT_TRUE(fs::exists(home.scene / "Film.zpj"));
+    EXPECT_FALSE(fs::exists(home.scene / "Jiny.zpj"));
+}
+
 TEST_F(StartEditorsFormTest, CassetteOpensTheExportAndTheNewVideoIsListed)
 {
     std::vector<QString> exported;
