@@ -138,13 +138,13 @@ struct RegistrationServer::Peer {
 
 RegistrationServer::RegistrationServer(QObject* parent)
     : QObject(parent)
+    , m_notifier(QSocketNotifier::Read)
 {
+    m_notifier.setEnabled(false);
+    connect(&m_notifier, &QSocketNotifier::activated, this, [this] { accept(); });
     m_retry.setSingleShot(true);
     m_retry.setInterval(kAcceptRetryMs);
-    connect(&m_retry, &QTimer::timeout, this, [this] {
-        if (m_notifier)
-            m_notifier->setEnabled(true);
-    });
+    connect(&m_retry, &QTimer::timeout, this, [this] { m_notifier.setEnabled(isListening()); });
 }
 
 RegistrationServer::~RegistrationServer() { close(); }
@@ -216,8 +216,8 @@ bool RegistrationServer::listen(uint32_t Token, QString* Error)
         return false;
     m_path = path;
     m_token = Token;
-    m_notifier = std::make_unique<QSocketNotifier>(m_listener, QSocketNotifier::Read);
-    connect(m_notifier.get(), &QSocketNotifier::activated, this, [this] { accept(); });
+    m_notifier.setSocket(m_listener);
+    m_notifier.setEnabled(true);
     return true;
 }
 
@@ -229,7 +229,8 @@ void RegistrationServer::close()
     }
     m_peers.clear();
     m_retry.stop();
-    m_notifier.reset();
+    m_notifier.setEnabled(false);
+    m_notifier.setSocket(-1);
     if (m_listener < 0)
         return;
     ::close(m_listener);
@@ -254,7 +255,7 @@ void RegistrationServer::accept()
                 return;
             // Out of descriptors or memory: the connection stays queued and
             // is taken once a peer has gone.
-            m_notifier->setEnabled(false);
+            m_notifier.setEnabled(false);
             m_retry.start();
             return;
         }

@@ -17,6 +17,7 @@
 
 #include <QByteArray>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 
@@ -26,7 +27,6 @@
 #include <memory>
 
 class QLocalSocket;
-class QSocketNotifier;
 
 namespace platform {
 
@@ -120,7 +120,7 @@ private:
     int m_listener = -1;
     QString m_path;
     uint64_t m_device = 0, m_inode = 0;  // the socket file this server made
-    std::unique_ptr<QSocketNotifier> m_notifier;
+    QSocketNotifier m_notifier;
     QTimer m_retry;
     std::map<PeerId, std::unique_ptr<Peer>> m_peers;
     PeerId m_nextId = 1;
