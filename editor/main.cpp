@@ -29,8 +29,8 @@ int main(int argc, char** argv)
         form.show();
         // Started by Corvanta (its token second): the window is announced
         // under the project's path, so that a second request for the project
-        // brings this window up instead of a second editor that would
-        // overwrite this one's saves.
+        // brings this window up instead of a second editor. The editor stays
+        // when Corvanta closes: only the animation program is told to quit.
         platform::RegistrationClient manager;
         uint32_t token = 0;
         if (platform::parseToken(arguments.value(2), token) && manager.connectTo(token)) {
@@ -39,7 +39,6 @@ int main(int argc, char** argv)
                 form.raise();
                 form.activateWindow();
             };
-            manager.OnQuit = [&form] { form.close(); };
             manager.notify(platform::mnRegister, first);
         }
         result = QApplication::exec();

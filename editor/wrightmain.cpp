@@ -16,6 +16,7 @@
 #include "engine/controls/ZoPlayer.h"
 #include "engine/controls/about.h"
 #include "platform/codepage/Cp1250.h"
+#include "platform/ipc/EditLock.h"
 #include "platform/paths/PathMapper.h"
 #include "platform/stream/ByteCursor.h"
 #include "platform/stream/Stream.h"
@@ -241,9 +242,13 @@ Treelsmith::Treelsmith(const QString& ProjectPath, QWidget* parent)
     else if (!m_saveAllowed)
         ShowErrorMessage(this, QStringLiteral("Cestu k projektu klipů nelze použít, projekt se neuloží:\n") + ProjectPath);
     if (m_saveAllowed)
+        holdProject();
+    if (m_saveAllowed || m_readOnly)
         openProject();
     if (noProject)
         setWindowTitle(QStringLiteral("Snipwright: (bez projektu, neukládá se)"));
+    else if (m_readOnly)
+        setWindowTitle(QStringLiteral("Snipwright: ") + ProjectPath + QStringLiteral("  (jen pro čtení, otevřen v jiném okně)"));
     else
         setWindowTitle(QStringLiteral("Snipwright: ") + ProjectPath + (m_saveAllowed ? QString() : QStringLiteral("  (neukládá se)")));
     TickCount = 0;
@@ -261,6 +266,29 @@ Treelsmith::~Treelsmith()
 bool Treelsmith::CanSave() const
 {
     return m_saveAllowed;
+}
+
+void Treelsmith::holdProject()
+{
+    // One editor writes a clip project; any other opens it read-only, so
+    // neither saves over the other's clips.
+    const std::filesystem::path file = platform::localPath(m_projectPath);
+    m_projectLock = std::make_unique<platform::EditLock>(QString::fromStdString(file.string()));
+    switch (m_projectLock->tryHold()) {
+    case platform::EditLock::Outcome::Held:
+        break;
+    case platform::EditLock::Outcome::HeldElsewhere:
+        m_saveAllowed = false;
+        m_readOnly = true;
+        ShowErrorMessage(this, QStringLiteral("Projekt klipů je už otevřen v jiném okně Snipwrightu")
+                + (m_projectLock->holder() ? QStringLiteral(" (proces %1)").arg(m_projectLock->holder()) : QString())
+                + QStringLiteral(".\nOtevírá se jen pro čtení, změny se do něj neuloží:\n") + platform::fromCp1250(m_projectPath));
+        break;
+    case platform::EditLock::Outcome::NoLock:
+        // Without the runtime folder nobody can hold a file: edit as before.
+        qWarning("snipwright: %s", qPrintable(m_projectLock->error()));
+        break;
+    }
 }
 
 void Treelsmith::LoadClipList(const std::string& Path)
@@ -297,6 +325,10 @@ void Treelsmith::openProject()
         return;
     m_saveAllowed = false;
     const QString path = platform::fromCp1250(m_projectPath);
+    if (m_readOnly) {
+        ShowErrorMessage(this, QStringLiteral("Projekt klipů nelze přečíst celý:\n") + path + QStringLiteral("\n") + why);
+        return;
+    }
     if (!AskYesNo(this, QStringLiteral("Projekt klipů nelze přečíst celý:\n") + path + QStringLiteral("\n") + why
                 + QStringLiteral("\n\nZačít v tomto souboru nový film?\n"
                                  "Ano: soubor se nahradí prázdným filmem.\n"

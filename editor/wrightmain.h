@@ -40,6 +40,9 @@ class TFramePtr;
 class TTapeServer;
 class TZOTAPlayer;
 }
+namespace platform {
+class EditLock;
+}
 
 // What a key does on the main window, by its Windows virtual-key code.
 enum class TKeyAction {
@@ -68,7 +71,8 @@ class Treelsmith : public QWidget {
 public:
     // ProjectPath: the first argument of the program as it was given. An
     // empty path or "designing" opens an empty film that is never saved,
-    // and says so.
+    // and says so; so does a clip project that another editor holds, shown
+    // read-only.
     explicit Treelsmith(const QString& ProjectPath, QWidget* parent = nullptr);
     ~Treelsmith() override;
 
@@ -206,6 +210,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Takes the clip project for this editor, or makes the window read-only
+    // when another editor has it.
+    void holdProject();
     // Loads the clip project; a file that is there but cannot be read whole
     // as one is reported, and written over only when the user says so.
     void openProject();
@@ -238,6 +245,9 @@ private:
 
     std::string m_projectPath;
     bool m_saveAllowed = false;
+    // Another editor holds the clip project: it is shown, never saved.
+    bool m_readOnly = false;
+    std::unique_ptr<platform::EditLock> m_projectLock;
     bool m_modified = false;
     bool m_compiling = false;
     bool m_makingThumbnails = false;

@@ -4,6 +4,7 @@
 #include "manager/FolderOps.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/codepage/Cp1250Case.h"
+#include "platform/ipc/EditLock.h"
 #include "platform/paths/PathMapper.h"
 
 #include <cerrno>
@@ -101,6 +102,14 @@ TItemOutcome newFile(const std::string& project, const std::string& name, const 
         return {TItemResult::Failed, path};
     }
     return {TItemResult::Done, path};
+}
+
+// Holds a clip project for the span of its rename or removal, so that no
+// editor opens it meanwhile; false when a running editor holds it.
+bool holdClipProject(const std::string& stored, platform::EditLock& hold)
+{
+    return engine::FileKindOfName(stored) != engine::fkClipList
+        || hold.tryHold() != platform::EditLock::Outcome::HeldElsewhere;
 }
 
 }
@@ -205,6 +214,9 @@ TItemOutcome RenameEntry(const std::string& Path, const std::string& Name)
     if (!existing.empty() && typeOf(existing) != fs::file_type::not_found && !fs::equivalent(existing, source, ec))
         return {TItemResult::Exists, newPath};
     const fs::path target = source.parent_path() / platform::fromCp1250(fileNamePart(newPath)).toStdString();
+    platform::EditLock hold(QString::fromStdString(source.string()));
+    if (!holdClipProject(Path, hold))
+        return {TItemResult::Held, Path, hold.holder()};
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
         return {errno == EEXIST ? TItemResult::Exists : TItemResult::Failed, newPath};
     return {TItemResult::Done, newPath};
@@ -218,6 +230,9 @@ TItemOutcome DeleteEntry(const std::string& Path)
         return {TItemResult::Failed, Path};
     if (type == fs::file_type::directory)
         return {RemoveTree(Path) ? TItemResult::Done : TItemResult::Failed, Path};
+    platform::EditLock hold(QString::fromStdString(local.string()));
+    if (!holdClipProject(Path, hold))
+        return {TItemResult::Held, Path, hold.holder()};
     return {::unlink(local.c_str()) == 0 ? TItemResult::Done : TItemResult::Failed, Path};
 }
 

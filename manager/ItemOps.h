@@ -36,11 +36,13 @@ enum class TItemResult {
     Exists,     // something of the new name exists and stays as it is
     NoFolder,   // no group or project to hold it
     Failed,     // the file system refused
+    Held,       // a clip project that a running editor holds stays as it is
 };
 
 struct TItemOutcome {
     TItemResult Result = TItemResult::Nothing;
-    std::string Path;  // the item's stored path
+    std::string Path;    // the item's stored path
+    int64_t Holder = 0;  // Held: the editor's process id (0 when unknown)
 };
 
 // The default names the input boxes offer.
@@ -58,7 +60,8 @@ TItemOutcome NewShot(const std::string& ProjectPath, const std::string& Name);
 TItemOutcome NewClips(const std::string& ProjectPath, const std::string& Name);
 
 // Renames the entry at Path to Name, keeping its extension; never onto an
-// existing name.
+// existing name. A clip project open in an editor is neither renamed nor
+// removed.
 TItemOutcome RenameEntry(const std::string& Path, const std::string& Name);
 // Removes a file, or a folder with everything in it.
 TItemOutcome DeleteEntry(const std::string& Path);

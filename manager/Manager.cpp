@@ -501,8 +501,8 @@ bool TZOTAManager::eventFilter(QObject* watched, QEvent* event)
 
 void TZOTAManager::closeEvent(QCloseEvent* e)
 {
-    // Every announced program is asked to quit; none is waited for.
-    m_notify->QuitAll();
+    // The animation program's windows are asked to quit; none is waited for.
+    m_notify->QuitAnimators();
     Player->SetPlaying(false);
     MPlayer->Close();
     cplayer->SetPlaying(false);

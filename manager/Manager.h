@@ -226,7 +226,7 @@ private:
     void selectedClick(QWidget* List);
     void startDrag(QWidget* List);
     void paste(int Into, bool FromMenu, std::vector<std::string>& Files);
-    void reportItem(int Result, const QString& Path);
+    void reportItem(int Result, const QString& Path, int64_t Holder = 0);
     void buildPreviews();
     void showLists();
     void showLabels();

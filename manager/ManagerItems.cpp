@@ -168,7 +168,7 @@ void TZOTAManager::buildMenus()
     };
 }
 
-void TZOTAManager::reportItem(int Result, const QString& Path)
+void TZOTAManager::reportItem(int Result, const QString& Path, int64_t Holder)
 {
     switch (static_cast<TItemResult>(Result)) {
     case TItemResult::BadName:
@@ -176,6 +176,11 @@ void TZOTAManager::reportItem(int Result, const QString& Path)
         break;
     case TItemResult::Exists: ShowMessage(QString::fromUtf8("Soubor již existuje:\n") + Path); break;
     case TItemResult::Failed: ShowMessage(QString::fromUtf8("Operace se nezdařila:\n") + Path); break;
+    case TItemResult::Held:
+        ShowMessage(QString::fromUtf8("Projekt klipů je otevřen ve Snipwrightu")
+                    + (Holder ? QStringLiteral(" (proces %1)").arg(Holder) : QString())
+                    + QString::fromUtf8(", nelze jej přejmenovat ani odstranit:\n") + Path);
+        break;
     default: break;
     }
 }
@@ -246,7 +251,7 @@ void TZOTAManager::Pejmenuj1Click()
     if (name.isEmpty())
         return;
     const TItemOutcome out = RenameEntry(path, cp(name));
-    reportItem(static_cast<int>(out.Result), ui(out.Path));
+    reportItem(static_cast<int>(out.Result), ui(out.Path), out.Holder);
     if (out.Result != TItemResult::Nothing)
         ReadShots();
 }
@@ -263,7 +268,7 @@ void TZOTAManager::Zru1Click()
     MPlayer->Close();
     MPlayer->SetFileName(QString());
     const TItemOutcome out = DeleteEntry(path);
-    reportItem(static_cast<int>(out.Result), ui(path));
+    reportItem(static_cast<int>(out.Result), ui(path), out.Holder);
     ReadShots();
 }
 

@@ -1,5 +1,8 @@
 #include "manager/ManagerNotify.h"
 
+#include "engine/core/files/ZoFiles.h"
+#include "platform/codepage/Cp1250.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -93,10 +96,11 @@ TManagerNotify::PeerId TManagerNotify::Find(const QString& Path) const
 
 bool TManagerNotify::BringToFront(PeerId Window) { return m_server.send(Window, platform::RegistrationFrame::Raise); }
 
-void TManagerNotify::QuitAll()
+void TManagerNotify::QuitAnimators()
 {
     for (const Entry& e : m_animators)
-        m_server.send(e.Window, platform::RegistrationFrame::Quit);
+        if (engine::FileKindOfName(platform::toCp1250(e.Title)) != engine::fkClipList)
+            m_server.send(e.Window, platform::RegistrationFrame::Quit);
 }
 
 }

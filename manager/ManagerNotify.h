@@ -50,8 +50,10 @@ public:
     bool IsOpen(const QString& Path) const { return Find(Path) != 0; }
     // Asks Window to come to the front; false when it is gone.
     bool BringToFront(PeerId Window);
-    // Asks every listed window to quit, in list order, without waiting.
-    void QuitAll();
+    // Asks every listed window of the animation program to quit, in list
+    // order, without waiting. Snipwright's windows (clip projects) stay: an
+    // editor keeps its film open when the manager goes.
+    void QuitAnimators();
 
     PeerId NotifyHandle1() const { return m_notifyHandle1; }
     PeerId NotifyHandle2() const { return m_notifyHandle2; }

@@ -6,13 +6,14 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 
 #include <cerrno>
 #include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace platform {
@@ -20,46 +21,9 @@ namespace platform {
 namespace {
 
 constexpr int kHeaderBytes = 12;
-
-struct Frame {
-    uint32_t code = 0;
-    uint32_t value = 0;
-    QString text;
-};
-
-enum class Take { Frame, NeedMore, Bad };
-
-// One whole frame off the front of Buffer, when it holds one.
-Take takeFrame(QByteArray& Buffer, Frame& Out)
-{
-    if (Buffer.size() < kHeaderBytes)
-        return Take::NeedMore;
-    ByteCursor cursor(reinterpret_cast<const uint8_t*>(Buffer.constData()), static_cast<size_t>(Buffer.size()),
-                      "registration frame");
-    Out.code = cursor.u32("code");
-    Out.value = cursor.u32("value");
-    const uint32_t length = cursor.u32("length");
-    if (length > MaxTitleBytes)
-        return Take::Bad;
-    if (cursor.remaining() < length)
-        return Take::NeedMore;
-    Out.text = QString::fromUtf8(Buffer.constData() + kHeaderBytes, static_cast<qsizetype>(length));
-    Buffer.remove(0, kHeaderBytes + static_cast<qsizetype>(length));
-    return Take::Frame;
-}
-
-QByteArray makeFrame(uint32_t Code, uint32_t Value, const QString& Text)
-{
-    QByteArray text = Text.toUtf8();
-    if (static_cast<uint32_t>(text.size()) > MaxTitleBytes)
-        text.truncate(MaxTitleBytes);
-    QByteArray frame(kHeaderBytes, '\0');
-    auto* p = reinterpret_cast<uint8_t*>(frame.data());
-    putU32(p, Code);
-    putU32(p + 4, Value);
-    putU32(p + 8, static_cast<uint32_t>(text.size()));
-    return frame + text;
-}
+// How long listening rests after an accept that found no descriptor or
+// memory: the waiting connection would wake the server again at once.
+constexpr int kAcceptRetryMs = 100;
 
 // The user id of the process at the other end of a connected local socket.
 bool peerIsThisUser(const QLocalSocket& Socket)
@@ -91,6 +55,37 @@ bool privateFolder(const QString& Path, QString* Error)
     return true;
 }
 
+}
+
+RegistrationFrameReader::Take RegistrationFrameReader::next(RegistrationMessage& Out)
+{
+    if (m_buffer.size() < kHeaderBytes)
+        return Take::NeedMore;
+    ByteCursor cursor(reinterpret_cast<const uint8_t*>(m_buffer.constData()), static_cast<size_t>(m_buffer.size()),
+                      "registration frame");
+    Out.Code = cursor.u32("code");
+    Out.Value = cursor.u32("value");
+    const uint32_t length = cursor.u32("length");
+    if (length > MaxTitleBytes)
+        return Take::Bad;
+    if (cursor.remaining() < length)
+        return Take::NeedMore;
+    Out.Text = QString::fromUtf8(m_buffer.constData() + kHeaderBytes, static_cast<qsizetype>(length));
+    m_buffer.remove(0, kHeaderBytes + static_cast<qsizetype>(length));
+    return Take::Frame;
+}
+
+QByteArray registrationFrame(uint32_t Code, uint32_t Value, const QString& Text)
+{
+    QByteArray text = Text.toUtf8();
+    if (static_cast<uint32_t>(text.size()) > MaxTitleBytes)
+        text.truncate(MaxTitleBytes);
+    QByteArray frame(kHeaderBytes, '\0');
+    auto* p = reinterpret_cast<uint8_t*>(frame.data());
+    putU32(p, Code);
+    putU32(p + 4, Value);
+    putU32(p + 8, static_cast<uint32_t>(text.size()));
+    return frame + text;
 }
 
 QString tokenText(uint32_t Token) { return QStringLiteral("%1").arg(Token, 8, 16, QLatin1Char('0')).toUpper(); }
@@ -138,51 +133,91 @@ QString registrationSocketPath(uint32_t Token, QString* Error)
 
 struct RegistrationServer::Peer {
     std::unique_ptr<QLocalSocket> socket;
-    QByteArray buffer;
+    RegistrationFrameReader frames;
 };
 
 RegistrationServer::RegistrationServer(QObject* parent)
     : QObject(parent)
+    , m_notifier(QSocketNotifier::Read)
 {
+    m_notifier.setEnabled(false);
+    connect(&m_notifier, &QSocketNotifier::activated, this, [this] { accept(); });
+    m_retry.setSingleShot(true);
+    m_retry.setInterval(kAcceptRetryMs);
+    connect(&m_retry, &QTimer::timeout, this, [this] { m_notifier.setEnabled(isListening()); });
 }
 
 RegistrationServer::~RegistrationServer() { close(); }
 
-bool RegistrationServer::isListening() const { return m_server && m_server->isListening(); }
+bool RegistrationServer::isListening() const { return m_listener >= 0; }
+
+// The listening socket is our own rather than a QLocalServer, which closes
+// for good and removes its socket file when one accept fails.
+bool RegistrationServer::bindSocket(const QString& Path, QString* Error)
+{
+    auto fail = [&](const QString& What) {
+        if (Error)
+            *Error = QStringLiteral("%1 %2: %3").arg(What, Path, QString::fromLocal8Bit(std::strerror(errno)));
+        if (m_listener >= 0)
+            ::close(m_listener);
+        m_listener = -1;
+        return false;
+    };
+    const QByteArray encoded = QFile::encodeName(Path);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    if (static_cast<size_t>(encoded.size()) >= sizeof address.sun_path) {
+        errno = ENAMETOOLONG;
+        return fail(QStringLiteral("cannot listen on"));
+    }
+    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
+    const auto* generic = reinterpret_cast<const sockaddr*>(&address);
+    m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (m_listener < 0)
+        return fail(QStringLiteral("cannot listen on"));
+    if (::bind(m_listener, generic, sizeof address) != 0) {
+        if (errno != EADDRINUSE)
+            return fail(QStringLiteral("cannot listen on"));
+        // A socket file without a server behind it is what a crashed manager
+        // leaves; one that answers (or whose queue is full) belongs to a
+        // manager that still runs.
+        const int probe = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        const bool live = probe >= 0 && (::connect(probe, generic, sizeof address) == 0 || errno == EAGAIN);
+        if (probe >= 0)
+            ::close(probe);
+        if (live) {
+            errno = EADDRINUSE;
+            return fail(QStringLiteral("cannot listen on"));
+        }
+        ::unlink(encoded.constData());
+        if (::bind(m_listener, generic, sizeof address) != 0)
+            return fail(QStringLiteral("cannot listen on"));
+    }
+    // The folder keeps others out; the socket is the user's alone as well.
+    struct stat st {};
+    if (::chmod(encoded.constData(), 0600) != 0 || ::lstat(encoded.constData(), &st) != 0)
+        return fail(QStringLiteral("cannot protect"));
+    m_device = st.st_dev;
+    m_inode = st.st_ino;
+    if (::listen(m_listener, SOMAXCONN) != 0) {
+        const int saved = errno;
+        ::unlink(encoded.constData());
+        errno = saved;
+        return fail(QStringLiteral("cannot listen on"));
+    }
+    return true;
+}
 
 bool RegistrationServer::listen(uint32_t Token, QString* Error)
 {
     close();
     const QString path = registrationSocketPath(Token, Error);
-    if (path.isEmpty())
+    if (path.isEmpty() || !bindSocket(path, Error))
         return false;
-    m_server = std::make_unique<QLocalServer>();
-    // No socket options: with them Qt binds elsewhere and renames the socket
-    // over the path, which would take it from a manager that still runs.
-    // The folder keeps others out; the socket gets 0600 below.
-    if (!m_server->listen(path) && m_server->serverError() == QAbstractSocket::AddressInUseError) {
-        // A socket file without a server behind it is what a crashed manager
-        // leaves; one that answers belongs to a manager that still runs.
-        QLocalSocket probe;
-        probe.connectToServer(path);
-        if (probe.waitForConnected(500)) {
-            if (Error)
-                *Error = QStringLiteral("%1 is in use").arg(path);
-            m_server.reset();
-            return false;
-        }
-        QLocalServer::removeServer(path);
-        m_server->listen(path);
-    }
-    if (!m_server->isListening()) {
-        if (Error)
-            *Error = m_server->errorString();
-        m_server.reset();
-        return false;
-    }
-    ::chmod(QFile::encodeName(path).constData(), 0600);
+    m_path = path;
     m_token = Token;
-    connect(m_server.get(), &QLocalServer::newConnection, this, [this] { accept(); });
+    m_notifier.setSocket(m_listener);
+    m_notifier.setEnabled(true);
     return true;
 }
 
@@ -193,18 +228,42 @@ void RegistrationServer::close()
         peer->socket->abort();
     }
     m_peers.clear();
-    if (m_server) {
-        m_server->disconnect(this);
-        m_server->close();  // removes the socket file
-        m_server.reset();
-    }
+    m_retry.stop();
+    m_notifier.setEnabled(false);
+    m_notifier.setSocket(-1);
+    if (m_listener < 0)
+        return;
+    ::close(m_listener);
+    m_listener = -1;
+    // The socket file goes with the server, unless another has taken its
+    // place meanwhile.
+    const QByteArray encoded = QFile::encodeName(m_path);
+    struct stat st {};
+    if (::lstat(encoded.constData(), &st) == 0 && st.st_dev == m_device && st.st_ino == m_inode)
+        ::unlink(encoded.constData());
+    m_path.clear();
 }
 
 void RegistrationServer::accept()
 {
-    while (QLocalSocket* raw = m_server->nextPendingConnection()) {
-        std::unique_ptr<QLocalSocket> socket(raw);
-        socket->setParent(nullptr);
+    while (m_listener >= 0) {
+        const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            // Out of descriptors or memory: the connection stays queued and
+            // is taken once a peer has gone.
+            m_notifier.setEnabled(false);
+            m_retry.start();
+            return;
+        }
+        auto socket = std::make_unique<QLocalSocket>();
+        if (!socket->setSocketDescriptor(fd)) {
+            ::close(fd);
+            continue;
+        }
         if (!peerIsThisUser(*socket)) {
             socket->abort();
             continue;
@@ -227,23 +286,22 @@ void RegistrationServer::readFrom(PeerId Id)
     auto it = m_peers.find(Id);
     if (it == m_peers.end())
         return;
-    Peer& peer = *it->second;
-    peer.buffer += peer.socket->readAll();
+    it->second->frames.append(it->second->socket->readAll());
     for (;;) {
-        Frame frame;
-        const Take take = takeFrame(peer.buffer, frame);
-        if (take == Take::NeedMore)
+        RegistrationMessage frame;
+        const auto take = it->second->frames.next(frame);
+        if (take == RegistrationFrameReader::Take::NeedMore)
             return;
-        if (take == Take::Bad || frame.code != static_cast<uint32_t>(RegistrationFrame::Notify)) {
-            peer.socket->abort();
+        if (take == RegistrationFrameReader::Take::Bad || frame.Code != static_cast<uint32_t>(RegistrationFrame::Notify)) {
+            it->second->socket->abort();
             return;
         }
-        const uint32_t result = OnNotify ? OnNotify(Id, frame.value, frame.text) : 0;
+        const uint32_t result = OnNotify ? OnNotify(Id, frame.Value, frame.Text) : 0;
         // OnNotify may have closed the server.
         it = m_peers.find(Id);
         if (it == m_peers.end())
             return;
-        it->second->socket->write(makeFrame(static_cast<uint32_t>(RegistrationFrame::Reply), result, {}));
+        it->second->socket->write(registrationFrame(static_cast<uint32_t>(RegistrationFrame::Reply), result, {}));
     }
 }
 
@@ -271,7 +329,7 @@ bool RegistrationServer::send(PeerId Peer, RegistrationFrame Frame)
     if (!isConnected(Peer))
         return false;
     QLocalSocket& socket = *m_peers.at(Peer)->socket;
-    socket.write(makeFrame(static_cast<uint32_t>(Frame), 0, {}));
+    socket.write(registrationFrame(static_cast<uint32_t>(Frame), 0, {}));
     socket.flush();
     return true;
 }
@@ -314,7 +372,7 @@ bool RegistrationClient::connectTo(uint32_t Token, QString* Error, int TimeoutMs
         m_socket.reset();
         return false;
     }
-    m_buffer.clear();
+    m_frames = {};
     connect(m_socket.get(), &QLocalSocket::readyRead, this, [this] { readFrames(); });
     connect(m_socket.get(), &QLocalSocket::disconnected, this, [this] {
         if (OnDisconnected)
@@ -328,7 +386,7 @@ int64_t RegistrationClient::notify(uint32_t Code, const QString& Title, int Time
     if (!isConnected())
         return -1;
     m_haveReply = false;
-    m_socket->write(makeFrame(static_cast<uint32_t>(RegistrationFrame::Notify), Code, Title));
+    m_socket->write(registrationFrame(static_cast<uint32_t>(RegistrationFrame::Notify), Code, Title));
     m_socket->flush();
     QDeadlineTimer deadline(TimeoutMs);
     while (!m_haveReply && isConnected() && !deadline.hasExpired()) {
@@ -345,19 +403,19 @@ void RegistrationClient::readFrames()
 {
     if (!m_socket)
         return;
-    m_buffer += m_socket->readAll();
+    m_frames.append(m_socket->readAll());
     for (;;) {
-        Frame frame;
-        const Take take = takeFrame(m_buffer, frame);
-        if (take == Take::NeedMore)
+        RegistrationMessage frame;
+        const auto take = m_frames.next(frame);
+        if (take == RegistrationFrameReader::Take::NeedMore)
             return;
-        if (take == Take::Bad) {
+        if (take == RegistrationFrameReader::Take::Bad) {
             m_socket->abort();
             return;
         }
-        switch (static_cast<RegistrationFrame>(frame.code)) {
+        switch (static_cast<RegistrationFrame>(frame.Code)) {
         case RegistrationFrame::Reply:
-            m_reply = frame.value;
+            m_reply = frame.Value;
             m_haveReply = true;
             break;
         // Acted on from the event loop, never inside a waiting notify().

@@ -15,15 +15,17 @@
 //
 // Main thread (the thread that owns the objects) only.
 
+#include <QByteArray>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 
-class QLocalServer;
 class QLocalSocket;
 
 namespace platform {
@@ -46,6 +48,32 @@ enum class RegistrationFrame : uint32_t {
 
 inline constexpr uint32_t MaxTitleBytes = 64 * 1024;
 
+// One frame as read.
+struct RegistrationMessage {
+    uint32_t Code = 0;
+    uint32_t Value = 0;
+    QString Text;
+};
+
+// The frames arriving on one connection: bytes are appended as they come,
+// and whole frames are taken off the front. Both ends read through it.
+class RegistrationFrameReader {
+public:
+    enum class Take {
+        Frame,     // Out holds the next frame
+        NeedMore,  // no whole frame yet
+        Bad,       // a length past MaxTitleBytes: the connection is closed
+    };
+    void append(const QByteArray& Bytes) { m_buffer += Bytes; }
+    Take next(RegistrationMessage& Out);
+
+private:
+    QByteArray m_buffer;
+};
+
+// A frame as sent; a text past MaxTitleBytes is cut there.
+QByteArray registrationFrame(uint32_t Code, uint32_t Value, const QString& Text);
+
 // The token as eight upper-case hexadecimal digits.
 QString tokenText(uint32_t Token);
 // Parses eight hexadecimal digits; false for anything else.
@@ -64,7 +92,9 @@ public:
     ~RegistrationServer() override;
 
     // Listens under Token's name. A socket left behind by a server that went
-    // away is replaced; one that still answers is not (false).
+    // away is replaced; one that still answers is not (false). Once
+    // listening, the server listens until close(): a connection that cannot
+    // be taken yet (no descriptor left) waits in the queue.
     bool listen(uint32_t Token, QString* Error = nullptr);
     uint32_t token() const { return m_token; }
     bool isListening() const;
@@ -82,11 +112,16 @@ public:
 
 private:
     struct Peer;
+    bool bindSocket(const QString& Path, QString* Error);
     void accept();
     void readFrom(PeerId Id);
     void drop(PeerId Id, bool Report);
 
-    std::unique_ptr<QLocalServer> m_server;
+    int m_listener = -1;
+    QString m_path;
+    uint64_t m_device = 0, m_inode = 0;  // the socket file this server made
+    QSocketNotifier m_notifier;
+    QTimer m_retry;
     std::map<PeerId, std::unique_ptr<Peer>> m_peers;
     PeerId m_nextId = 1;
     uint32_t m_token = 0;
@@ -113,7 +148,7 @@ private:
     void readFrames();
 
     std::unique_ptr<QLocalSocket> m_socket;
-    QByteArray m_buffer;
+    RegistrationFrameReader m_frames;
     int64_t m_reply = -1;
     bool m_haveReply = false;
 };

@@ -71,6 +71,8 @@ protected:
     // that thumbnails are made only when a test asks for them.
     Treelsmith& open(const QString& project)
     {
+        // The window before lets its clip project go first.
+        form.reset();
         form = std::make_unique<Treelsmith>(project);
         form->show();
         form->Timer1->stop();

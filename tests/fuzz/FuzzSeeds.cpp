@@ -13,6 +13,7 @@
 #include "engine/core/shot/TapeServShot.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/emf/EmfRecords.h"
+#include "platform/ipc/Registration.h"
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
 #include "tests/fuzz/ShotFolderInput.h"
@@ -36,6 +37,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 
 namespace fs = std::filesystem;
@@ -67,6 +69,34 @@ std::vector<Bytes> blockContents(const Bytes& cassette)
             return contents;
         contents.push_back(block.bytes());
     }
+}
+
+// Registration frames as a program sends them, after the byte that sets the
+// size of the pieces they arrive in; and tokens as command lines give them.
+void registrationSeeds()
+{
+    auto frames = [](uint8_t Piece, std::initializer_list<QByteArray> Frames) {
+        QByteArray all(1, char(Piece));
+        for (const QByteArray& frame : Frames)
+            all += frame;
+        return Bytes(all.begin(), all.end());
+    };
+    const QString path = QString::fromUtf8("/home/u/zota/Projects/Demo_Group/Demo_Project/Tanec.tape");
+    const QByteArray registerFrame = platform::registrationFrame(0x1401, platform::mnRegister, path);
+    const QByteArray unregisterFrame = platform::registrationFrame(0x1401, platform::mnUnregister, path);
+    seed("registration", "register", frames(63, { registerFrame }));
+    seed("registration", "register-unregister-bytewise", frames(0, { registerFrame, unregisterFrame }));
+    seed("registration", "czech-title",
+         frames(5, { platform::registrationFrame(0x1401, platform::mnRegister, QString::fromUtf8("/tmp/Střih_Project/Film.zpj")) }));
+    seed("registration", "raise-quit-reply",
+         frames(11, { platform::registrationFrame(0x1403, 0, {}), platform::registrationFrame(0x12, 0, {}),
+                      platform::registrationFrame(0x1402, 0, {}) }));
+    seed("registration", "cut-short", frames(7, { registerFrame.left(registerFrame.size() - 3) }));
+    QByteArray tooLong = platform::registrationFrame(0x1401, platform::mnRegister, {});
+    platform::putU32(reinterpret_cast<uint8_t*>(tooLong.data()) + 8, platform::MaxTitleBytes + 1);
+    seed("registration", "too-long", frames(63, { tooLong }));
+    for (const char* token : { "0000001A", "DEADBEEF", "deadbeef", "1234567" })
+        seed("registration", std::string("token-") + token, Bytes(token, token + std::strlen(token)));
 }
 
 void cassetteSeeds(const std::string& name, const Bytes& cassette)
@@ -326,6 +356,8 @@ void writeSeeds(const fs::path& home)
     for (size_t i = 0; i < every.size(); ++i)
         every[i] = static_cast<uint8_t>(i);
     seed("codepage", "every-byte", every);
+
+    registrationSeeds();
 
     const char* paths[] = {
         "c:\\zota\\Projects\\Demo_Group\\Demo_Project\\Prochazka_Shot\\CAM.TCA",

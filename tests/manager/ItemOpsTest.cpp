@@ -4,6 +4,7 @@
 #include "manager/ItemOps.h"
 
 #include "platform/codepage/Cp1250.h"
+#include "platform/ipc/EditLock.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using manager::TItemResult;
@@ -161,6 +163,35 @@ TEST_F(ItemOpsTest, DeleteRemovesFilesAndShotFolders)
     EXPECT_EQ(manager::DeleteEntry(project + "\\a.zot").Result, TItemResult::Done);
     EXPECT_TRUE(fs::is_empty(p));
     EXPECT_EQ(manager::DeleteEntry(project + "\\a.zot").Result, TItemResult::Failed);
+}
+
+TEST_F(ItemOpsTest, AClipProjectAnEditorHoldsIsNeitherRenamedNorRemoved)
+{
+    const fs::path p = root / "Film_Group" / "Les_Project";
+    put(p / "Film.zpj", "clips");
+    put(p / "Other.zpj", "other");
+    const std::string film = project + "\\Film.zpj";
+    platform::EditLock editor(QString::fromStdString((p / "Film.zpj").string()));
+    ASSERT_EQ(editor.tryHold(), platform::EditLock::Outcome::Held);
+
+    const struct { const char* what; manager::TItemOutcome out; } cases[] = {
+        {"rename", manager::RenameEntry(film, "Jiny")},
+        {"rename by a name in other letter case", manager::RenameEntry(project + "\\FILM.ZPJ", "Jiny")},
+        {"delete", manager::DeleteEntry(film)},
+        {"delete by a name in other letter case", manager::DeleteEntry(project + "\\film.zpj")},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.out.Result, TItemResult::Held) << c.what;
+        EXPECT_EQ(c.out.Holder, ::getpid()) << c.what;
+        EXPECT_EQ(get(p / "Film.zpj"), "clips") << c.what;
+    }
+    // Another clip project of the folder is free.
+    EXPECT_EQ(manager::RenameEntry(project + "\\Other.zpj", "Dalsi").Result, TItemResult::Done);
+
+    editor.release();
+    EXPECT_EQ(manager::RenameEntry(film, "Jiny").Result, TItemResult::Done);
+    EXPECT_EQ(manager::DeleteEntry(project + "\\Jiny.zpj").Result, TItemResult::Done);
+    EXPECT_FALSE(fs::exists(p / "Jiny.zpj"));
 }
 
 TEST_F(ItemOpsTest, PasteCopiesByKindAndNeverOntoItself)

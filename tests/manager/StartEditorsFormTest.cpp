@@ -1,7 +1,7 @@
 // Corvanta's main window opening its entries: a shot in the stand-in
 // animation program, a clip project in Snipwright, a cassette in the AVI
 // export; one program per entry, brought to the front on a second request,
-// and every program asked to quit when Corvanta closes.
+// and the animation programs asked to quit when Corvanta closes.
 
 #include "tests/manager/ManagerHome.h"
 
@@ -196,6 +196,28 @@ TEST_F(StartEditorsFormTest, ClipProjectOpensOneSnipwright)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(StartEditorsFormTest, AClipProjectOpenInSnipwrightIsNeitherRenamedNorRemoved)
+{
+    selectRow(form->LbShots, QStringLiteral("Film.zpj"));
+    form->LbShotsDblClick();
+    ASSERT_TRUE(registered(1));
+    const std::vector<qint64> editors = processesOf(snipwrightFile);
+    ASSERT_EQ(editors.size(), 1u);
+    form->AskYes = [](const QString&, const QString&) { return true; };
+    form->InputBox = [](const QString&, const QString&, const QString&) { return QStringLiteral("Jiny"); };
+    form->Zru1Click();
+    selectRow(form->LbShots, QStringLiteral("Film.zpj"));
+    form->Pejmenuj1Click();
+    ASSERT_EQ(messages.size(), 2u);
+    for (const QString& message : messages) {
+        EXPECT_TRUE(message.contains(QString::fromUtf8("otevřen ve Snipwrightu (proces %1)").arg(editors[0])))
+            << message.toStdString();
+        EXPECT_TRUE(message.endsWith(QStringLiteral("\\Film.zpj"))) << message.toStdString();
+    }
+    EXPECT_TRUE(fs::exists(home.scene / "Film.zpj"));
+    EXPECT_FALSE(fs::exists(home.scene / "Jiny.zpj"));
+}
+
 TEST_F(StartEditorsFormTest, CassetteOpensTheExportAndTheNewVideoIsListed)
 {
     std::vector<QString> exported;
@@ -212,17 +234,25 @@ TEST_F(StartEditorsFormTest, CassetteOpensTheExportAndTheNewVideoIsListed)
     EXPECT_TRUE(logLines().isEmpty());
 }
 
-TEST_F(StartEditorsFormTest, ClosingCorvantaEndsEveryProgram)
+TEST_F(StartEditorsFormTest, ClosingCorvantaEndsTheAnimatorsAndLeavesSnipwrightOpen)
 {
     selectRow(form->LbShots, QStringLiteral("Tanec.tape"));
     form->LbShotsDblClick();
     selectRow(form->LbShots, QString::fromUtf8("Chůze_Shot"));
     form->LbShotsDblClick();
-    ASSERT_TRUE(registered(2));
+    selectRow(form->LbShots, QStringLiteral("Film.zpj"));
+    form->LbShotsDblClick();
+    ASSERT_TRUE(registered(3));
     const std::vector<qint64> pids = processesOf(animatorFile);
     ASSERT_EQ(pids.size(), 2u);
+    const std::vector<qint64> editors = processesOf(snipwrightFile);
+    ASSERT_EQ(editors.size(), 1u);
     form->close();
     for (qint64 pid : pids)
         EXPECT_TRUE(waitFor([pid] { return !testsupport::processAlive(pid); }, 1000)) << pid;
     EXPECT_EQ(count(QStringLiteral("quit")), 2);
+    // The editor outlives the manager, whose connection is gone.
+    form.reset();
+    testsupport::processEventsFor(500);
+    EXPECT_TRUE(testsupport::processAlive(editors[0]));
 }

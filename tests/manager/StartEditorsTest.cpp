@@ -80,7 +80,7 @@ protected:
     }
     void TearDown() override
     {
-        m_notify.QuitAll();
+        m_notify.QuitAnimators();
         for (qint64 pid : m_pids)
             waitGone(pid, 5000);
         qunsetenv("ANIMATOR_LOG");
@@ -183,19 +183,27 @@ TEST_F(StartEditorsTest, KilledProgramLeavesTheListAtOnce)
     EXPECT_TRUE(testsupport::processAlive(second));
 }
 
-TEST_F(StartEditorsTest, QuitAllEndsEveryProgramWithoutWaiting)
+TEST_F(StartEditorsTest, QuitEndsTheAnimatorsWithoutWaitingAndLeavesClipProjects)
 {
+    // A window announced under a clip project is an editor's, whatever its
+    // program: it is not asked to quit.
     std::vector<qint64> pids;
-    for (const char* name : {"A_Shot", "B_Shot", "C.tape"}) {
+    for (const char* name : {"A_Shot", "B_Shot", "C.tape", "Film.ZPJ"}) {
         const QString path = QString::fromStdString(shot(name).string());
         pids.push_back(start(path));
         ASSERT_TRUE(processEventsUntil([&] { return m_notify.IsOpen(path); }));
     }
-    m_notify.QuitAll();
+    const qint64 editor = pids.back();
+    pids.pop_back();
+    m_notify.QuitAnimators();
     for (qint64 pid : pids) {
         EXPECT_TRUE(waitGone(pid, 1000)) << pid;
         EXPECT_EQ(logOf(pid).back(), QStringLiteral("quit"));
     }
+    testsupport::processEventsFor(300);
+    EXPECT_TRUE(testsupport::processAlive(editor));
+    EXPECT_EQ(logOf(editor).back(), QStringLiteral("registered 0"));
+    ::kill(static_cast<pid_t>(editor), SIGKILL);
 }
 
 TEST_F(StartEditorsTest, MissingProgramIsReported)

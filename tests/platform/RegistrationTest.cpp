@@ -1,20 +1,28 @@
 // The registration channel: a private socket, verified frames, connections
-// that report their end, and sockets left behind by a server that went away.
+// that report their end, sockets left behind by a server that went away, and
+// a server that keeps listening when its descriptors run out.
 
 #include "platform/ipc/Registration.h"
 #include "platform/stream/Endian.h"
 #include "tests/support/EventLoop.h"
 #include "tests/support/TempDir.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QLocalSocket>
+#include <QProcess>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <filesystem>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -317,4 +325,109 @@ TEST_F(RegistrationTest, NoManagerMeansNoConnection)
     EXPECT_FALSE(client.connectTo(0x31337, &error, 200));
     EXPECT_FALSE(error.isEmpty());
     EXPECT_EQ(client.notify(mnRegister, QStringLiteral("/x"), 100), -1);
+}
+
+namespace {
+
+constexpr const char* kChildToken = "ZOTA_REGISTRATION_CHILD_TOKEN";
+constexpr rlim_t kChildDescriptors = 200;
+
+// The number of descriptors a process has open.
+int openDescriptors(qint64 Pid)
+{
+    std::error_code ec;
+    int count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/" + std::to_string(Pid) + "/fd", ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec))
+        ++count;
+    return count;
+}
+
+}
+
+// The server side of ListensOnAfterDescriptorsRunOut, in a process of its
+// own so that its descriptor limit reaches no other test; skipped otherwise.
+TEST(RegistrationChildProcess, ServerWithFewDescriptors)
+{
+    uint32_t token = 0;
+    if (!parseToken(qEnvironmentVariable(kChildToken), token))
+        GTEST_SKIP() << "the server of another test";
+    rlimit limit {};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &limit), 0);
+    limit.rlim_cur = kChildDescriptors;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &limit), 0);
+    RegistrationServer server;
+    QString error;
+    ASSERT_TRUE(server.listen(token, &error)) << error.toStdString();
+    server.OnNotify = [](RegistrationServer::PeerId, uint32_t, const QString&) { return 7u; };
+    std::fputs("listening\n", stdout);
+    std::fflush(stdout);
+    // Until the test that started it ends it.
+    processEventsUntil([] { return false; }, 120000);
+}
+
+TEST_F(RegistrationTest, ListensOnAfterDescriptorsRunOut)
+{
+    const uint32_t token = 0x0D15C0;
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kChildToken, tokenText(token));
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=RegistrationChildProcess.ServerWithFewDescriptors")});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    // Its test framework speaks on the same channel.
+    QByteArray said;
+    ASSERT_TRUE(processEventsUntil([&] {
+        said += child.readAllStandardOutput();
+        return said.contains("\nlistening\n") || child.state() != QProcess::Running;
+    }, 60000));
+    ASSERT_TRUE(said.contains("\nlistening\n")) << said.toStdString();
+
+    // A burst of connections, twice what the server may have open at once.
+    // Nothing here makes events while the other process works: a timer
+    // wakes the loop to look.
+    QTimer poll;
+    poll.start(10);
+    const QByteArray path = QFile::encodeName(registrationSocketPath(token));
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
+    // A full queue is waited out; a refusal means nobody listens any more.
+    std::vector<int> burst;
+    const QDeadlineTimer deadline(20000);
+    while (burst.size() < 2 * kChildDescriptors && !deadline.hasExpired()) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+            burst.push_back(fd);
+            continue;
+        }
+        const int error = errno;
+        ::close(fd);
+        if (error != EAGAIN)
+            break;
+        ::usleep(1000);
+    }
+    // The server took what it could, up to its limit.
+    const bool exhausted = processEventsUntil(
+        [&] { return openDescriptors(child.processId()) >= int(kChildDescriptors) - 5; }, 20000);
+    const size_t connected = burst.size();
+    for (int fd : burst)
+        ::close(fd);
+    EXPECT_TRUE(exhausted) << openDescriptors(child.processId()) << " descriptors open";
+    EXPECT_GT(connected, kChildDescriptors);
+
+    // Once the burst has gone, registration answers again.
+    int64_t reply = -1;
+    QString error;
+    processEventsUntil([&] {
+        RegistrationClient client;
+        reply = client.connectTo(token, &error, 1000) ? client.notify(mnRegister, QStringLiteral("/x"), 5000) : -1;
+        return reply != -1;
+    }, 30000);
+    EXPECT_EQ(reply, 7) << error.toStdString();
+    child.kill();
+    child.waitForFinished(10000);
 }
