@@ -16,6 +16,7 @@
 #include "manager/AviWriter.h"
 #include "manager/avicFrames.h"
 #include "manager/clipXplayer.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "tests/support/DemoHome.h"
 #include "tests/support/TempDir.h"
@@ -123,10 +124,9 @@ void BM_ExportCassette(benchmark::State& state)
 
 // The AVI writer alone: 300 frames of 640 x 480 from a frame file, written
 // as a 24-bit video. Beside it, in the same run, the same bytes as the
-// video written by plain writes of 8 MB to a file in the same folder, under
-// a temporary name that then replaces the last copy, as the writer replaces
-// the last video (the page cache takes both); writer_per_plain_write is the
-// ratio.
+// video written by plain writes of 8 MB through the atomic writer that the
+// video goes through, replacing the last copy as the video replaces the last
+// video (both flushed to disk); writer_per_plain_write is the ratio.
 void BM_AviWriter(benchmark::State& state)
 {
     constexpr int32_t kWidth = 640, kHeight = 480, kFrames = 300;
@@ -143,7 +143,6 @@ void BM_AviWriter(benchmark::State& state)
     }
     const std::filesystem::path avi = dir.file("Demo.avi");
     const std::filesystem::path copy = dir.file("Plain.avi");
-    const std::filesystem::path copyTemp = dir.file("Plain.avi.tmp");
     double writer = 0, plain = 0;
     std::vector<uint8_t> bytes;
     for (auto _ : state) {
@@ -165,12 +164,12 @@ void BM_AviWriter(benchmark::State& state)
             bytes = platform::readWholeFile(avi);
         t = Clock::now();
         {
-            platform::FileStream out(copyTemp, platform::FileMode::CreateNew);
+            platform::AtomicFile out(copy);
             constexpr size_t kBlock = size_t { 8 } << 20;
             for (size_t at = 0; at < bytes.size(); at += kBlock)
-                out.WriteBuffer(bytes.data() + at, static_cast<int64_t>(std::min(kBlock, bytes.size() - at)));
+                out.stream().WriteBuffer(bytes.data() + at, static_cast<int64_t>(std::min(kBlock, bytes.size() - at)));
+            out.Commit();
         }
-        std::filesystem::rename(copyTemp, copy);
         plain += since(t);
         state.counters["avi_MB"] = static_cast<double>(bytes.size()) / 1e6;
         state.ResumeTiming();

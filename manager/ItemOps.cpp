@@ -6,6 +6,7 @@
 #include "platform/codepage/Cp1250Case.h"
 #include "platform/ipc/EditLock.h"
 #include "platform/paths/PathMapper.h"
+#include "platform/stream/AtomicFile.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -91,15 +92,13 @@ TItemOutcome newFile(const std::string& project, const std::string& name, const 
     if (present(path))
         return {TItemResult::Exists, path};
     const fs::path local = newLocal(path);
-    // Made exclusively: a file that appeared meanwhile is never emptied.
-    const int fd = ::open(local.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return {errno == EEXIST ? TItemResult::Exists : TItemResult::Failed, path};
-    bool ok = content.empty() || ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-    ok = ::close(fd) == 0 && ok;
-    if (!ok) {
-        ::unlink(local.c_str());
-        return {TItemResult::Failed, path};
+    // Whole or not at all; a file (or link) that appeared meanwhile is never replaced.
+    try {
+        platform::AtomicFile file(local, platform::ReplaceTarget::Never);
+        file.stream().WriteBuffer(content.data(), static_cast<int64_t>(content.size()));
+        file.Commit();
+    } catch (const platform::IoError&) {
+        return {typeOf(local) != fs::file_type::not_found ? TItemResult::Exists : TItemResult::Failed, path};
     }
     return {TItemResult::Done, path};
 }

@@ -6,6 +6,7 @@
 #include "manager/MediaPlayer.h"
 #include "platform/arith/Arith.h"
 #include "platform/codepage/Cp1250.h"
+#include "platform/stream/AtomicFile.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -407,6 +408,9 @@ void TAviConv::render()
         PreviewPlayer->Close();
         PreviewWindow->hide();
     }
+    // The work file of this video that a killed export left goes first, so
+    // that its room is free for the frames.
+    platform::removeAbandonedTemporaries(std::filesystem::path(AviFileName().toStdString()));
     const int32_t width = cplayer->width(), height = cplayer->height();
     avi.SetWidth(width);
     avi.SetHeight(height);

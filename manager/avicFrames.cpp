@@ -10,10 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace manager {
 
@@ -45,19 +42,7 @@ AviFrameFile::AviFrameFile(const std::filesystem::path& path)
 {
     makeFolders(path.parent_path());
     // Locked before it is emptied, so that another export's frames stay whole.
-    m_lock = ::open(path.c_str(), O_RDONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
-    if (m_lock < 0)
-        throw platform::IoError("Cannot create file '" + path.string() + "': " + std::strerror(errno));
-    if (::flock(m_lock, LOCK_EX | LOCK_NB) != 0) {
-        ::close(m_lock);
-        throw platform::IoError("The frame file '" + path.string() + "' is in use by another export");
-    }
-    try {
-        m_file = std::make_unique<platform::FileStream>(path, platform::FileMode::CreatePrivate);
-    } catch (...) {
-        ::close(m_lock);
-        throw;
-    }
+    m_file = std::make_unique<platform::FileStream>(path, platform::FileMode::CreatePrivate);
 }
 
 AviFrameFile::~AviFrameFile()
@@ -65,6 +50,18 @@ AviFrameFile::~AviFrameFile()
     try {
         Empty();
     } catch (const platform::IoError&) {
+    }
+}
+
+void AviFrameFile::EmptyAbandoned(const std::filesystem::path& path)
+{
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size == 0)
+        return;
+    try {
+        platform::FileStream emptied(path, platform::FileMode::CreatePrivate);
+    } catch (const platform::IoError&) {
+        // A running export's, or not this user's: left as it is.
     }
 }
 
@@ -105,13 +102,9 @@ void AviFrameFile::Empty()
 {
     if (!m_file)
         return;
+    // Emptied while still locked; closing lets the next export have it.
     std::unique_ptr<platform::FileStream> file = std::move(m_file);
     m_image = {};
-    struct Unlock {
-        int fd;
-        ~Unlock() { ::close(fd); }
-    } unlock { m_lock };
-    m_lock = -1;
     file->SetSize(0);
 }
 

@@ -45,9 +45,12 @@ public:
     // Empties and closes the file; nothing more can be appended.
     void Empty();
 
+    // Empties the file that a killed export left full, unless an export
+    // holds it now; for the program's start.
+    static void EmptyAbandoned(const std::filesystem::path& path);
+
 private:
-    std::unique_ptr<platform::FileStream> m_file;
-    int m_lock = -1;  // holds the file's lock while the file is in use
+    std::unique_ptr<platform::FileStream> m_file;  // locked while open
     std::vector<uint8_t> m_image;
 };
 

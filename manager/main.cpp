@@ -4,6 +4,7 @@
 #include "engine/core/files/ZoFiles.h"
 #include "manager/Manager.h"
 #include "manager/avic.h"
+#include "manager/avicFrames.h"
 #include "manager/cssize.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvanta"));
+    // The frames of an export that was killed take no room until the next one.
+    manager::AviFrameFile::EmptyAbandoned(manager::AviFrameFile::SettingPath());
     manager::TZOTAManager ZOTAManager(engine::ProjectsDir());
     manager::TCSize CSize;
     manager::TAviConv AviConv(CSize);

@@ -1,12 +1,10 @@
 #include "platform/avi/AviFileWriter.h"
 
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Endian.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform {
 
@@ -195,9 +193,8 @@ void dibRow(const QRgb* src, int32_t w, int bitsPerPixel, uint8_t* dst)
 }
 
 struct AviFileWriter::Impl {
-    std::filesystem::path target;
-    std::filesystem::path temp;
-    std::unique_ptr<FileStream> file;
+    // Seekable: headers and indexes are patched once the frames are in.
+    std::unique_ptr<AtomicFile> file;
     AviVideoFormat video;
     std::vector<uint8_t> videoFormatBlock;
     bool hasAudio = false;
@@ -211,7 +208,6 @@ struct AviFileWriter::Impl {
     int64_t avihPos = 0;
     int64_t dmlhPos = 0;
     int64_t firstSegmentFrames = 0;
-    bool finished = false;
 
     // Bytes after the file's end gather here, unzeroed; the file gets them
     // in large blocks.
@@ -226,7 +222,7 @@ struct AviFileWriter::Impl {
     {
         if (pendingSize == 0)
             return;
-        file->WriteBuffer(pending.get(), static_cast<int64_t>(pendingSize));
+        file->stream().WriteBuffer(pending.get(), static_cast<int64_t>(pendingSize));
         written += static_cast<int64_t>(pendingSize);
         pendingSize = 0;
     }
@@ -260,9 +256,10 @@ struct AviFileWriter::Impl {
             return;
         }
         flush();
-        file->SetPosition(at);
-        file->WriteBuffer(w.data().data(), static_cast<int64_t>(w.size()));
-        file->SetPosition(written);
+        FileStream& out = file->stream();
+        out.SetPosition(at);
+        out.WriteBuffer(w.data().data(), static_cast<int64_t>(w.size()));
+        out.SetPosition(written);
     }
     void patchU32(int64_t at, uint32_t v)
     {
@@ -506,7 +503,6 @@ AviFileWriter::AviFileWriter(const std::filesystem::path& target, const AviVideo
         throw IoError("Invalid video frame size");
     if (video.bitsPerPixel != 1 && video.bitsPerPixel != 4 && video.bitsPerPixel != 8 && video.bitsPerPixel != 24)
         throw IoError("Invalid pixel format");
-    m->target = target;
     m->video = video;
     // Only the format block of a frame is taken; its one pixel is set so
     // that nothing reads memory never written.
@@ -524,35 +520,11 @@ AviFileWriter::AviFileWriter(const std::filesystem::path& target, const AviVideo
         m->hasAudio = true;
         m->audio = *audio;
     }
-    static std::atomic<int> serial { 0 };
-    for (int attempt = 0; !m->file; ++attempt) {
-        m->temp = target;
-        m->temp += "." + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".part";
-        try {
-            m->file = std::make_unique<FileStream>(m->temp, FileMode::CreateNew);
-        } catch (const IoError&) {
-            if (attempt >= 100 || !std::filesystem::is_directory(target.parent_path().empty() ? "." : target.parent_path()))
-                throw;
-        }
-    }
-    try {
-        m->writeHeaders();
-    } catch (...) {
-        m->file.reset();
-        std::error_code ec;
-        std::filesystem::remove(m->temp, ec);
-        throw;
-    }
+    m->file = std::make_unique<AtomicFile>(target);
+    m->writeHeaders();
 }
 
-AviFileWriter::~AviFileWriter()
-{
-    if (!m->finished) {
-        m->file.reset();
-        std::error_code ec;
-        std::filesystem::remove(m->temp, ec);
-    }
-}
+AviFileWriter::~AviFileWriter() = default;
 
 void AviFileWriter::writeFrame(const std::vector<uint8_t>& bits)
 {
@@ -580,15 +552,7 @@ void AviFileWriter::finish()
     m->closeSegment();
     m->patchHeaders();
     m->flush();
-    m->file.reset();
-    mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::chmod(m->temp.c_str(), 0666 & ~mask);
-    std::error_code ec;
-    std::filesystem::rename(m->temp, m->target, ec);
-    if (ec)
-        throw IoError("Cannot replace file '" + m->target.string() + "': " + ec.message());
-    m->finished = true;
+    m->file->Commit();
 }
 
 int64_t AviFileWriter::framesWritten() const { return m->streams[0].totalUnits; }

@@ -5,11 +5,10 @@
 // legacy index (idx1) for its first RIFF segment and the OpenDML indexes for
 // all segments.
 //
-// The file is written under a temporary name in the target's folder
-// (created exclusively, never through a link) and renamed over the target
-// only by finish(), so a failed or abandoned video leaves an older file
-// intact. Errors throw IoError. Bytes reach the file in blocks of several
-// megabytes.
+// The file is written through AtomicFile and put in the target's place only
+// by finish(), so a failed or abandoned video leaves an older file intact;
+// one left behind by a killed writer is found by removeAbandonedTemporaries.
+// Errors throw IoError. Bytes reach the file in blocks of several megabytes.
 
 #include "platform/stream/Stream.h"
 
@@ -73,7 +72,7 @@ public:
     void writeFrameWith(const std::function<void(uint8_t* bits, size_t size)>& fill);
     // Adds audio bytes (whole blocks) to the sound track.
     void writeAudio(const uint8_t* data, size_t size);
-    // Completes the headers and indexes and renames the file over the target.
+    // Completes the headers and indexes and puts the file in the target's place.
     void finish();
 
     int64_t framesWritten() const;

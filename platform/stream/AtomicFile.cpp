@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <string>
+#include <sys/file.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,12 +20,14 @@ namespace {
     throw IoError(what + " '" + path.string() + "': " + std::strerror(error));
 }
 
+constexpr size_t kTagLength = 12;
+
 // Twelve letters and digits from the kernel's random source: nobody can
 // place a file or a link at the name before it is made.
 std::string randomTag()
 {
     static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    unsigned char raw[12];
+    unsigned char raw[kTagLength];
     size_t got = 0;
     while (got < sizeof raw) {
         ssize_t n = ::getrandom(raw + got, sizeof raw - got, 0);
@@ -77,6 +80,25 @@ int renameNoReplace(const std::filesystem::path& temp, const std::filesystem::pa
     return 0;
 }
 
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Whether the descriptor's file is still the one at path.
+bool stillAt(int fd, const std::filesystem::path& path)
+{
+    struct stat open {}, named {};
+    return ::fstat(fd, &open) == 0 && ::lstat(path.c_str(), &named) == 0 && sameFile(open, named);
+}
+
+// Locks a new temporary file for as long as it is written, so that it never
+// passes for a killed writer's leftover. False when a clean-up took it
+// before the lock held.
+bool lockInPlace(int fd, const std::filesystem::path& path)
+{
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return errno != EWOULDBLOCK;  // no locks on this file system: nobody cleans up either
+    return stillAt(fd, path);
+}
+
 void syncFolder(const std::filesystem::path& folder)
 {
     int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -102,13 +124,19 @@ AtomicFile::AtomicFile(std::filesystem::path target, ReplaceTarget replace)
         m_temp = folder / (atomicTemporaryPrefix(m_target) + randomTag() + "~");
         try {
             m_stream = std::make_unique<FileStream>(m_temp, FileMode::CreateNew);
-            return;
         } catch (const IoError&) {
             // Another file under this name (chance, or planted): a new name.
             struct stat st {};
             if (attempt >= 8 || ::lstat(m_temp.c_str(), &st) != 0)
                 throw;
+            continue;
         }
+        if (lockInPlace(m_stream->descriptor(), m_temp))
+            return;
+        // Taken for a killed writer's leftover before the lock held: a new name.
+        m_stream.reset();
+        if (attempt >= 8)
+            throw IoError("Cannot create file '" + m_temp.string() + "': removed while it was made");
     }
 }
 
@@ -121,8 +149,9 @@ void AtomicFile::Discard()
 {
     if (!m_stream)
         return;
-    m_stream.reset();
+    // Unlinked while still locked: nobody removes a file of another name.
     ::unlink(m_temp.c_str());
+    m_stream.reset();
 }
 
 void AtomicFile::Commit()
@@ -133,18 +162,44 @@ void AtomicFile::Commit()
     int error = 0;
     if (::fchmod(fd, permissionsFor(m_target)) != 0 || ::fsync(fd) != 0)
         error = errno;
-    m_stream.reset();
+    // Renamed while still open and locked, so that no clean-up takes it.
     if (error == 0) {
         if (m_replace == ReplaceTarget::Never)
             error = renameNoReplace(m_temp, m_target);
         else if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
             error = errno;
     }
-    if (error != 0) {
+    if (error != 0)
         ::unlink(m_temp.c_str());
+    m_stream.reset();
+    if (error != 0)
         throwOsError(m_replace == ReplaceTarget::Never ? "Cannot create file" : "Cannot replace file", m_target, error);
-    }
     syncFolder(m_target.parent_path());
+}
+
+int removeAbandonedTemporaries(const std::filesystem::path& target)
+{
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    const std::string prefix = atomicTemporaryPrefix(target);
+    const size_t length = prefix.size() + kTagLength + 1;
+    int removed = 0;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() != length || name.rfind(prefix, 0) != 0 || name.back() != '~')
+            continue;
+        const std::filesystem::path path = folder / name;
+        // Never through a link, never a FIFO's wait, never another user's file.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && stillAt(fd, path) && ::unlink(path.c_str()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }
 
 }

@@ -5,7 +5,8 @@
 // gives it the target's permission bits (a new file the user's umask) and
 // renames it over the target. Until then, and whenever anything fails, the
 // target stays as it was; an uncommitted temporary file is removed when the
-// object goes.
+// object goes. The temporary file is locked (flock) while it is written, so
+// that one left by a killed process can be told from one being written.
 //
 // Every file the programs write goes through this class or writeFileAtomically.
 
@@ -50,5 +51,10 @@ private:
 // The prefix that every temporary file of AtomicFile starts with, so that
 // one left by a killed process can be told apart: "." and the target's name.
 std::string atomicTemporaryPrefix(const std::filesystem::path& target);
+
+// Removes the temporary files for target that killed writers left in its
+// folder: this user's regular files under the prefix that no writer holds
+// locked. Returns how many went.
+int removeAbandonedTemporaries(const std::filesystem::path& target);
 
 }

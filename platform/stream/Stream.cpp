@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,8 +128,9 @@ FileStream::FileStream(const std::filesystem::path& path, FileMode mode)
         flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         permissions = 0600;
     } else if (mode == FileMode::CreatePrivate) {
-        // Emptied only after the checks, so that nobody else's file is cut.
-        flags = O_RDWR | O_CREAT | O_NOFOLLOW;
+        // Emptied only after the checks and under the lock, so that nobody
+        // else's file is cut; a FIFO in its place does not hold the open.
+        flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK;
         permissions = 0600;
     }
     m_fd = ::open(path.c_str(), flags | O_CLOEXEC, permissions);
@@ -145,6 +147,11 @@ FileStream::FileStream(const std::filesystem::path& path, FileMode mode)
             ::close(m_fd);
             m_fd = -1;
             throw IoError("Cannot create file '" + path.string() + "': not a regular file of this user");
+        }
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(m_fd);
+            m_fd = -1;
+            throw IoError("Cannot create file '" + path.string() + "': it is in use by another program");
         }
         if (((st.st_mode & 077) != 0 && ::fchmod(m_fd, 0600) != 0) || ::ftruncate(m_fd, 0) != 0) {
             int error = errno;

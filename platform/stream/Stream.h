@@ -66,7 +66,9 @@ private:
 // CreateNew makes a file private to the user and fails when the name exists
 // (also as a link), for temporary files in shared folders. CreatePrivate
 // makes the file or empties the user's own regular file of that name, never
-// through a link, and leaves it private to the user.
+// through a link, and leaves it private to the user; the stream holds it
+// locked (flock) while open, and a file that another stream holds is left as
+// it is (IoError), so that two programs never share it.
 enum class FileMode { OpenRead, OpenReadWrite, Create, CreateNew, CreatePrivate };
 
 class FileStream : public Stream {

@@ -147,6 +147,30 @@ TEST(AviFrameFile, OneExportAtATime)
     again.Append(gradient(4, 4, 0));
 }
 
+// At the program's start the frames a killed export left are let go, but
+// never those of an export under way, nor a file a link leads to.
+TEST(AviFrameFile, FramesOfAKilledExportAreEmptiedAtTheStart)
+{
+    testsupport::TempDir dir;
+    const auto left = dir.file("left/avi.tmp"), running = dir.file("running/avi.tmp"), linked = dir.file("linked/avi.tmp");
+    const auto precious = dir.file("precious");
+    for (const auto& path : { left, running, linked })
+        std::filesystem::create_directories(path.parent_path());
+    platform::writeFileAtomically(left, std::vector<uint8_t>(5000, 1));
+    platform::writeFileAtomically(precious, { 7, 7 });
+    std::filesystem::create_symlink(precious, linked);
+    AviFrameFile underWay(running);
+    underWay.Append(gradient(4, 4, 0));
+    const auto size = std::filesystem::file_size(running);
+
+    for (const auto& path : { left, running, linked, dir.file("missing/avi.tmp") })
+        AviFrameFile::EmptyAbandoned(path);
+    EXPECT_EQ(std::filesystem::file_size(left), 0u);
+    EXPECT_EQ(std::filesystem::file_size(running), size);
+    EXPECT_EQ(platform::readWholeFile(precious), (std::vector<uint8_t> { 7, 7 }));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
+}
+
 TEST(AviFrameFile, TheWriterReadsItsFrames)
 {
     if (!testsupport::haveFfmpeg())

@@ -7,6 +7,7 @@
 #include "platform/avi/AviFileWriter.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/settings/Settings.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
 #include "engine/core/film/zocomplCompile.h"
@@ -705,4 +706,26 @@ TEST(AviExport, FrameFileThatCannotBeMadeEndsTheExportCleanly)
     EXPECT_EQ(form.Label6->text(), "Hotovo");
     EXPECT_EQ(errors.size(), 1);
     EXPECT_FALSE(std::filesystem::exists(dir.file("Walk.avi")));
+}
+
+// A killed export leaves its video's work file behind; the next export of
+// that video removes it, but not the work file of an export still running.
+TEST(AviExport, AKilledExportsWorkFileGoesWithTheNextStart)
+{
+    testsupport::TempDir dir;
+    const auto cassette = dir.file("Walk.zot"), video = dir.file("Walk.avi");
+    testsupport::writeFilmCassette(cassette, { 10 });
+    const auto leftover = dir.file(platform::atomicTemporaryPrefix(video) + "K1lledExport~");
+    platform::writeFileAtomically(leftover, Bytes(4096, 0x40));
+    platform::AtomicFile running(video);
+    running.stream().WriteBuffer("x", 1);
+
+    Window window;
+    window.form.cbsize->setCurrentText("64x48");
+    window.form.cbsizeChange();
+    exportCassette(window.form, cassette);
+    EXPECT_TRUE(window.errors.isEmpty()) << window.errors.join("; ").toStdString();
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_TRUE(std::filesystem::exists(running.temporaryPath()));
+    EXPECT_GT(std::filesystem::file_size(video), 0u);
 }

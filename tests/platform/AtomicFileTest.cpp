@@ -1,8 +1,10 @@
 #include "platform/stream/AtomicFile.h"
 #include "tests/support/TempDir.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
+#include <set>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -130,4 +132,73 @@ TEST(AtomicFile, ANewItemNeverReplacesWhatExists)
     fresh.Commit();
     EXPECT_EQ(readWholeFile(dir.file("Fresh.tape")).size(), 3u);
     EXPECT_EQ(entries(dir.path()).size(), 3u);
+}
+
+// A writer killed while it wrote leaves its work file; the next clean-up for
+// that target removes it, and only it: a writer still at work (another
+// program's or this one's) keeps its file, and nothing else in the folder is
+// touched or followed.
+TEST(AtomicFile, OnlyAKilledWritersFileIsRemovedAfterwards)
+{
+    testsupport::TempDir dir;
+    const fs::path target = dir.file("Film.avi");
+    writeFileAtomically(target, { 1 });
+    const auto temporaries = [&] {
+        std::set<fs::path> found;
+        for (const fs::path& name : entries(dir.path()))
+            if (name.string().rfind(atomicTemporaryPrefix(target), 0) == 0 && !fs::is_symlink(dir.path() / name))
+                found.insert(name);
+        return found;
+    };
+    const auto startWriting = [&](QProcess& child) {
+        const std::set<fs::path> before = temporaries();
+        child.start(QStringLiteral(ZOTA_WRITER_CHILD), { QStringLiteral("avi"), QString::fromStdString(target.string()) });
+        EXPECT_TRUE(child.waitForReadyRead(20000));
+        EXPECT_EQ(child.readLine(), "writing\n");
+        std::set<fs::path> after = temporaries();
+        for (const fs::path& name : before)
+            after.erase(name);
+        EXPECT_EQ(after.size(), 1u);
+        return after.empty() ? fs::path() : *after.begin();
+    };
+
+    QProcess killed, live;
+    const fs::path killedFile = startWriting(killed);
+    killed.kill();
+    killed.waitForFinished();
+    const fs::path liveFile = startWriting(live);
+    AtomicFile here(target);
+    here.stream().WriteBuffer("x", 1);
+
+    // Not a killed writer's file of this target: another target's, a name
+    // of another length, and links (to a file, and dangling).
+    const std::vector<uint8_t> precious { 7, 7 };
+    writeFileAtomically(dir.file("precious"), precious);
+    const std::vector<std::string> others { ".Other.avi.abcdefghijkl~", ".Film.avi.short~" };
+    for (const std::string& name : others)
+        writeFileAtomically(dir.file(name), precious);
+    fs::create_symlink(dir.file("precious"), dir.file(".Film.avi.abcdefghijkl~"));
+    fs::create_symlink(dir.file("nowhere"), dir.file(".Film.avi.mnopqrstuvwx~"));
+
+    EXPECT_EQ(removeAbandonedTemporaries(target), 1);
+    EXPECT_FALSE(fs::exists(dir.path() / killedFile));
+    EXPECT_TRUE(fs::exists(dir.path() / liveFile));
+    EXPECT_TRUE(fs::exists(here.temporaryPath()));
+    for (const std::string& name : others)
+        EXPECT_EQ(readWholeFile(dir.file(name)), precious) << name;
+    EXPECT_TRUE(fs::is_symlink(dir.file(".Film.avi.abcdefghijkl~")));
+    EXPECT_TRUE(fs::is_symlink(dir.file(".Film.avi.mnopqrstuvwx~")));
+    EXPECT_EQ(readWholeFile(dir.file("precious")), precious);
+    EXPECT_FALSE(fs::exists(dir.file("nowhere")));
+    EXPECT_EQ(readWholeFile(target), std::vector<uint8_t> { 1 });
+
+    // The live writer gives up by itself and takes its file with it; what
+    // was written here still commits.
+    live.closeWriteChannel();
+    EXPECT_TRUE(live.waitForFinished(20000));
+    EXPECT_EQ(live.exitCode(), 0);
+    EXPECT_FALSE(fs::exists(dir.path() / liveFile));
+    here.Commit();
+    EXPECT_EQ(readWholeFile(target), std::vector<uint8_t> { 'x' });
+    EXPECT_EQ(temporaries(), std::set<fs::path> { ".Film.avi.short~" });
 }

@@ -1,5 +1,7 @@
 #include "tests/support/Pictures.h"
 
+#include "tests/support/PictureFile.h"
+
 #include <QDir>
 
 #include <cstdlib>
@@ -12,7 +14,7 @@ void savePicture(const QImage& image, const std::string& name)
     if (!folder || !*folder)
         return;
     QDir().mkpath(QString::fromLocal8Bit(folder));
-    image.save(QString::fromLocal8Bit(folder) + QLatin1Char('/') + QString::fromStdString(name) + QStringLiteral(".png"));
+    writePng(std::filesystem::path(folder) / (name + ".png"), image);
 }
 
 }

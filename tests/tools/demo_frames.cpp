@@ -21,9 +21,11 @@
 #include "platform/stream/Stream.h"
 #include "tests/support/ActorFixture.h"
 #include "tests/support/DemoHome.h"
+#include "tests/support/PictureFile.h"
 #include "tests/support/SceneFixture.h"
 
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTemporaryDir>
@@ -79,7 +81,7 @@ void playCassette(const fs::path& cassette, const QString& out, const QString& p
                     continue;
                 }
                 if (const QImage* image = player.Composer().OutBitmap())
-                    image->save(out + prefix + name("-%dx%d-aa%d-%03d.png", w, h, aa, n));
+                    testsupport::writePng(QFile::encodeName(out + prefix + name("-%dx%d-aa%d-%03d.png", w, h, aa, n)).toStdString(), *image);
                 ++n;
             }
         }
@@ -109,7 +111,7 @@ void composeScenes(const QString& out)
                     composer.Tick = n;
                     composer.ComposeFrame();
                     if (const QImage* image = composer.OutBitmap())
-                        image->save(out + name("scene-a%d-m%d-aa%d-%03d.png", actors, moving, aa, n));
+                        testsupport::writePng(QFile::encodeName(out + name("scene-a%d-m%d-aa%d-%03d.png", actors, moving, aa, n)).toStdString(), *image);
                 }
             }
         }
@@ -128,7 +130,7 @@ int write(const fs::path& folder)
     TFilm demo = testsupport::demoFilm("c:\\zota\\");
     if (!compile(demo, project + "Demo.zot"))
         throw std::runtime_error("the demo film did not compile");
-    fs::copy_file(local / "Demo.zot", folder / "Demo.zot", fs::copy_options::overwrite_existing);
+    platform::writeFileAtomically(folder / "Demo.zot", platform::readWholeFile(local / "Demo.zot"));
 
     // The demo's shots again and again, not one after the other, with cuts
     // inside a shot and tracks left out.
@@ -145,7 +147,7 @@ int write(const fs::path& folder)
     }
     if (!compile(mixed, project + "Mixed.zot"))
         throw std::runtime_error("the mixed film did not compile");
-    fs::copy_file(local / "Mixed.zot", folder / "Mixed.zot", fs::copy_options::overwrite_existing);
+    platform::writeFileAtomically(folder / "Mixed.zot", platform::readWholeFile(local / "Mixed.zot"));
 
     const QString out = QString::fromStdString(folder.string()) + "/";
     playCassette(folder / "Demo.zot", out, "demo");

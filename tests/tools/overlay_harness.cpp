@@ -7,6 +7,7 @@
 #include "engine/core/files/ZoFiles.h"
 #include "manager/clipXplayer.h"
 #include "platform/codepage/Cp1250.h"
+#include "tests/support/PictureFile.h"
 
 #include <QApplication>
 #include <QImage>
@@ -51,8 +52,11 @@ int main(int argc, char** argv)
         QTimer::singleShot(2000, [&] {
             QImage picture(player.size(), QImage::Format_RGB32);
             player.RenderTo({ 0, 0, picture.width(), picture.height() }, &picture);
-            if (!picture.save(QString::fromLocal8Bit(argv[3])))
-                std::fprintf(stderr, "overlay_harness: cannot write %s\n", argv[3]);
+            try {
+                testsupport::writePng(argv[3], picture);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "overlay_harness: %s\n", e.what());
+            }
             app.quit();
         });
     }

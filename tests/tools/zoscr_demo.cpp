@@ -10,6 +10,7 @@
 #include "engine/core/geometry/DrawState.h"
 #include "platform/codepage/Cp1250.h"
 #include "tests/support/DemoHome.h"
+#include "tests/support/PictureFile.h"
 
 #include <QApplication>
 #include <QHBoxLayout>
@@ -76,10 +77,7 @@ int main(int argc, char** argv)
             app.processEvents();
         screen->RepaintView();
         app.processEvents();
-        if (!window.grab().save(QString::fromLocal8Bit(grab))) {
-            std::fprintf(stderr, "zoscr_demo: cannot write %s\n", grab);
-            return 1;
-        }
+        testsupport::writePng(grab, window.grab().toImage());
         // The actors go with the server; their edit points first.
         server->ReleaseActors();
     } catch (const std::exception& e) {

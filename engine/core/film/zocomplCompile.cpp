@@ -12,14 +12,12 @@
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/PathMapper.h"
 #include "platform/settings/Settings.h"
+#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 
 #include <QFile>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
@@ -108,38 +106,16 @@ std::string CompilerInfoText() { return setting("CompilerInfo", "0"); }
 
 // ------------------------------------------------------------ the output
 
-// The cassette being written: a new file beside the old cassette that
-// replaces it on Commit and is removed otherwise. Blocks gather in memory
-// and go to the file a megabyte at a time.
+// The cassette being written through the one atomic writer: it takes the
+// old cassette's place on Commit, and nothing is left otherwise. Blocks
+// gather in memory and go to the file a megabyte at a time.
 class TCassetteCompiler::Output {
 public:
     static constexpr int64_t kFlushBytes = 1 << 20;
 
     explicit Output(const fs::path& target)
-        : m_target(target)
+        : m_file(target)
     {
-        static int serial = 0;
-        const fs::path folder = target.parent_path();
-        for (int attempt = 0;; ++attempt) {
-            m_temp = folder / (target.filename().string() + ".~" + std::to_string(::getpid()) + "-" + std::to_string(++serial) + ".tmp");
-            std::error_code ec;
-            if (fs::exists(fs::symlink_status(m_temp, ec)) && attempt < 16)
-                continue;
-            m_stream = std::make_unique<platform::FileStream>(m_temp, platform::FileMode::CreateNew);
-            break;
-        }
-        // Made private by its creation; a cassette is for other programs too.
-        std::error_code ec;
-        fs::permissions(m_temp, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read, ec);
-    }
-
-    ~Output()
-    {
-        if (m_committed)
-            return;
-        m_stream.reset();
-        std::error_code ec;
-        fs::remove(m_temp, ec);
     }
 
     // Where the next block goes.
@@ -157,26 +133,20 @@ public:
     void Commit()
     {
         flush();
-        m_stream.reset();
-        if (::rename(m_temp.c_str(), m_target.c_str()) != 0)
-            throw platform::IoError("Cannot replace file " + m_target.string() + ": " + std::strerror(errno));
-        m_committed = true;
+        m_file.Commit();
     }
 
 private:
     void flush()
     {
-        m_stream->WriteBuffer(m_pending.Memory(), m_pending.Size());
+        m_file.stream().WriteBuffer(m_pending.Memory(), m_pending.Size());
         m_written += m_pending.Size();
         m_pending.Clear();
     }
 
-    fs::path m_target;
-    fs::path m_temp;
-    std::unique_ptr<platform::FileStream> m_stream;
+    platform::AtomicFile m_file;
     platform::MemoryStream m_pending;
     int64_t m_written = 0;
-    bool m_committed = false;
 };
 
 // ----------------------------------------------------------- the compile

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QTemporaryDir>
+
 #include <optional>
+#include <spawn.h>
+#include <sys/wait.h>
 
 using namespace testsupport;
 namespace fs = std::filesystem;
@@ -22,6 +27,27 @@ std::unique_ptr<TClip> clipOf(const std::string& path, int32_t start, int32_t st
     clip->StopFrame = stop;
     std::copy(mask.begin(), mask.end(), clip->TrackMask.begin());
     return clip;
+}
+
+// Starts the test writer saving a film of the given number of clips to file,
+// saves times over.
+pid_t startSaving(const fs::path& file, int clips, int saves)
+{
+    std::string clipCount = std::to_string(clips), saveCount = std::to_string(saves);
+    std::vector<char*> argv { const_cast<char*>(ZOTA_WRITER_CHILD), const_cast<char*>("film"), const_cast<char*>(file.c_str()),
+        clipCount.data(), saveCount.data(), nullptr };
+    pid_t pid = -1;
+    EXPECT_EQ(::posix_spawn(&pid, ZOTA_WRITER_CHILD, nullptr, nullptr, argv.data(), environ), 0);
+    return pid;
+}
+
+// The child's exit status; -1 while it runs (or when it did not end by itself).
+int exitStatus(pid_t pid, int options = 0)
+{
+    int status = 0;
+    if (::waitpid(pid, &status, options) != pid || !WIFEXITED(status))
+        return -1;
+    return WEXITSTATUS(status);
 }
 
 std::vector<std::string> paths(const TFilm& film)
@@ -208,4 +234,46 @@ TEST(Film, ClipRecordCutAtEveryByte)
     EXPECT_EQ(clip->StartFrame, -7);
     EXPECT_EQ(clip->StopFrame, 70000);
     EXPECT_EQ(s.Position(), s.Size());
+}
+
+// Two programs saving one clip project (two editor windows on one film):
+// whoever reads it meanwhile always finds one of the two films whole, never
+// an empty, cut or mixed file, and no save fails.
+TEST(Film, TwoProgramsSavingOneProjectLeaveOneWholeFilmAtEveryRead)
+{
+    // In memory where the system has a folder there: flushing to disk is
+    // not what this checks, and 2,000 flushes would take their time.
+    const QTemporaryDir dir(QDir("/dev/shm").exists() ? QStringLiteral("/dev/shm/zota-XXXXXX") : QDir::tempPath() + QStringLiteral("/zota-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    const auto file = [&](const std::string& name) { return fs::path(dir.path().toStdString()) / name; };
+    // What a whole save of each program's film holds.
+    std::vector<Bytes> wholeFilms;
+    for (int clips : { 3, 5 }) {
+        const fs::path alone = file("alone" + std::to_string(clips) + ".zpj");
+        ASSERT_EQ(exitStatus(startSaving(alone, clips, 1)), 0);
+        wholeFilms.push_back(platform::readWholeFile(alone));
+        fs::remove(alone);
+    }
+    ASSERT_NE(wholeFilms[0], wholeFilms[1]);
+
+    const fs::path shared = file("Film.zpj");
+    platform::writeFileAtomically(shared, wholeFilms[0]);
+    const pid_t writers[] = { startSaving(shared, 3, 1000), startSaving(shared, 5, 1000) };
+    int status[] = { -1, -1 };
+    int reads = 0, damaged = 0;
+    while (status[0] < 0 || status[1] < 0) {
+        const Bytes bytes = platform::readWholeFile(shared);
+        ++reads;
+        if (bytes != wholeFilms[0] && bytes != wholeFilms[1] && damaged++ == 0)
+            ADD_FAILURE() << "a read found " << bytes.size() << " bytes of neither film";
+        for (int i = 0; i < 2; ++i)
+            if (status[i] < 0)
+                status[i] = exitStatus(writers[i], WNOHANG);
+    }
+    EXPECT_EQ(damaged, 0) << "of " << reads << " reads";
+    EXPECT_EQ(status[0], 0) << "every save of the first program succeeded";
+    EXPECT_EQ(status[1], 0) << "every save of the second program succeeded";
+    const Bytes last = platform::readWholeFile(shared);
+    EXPECT_TRUE(last == wholeFilms[0] || last == wholeFilms[1]);
+    EXPECT_EQ(std::distance(fs::directory_iterator(shared.parent_path()), fs::directory_iterator()), 1) << "no temporary file left";
 }

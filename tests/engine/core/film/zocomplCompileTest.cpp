@@ -566,7 +566,7 @@ TEST(Compiler, FailedCompileLeavesTheOldCassetteWhole)
     EXPECT_EQ(platform::readWholeFile(cassette / "keep"), old);
     EXPECT_EQ(filesIn(folder), 1u) << "no temporary file left";
     EXPECT_EQ(e.compiler.Status().Frames, 39);
-    EXPECT_TRUE(e.loggedStart("ERROR - Cannot replace file " + QString::fromStdString(cassette.string()))) << e.log.join(u'\n').toStdString();
+    EXPECT_TRUE(e.loggedStart("ERROR - Cannot replace file '" + QString::fromStdString(cassette.string()) + "'")) << e.log.join(u'\n').toStdString();
 }
 
 TEST(Compiler, NothingToCompileIsLogged)
