@@ -217,7 +217,7 @@ TItemOutcome DeleteEntry(const std::string& Path)
     if (local.empty() || type == fs::file_type::not_found)
         return {TItemResult::Failed, Path};
     if (type == fs::file_type::directory)
-        return {RemoveTree(Path) ? TItemResult::Done : TItemResult::Failed, Path};
+        return {TItemResult::IsFolder, Path};
     return {::unlink(local.c_str()) == 0 ? TItemResult::Done : TItemResult::Failed, Path};
 }
 

@@ -35,6 +35,7 @@ enum class TItemResult {
     BadName,    // not a plain name
     Exists,     // something of the new name exists and stays as it is
     NoFolder,   // no group or project to hold it
+    IsFolder,   // a folder, which deletion leaves in place
     Failed,     // the file system refused
 };
 
@@ -60,7 +61,8 @@ TItemOutcome NewClips(const std::string& ProjectPath, const std::string& Name);
 // Renames the entry at Path to Name, keeping its extension; never onto an
 // existing name.
 TItemOutcome RenameEntry(const std::string& Path, const std::string& Name);
-// Removes a file, or a folder with everything in it.
+// Removes a file. A folder (a shot folder) is left whole: a deletion never
+// takes a folder with everything in it.
 TItemOutcome DeleteEntry(const std::string& Path);
 
 // Where a paste or a drop copies to: the project list, the shot list or the

@@ -193,6 +193,9 @@ void TZOTAManager::reportItem(int Result, const QString& Path)
         ShowMessage(QString::fromUtf8("Název nesmí obsahovat \"/\" ani \"\\\" a nesmí být \".\" ani \"..\"."));
         break;
     case TItemResult::Exists: ShowMessage(QString::fromUtf8("Soubor již existuje:\n") + Path); break;
+    case TItemResult::IsFolder:
+        ShowMessage(QString::fromUtf8("Složka nebyla odstraněna, odstranit lze jen soubor:\n") + Path);
+        break;
     case TItemResult::Failed: ShowMessage(QString::fromUtf8("Operace se nezdařila:\n") + Path); break;
     default: break;
     }

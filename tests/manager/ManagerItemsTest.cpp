@@ -161,7 +161,7 @@ TEST_F(ManagerItemsTest, NewItemsOfferDefaultsAndCancelCreatesThem)
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(projects), fs::recursive_directory_iterator()), count);
 }
 
-TEST_F(ManagerItemsTest, RenameRefusesATakenNameAndDeleteRemovesAShotFolder)
+TEST_F(ManagerItemsTest, RenameRefusesATakenNameAndDeleteLeavesAShotFolderWhole)
 {
     select(form->lbProjects, "Noc_Project");
     put(noc() / "d.zpj", "d");
@@ -177,17 +177,34 @@ TEST_F(ManagerItemsTest, RenameRefusesATakenNameAndDeleteRemovesAShotFolder)
     EXPECT_EQ(get(noc() / "e.zpj"), "c");
     EXPECT_GE(rowOf(form->LbShots, "e.zpj"), 0);
 
+    // "Zruš" deletes files: a shot folder stays whole, and the user is told.
     select(form->LbShots, "Take_Shot");
+    messages.clear();
     answerYes = false;
     form->Zru1Click();
-    EXPECT_TRUE(fs::exists(noc() / "Take_Shot"));
+    EXPECT_TRUE(messages.isEmpty());
     answerYes = true;
     form->Zru1Click();
-    EXPECT_FALSE(fs::exists(noc() / "Take_Shot"));
+    EXPECT_EQ(get(noc() / "Take_Shot" / "CAM.TCA"), "cam");
     ASSERT_EQ(questions.size(), 2);
     EXPECT_TRUE(questions[0].startsWith(QString::fromUtf8("Opravdu chcete trvale odstranit soubor\n\r[")));
     EXPECT_TRUE(questions[0].endsWith(QStringLiteral("Take_Shot]?")));
-    EXPECT_EQ(rowOf(form->LbShots, "Take_Shot"), -1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8("Složka nebyla odstraněna"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Take_Shot"))) << messages[0].toStdString();
+    EXPECT_GE(rowOf(form->LbShots, "Take_Shot"), 0);
+
+    // A file is deleted; one that cannot be (gone behind the list's back)
+    // is reported.
+    select(form->LbShots, "d.zpj");
+    form->Zru1Click();
+    EXPECT_FALSE(fs::exists(noc() / "d.zpj"));
+    EXPECT_EQ(rowOf(form->LbShots, "d.zpj"), -1);
+    select(form->LbShots, "e.zpj");
+    fs::remove(noc() / "e.zpj");
+    form->Zru1Click();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith(QString::fromUtf8("Operace se nezdařila"))) << messages[1].toStdString();
 }
 
 TEST_F(ManagerItemsTest, MenuCaptionsFollowTheClipboardAndTheEntry)
