@@ -37,7 +37,7 @@ bool isBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::string storedName(const fs::path& name)
 {
-    return platform::toCp1250(QFile::decodeName(name.c_str()));
+    return platform::toCp1250Path(QFile::decodeName(name.c_str()));
 }
 
 // A folder as both halves: where it is on disk and how the log names it.

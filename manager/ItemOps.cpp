@@ -50,7 +50,7 @@ bool present(const std::string& stored)
 fs::path newLocal(const std::string& stored)
 {
     const fs::path folder = platform::localPath(folderPart(stored));
-    return folder / platform::fromCp1250(fileNamePart(stored)).toStdString();
+    return folder / platform::fromCp1250Path(fileNamePart(stored)).toStdString();
 }
 
 bool existingFolder(const std::string& stored)
@@ -204,7 +204,7 @@ TItemOutcome RenameEntry(const std::string& Path, const std::string& Name)
     std::error_code ec;
     if (!existing.empty() && typeOf(existing) != fs::file_type::not_found && !fs::equivalent(existing, source, ec))
         return {TItemResult::Exists, newPath};
-    const fs::path target = source.parent_path() / platform::fromCp1250(fileNamePart(newPath)).toStdString();
+    const fs::path target = source.parent_path() / platform::fromCp1250Path(fileNamePart(newPath)).toStdString();
     if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0)
         return {errno == EEXIST ? TItemResult::Exists : TItemResult::Failed, newPath};
     return {TItemResult::Done, newPath};

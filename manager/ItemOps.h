@@ -33,6 +33,7 @@ enum class TItemResult {
     Done,       // created, renamed or removed
     Nothing,    // an empty name, or no change
     BadName,    // not a plain name
+    OutsideCodePage,  // typed with characters the code page lacks (refused before any operation)
     Exists,     // something of the new name exists and stays as it is
     NoFolder,   // no group or project to hold it
     IsFolder,   // a folder, which deletion leaves in place

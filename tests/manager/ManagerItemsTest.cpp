@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using manager::TZOTAManager;
@@ -76,7 +77,7 @@ protected:
     static int rowOf(const QListWidget* list, const std::string& name)
     {
         for (int i = 0; i < list->count(); ++i)
-            if (platform::fromCp1250(list->item(i)->data(Qt::UserRole).toByteArray().toStdString())
+            if (platform::fromCp1250Path(list->item(i)->data(Qt::UserRole).toByteArray().toStdString())
                     .endsWith(QString::fromStdString("\\" + name)))
                 return i;
         return -1;
@@ -205,6 +206,63 @@ TEST_F(ManagerItemsTest, RenameRefusesATakenNameAndDeleteLeavesAShotFolderWhole)
     form->Zru1Click();
     ASSERT_EQ(messages.size(), 2);
     EXPECT_TRUE(messages[1].startsWith(QString::fromUtf8("Operace se nezdařila"))) << messages[1].toStdString();
+}
+
+// A name the code page cannot hold is refused when typed (it would be made
+// as "?? ?"); a file that already has such a name is listed, renamed, copied
+// and deleted as itself.
+TEST_F(ManagerItemsTest, NamesOutsideTheCodePage)
+{
+    select(form->lbProjects, "Noc_Project");
+    const auto before = std::distance(fs::recursive_directory_iterator(projects), fs::recursive_directory_iterator());
+    typed = QString::fromUtf8("日本 Ω");
+    const std::function<void()> typing[] = {
+        [this] { form->BtAddGroupClick(); },  [this] { form->BtAddProjectClick(); },
+        [this] { form->BtAddShotClick(); },   [this] { form->MNewClipsClick(); },
+        [this] { select(form->LbShots, "c.zpj"); form->Pejmenuj1Click(); },
+    };
+    for (const auto& type : typing) {
+        messages.clear();
+        type();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], QString::fromUtf8("Název nesmí obsahovat znaky mimo středoevropskou znakovou sadu (日本Ω)."));
+    }
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(projects), fs::recursive_directory_iterator()), before);
+    EXPECT_EQ(get(noc() / "c.zpj"), "c");
+
+    put(noc() / u8"日本.tape", "tape");
+    form->ReadShots();
+    select(form->LbShots, "日本.tape");
+    EXPECT_EQ(platform::localPath(form->ShotPath()), noc() / u8"日本.tape");
+    // Offered under its own name; left so, nothing is renamed or said.
+    messages.clear();
+    typed = QString();
+    form->Pejmenuj1Click();
+    EXPECT_EQ(defaults.last(), QString::fromUtf8("日本"));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(get(noc() / u8"日本.tape"), "tape");
+
+    // Copied through the clipboard into another project, under its name.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(itemCenter(form->LbShots, form->LbShots->currentRow())),
+                      QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->LbShots->viewport(), &press);
+    form->ACutClick();
+    select(form->lbProjects, "Les_Project");
+    form->MPasteShotClick(true);
+    EXPECT_EQ(get(les() / u8"日本.tape"), "tape");
+    EXPECT_GE(rowOf(form->LbShots, "日本.tape"), 0);
+
+    // Renamed to a name the code page holds, then deleted.
+    select(form->LbShots, "日本.tape");
+    typed = QStringLiteral("Noc");
+    form->Pejmenuj1Click();
+    EXPECT_EQ(get(les() / "Noc.tape"), "tape");
+    EXPECT_FALSE(fs::exists(les() / u8"日本.tape"));
+    select(form->lbProjects, "Noc_Project");
+    select(form->LbShots, "日本.tape");
+    form->Zru1Click();
+    EXPECT_FALSE(fs::exists(noc() / u8"日本.tape"));
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(ManagerItemsTest, MenuCaptionsFollowTheClipboardAndTheEntry)
