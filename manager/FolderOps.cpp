@@ -362,10 +362,9 @@ bool copyFolder(const Place& source, const Place& dest, Made& made)
         if (result == Copied::Done && isNew)
             made.add(to.local);
         processEvents();
-        const char* status = result == Copied::Done ? " > OK"
-            : result == Copied::Skipped && e.type != fs::file_type::directory ? " >Skipped"
-                                                                              : " >Error";
-        log("Copy file: " + from.stored, status, percentAt(i, count));
+        const bool failed = result == Copied::Failed || e.type == fs::file_type::directory;
+        log("Copy file: " + from.stored, result == Copied::Done ? " > OK" : failed ? " >Error" : " >Skipped",
+            percentAt(i, count));
         if (result == Copied::Failed)
             return false;
     }

@@ -7,7 +7,8 @@
 //
 // A typed name is a plain name: a name that holds a separator or is "." or
 // ".." is refused, so nothing is made or renamed outside its folder. Nothing
-// existing is replaced.
+// existing is replaced. A name the code page cannot hold never gets here:
+// the form refuses it while it still has the typed text.
 
 #include <cstdint>
 #include <string>
