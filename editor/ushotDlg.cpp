@@ -66,7 +66,7 @@ public:
         font.setBold(true);
         painter->setFont(font);
         painter->setPen(selected ? pal.color(QPalette::HighlightedText) : QColor(Qt::black));
-        const QString name = platform::fromCp1250(FileNameNoExt(index.data(kPathRole).toByteArray().toStdString()));
+        const QString name = platform::fromCp1250Path(FileNameNoExt(index.data(kPathRole).toByteArray().toStdString()));
         const QFontMetrics metrics(font);
         painter->drawText(r.left() + 24, r.top() + 5 + metrics.ascent(), QStringLiteral("  ") + name + QStringLiteral("  "));
     }
@@ -357,7 +357,7 @@ void TshotDlg::SetProjectFolder(const std::string& Folder)
     for (const platform::FolderEntry& entry : platform::listFolder(parent, "*_Project")) {
         const std::string path = entryPath(parent, entry.name);
         m_projects.push_back(path);
-        CBProject->addItem(platform::fromCp1250(FileNameNoExt(path)), QByteArray::fromStdString(path));
+        CBProject->addItem(platform::fromCp1250Path(FileNameNoExt(path)), QByteArray::fromStdString(path));
         if (platform::upperCp1250(path) == CurrentProject)
             selection = static_cast<int>(m_projects.size()) - 1;
     }
@@ -388,12 +388,12 @@ void TshotDlg::CBProjectClick()
 
 void TshotDlg::ListShots()
 {
-    const std::string folder = platform::toCp1250(StoredFormOfLocal(dirs->Directory()));
+    const std::string folder = platform::toCp1250Path(StoredFormOfLocal(dirs->Directory()));
     const QSignalBlocker quiet(LbShots);
     LbShots->clear();
     for (const platform::FolderEntry& entry : platform::listFolder(folder, "*.tape")) {
         const std::string path = entryPath(folder, entry.name);
-        auto* item = new QListWidgetItem(platform::fromCp1250(path), LbShots);
+        auto* item = new QListWidgetItem(platform::fromCp1250Path(path), LbShots);
         item->setData(kPathRole, QByteArray::fromStdString(path));
     }
 }
@@ -409,13 +409,13 @@ void TshotDlg::LbShotsClick()
     Player->LoadTape(path);
     QStringList skipped;
     for (const engine::TShot::TSkippedFile& file : Tape->Shot().SkippedFiles())
-        skipped << platform::fromCp1250(file.Name) + QStringLiteral(" (") + QString::fromUtf8(file.Why).simplified() + QStringLiteral(")");
+        skipped << platform::fromCp1250Path(file.Name) + QStringLiteral(" (") + QString::fromUtf8(file.Why).simplified() + QStringLiteral(")");
     if (!skipped.isEmpty()) {
         Skipped->setText(QStringLiteral("Vynechané soubory stop: ") + skipped.join(QStringLiteral("; ")));
         Skipped->show();
     }
     Player->SetPlaying(true);
-    SetShotName(platform::fromCp1250(path));
+    SetShotName(platform::fromCp1250Path(path));
     m_chosen = true;
     updateOk();
 }

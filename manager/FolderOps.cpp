@@ -3,8 +3,10 @@
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/FolderList.h"
 #include "platform/paths/PathMapper.h"
+#include "platform/stream/AtomicFile.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,21 +29,23 @@ void NoFolderLog(const std::string&, int32_t, int32_t) {}
 
 TFolderLog FolderLog = NoFolderLog;
 std::function<void(const std::string& Text)> FolderMessage;
-std::function<void(int64_t Bytes)> FolderCopyRead;
+std::function<ssize_t(int Fd, void* Buffer, size_t Count)> FolderRead;
 
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string storedName(const fs::path& name)
+{
+    return platform::toCp1250Path(QFile::decodeName(name.c_str()));
+}
 
 // A folder as both halves: where it is on disk and how the log names it.
 struct Place {
     fs::path local;
     std::string stored;
 
-    Place child(const fs::path& name) const
-    {
-        return {local / name, stored + "\\" + platform::toCp1250(QString::fromStdString(name.string()))};
-    }
+    Place child(const fs::path& name) const { return {local / name, stored + "\\" + storedName(name)}; }
 };
 
 struct Entry {
@@ -55,10 +59,10 @@ fs::file_type typeOf(const fs::path& p)
     return fs::symlink_status(p, ec).type();
 }
 
-void log(const std::string& text, bool ok, int32_t percent, const char* error = " >Error")
+void log(const std::string& text, const char* status, int32_t percent)
 {
     if (FolderLog)
-        FolderLog(text + (ok ? " > OK" : error), percent, -1);
+        FolderLog(text + status, percent, -1);
 }
 
 void message(const std::string& text)
@@ -76,10 +80,11 @@ void processEvents()
 // The entries of a folder that match mask, in one order on every machine,
 // and the count that the percentages divide by: the folder's own "." and
 // ".." entries are counted where the mask takes them, as a Windows search
-// returns them first.
+// returns them first. ok is false when the folder could not be read whole.
 struct Listing {
     std::vector<Entry> entries;
     int32_t dots = 0;
+    bool ok = true;
 };
 
 Listing list(const fs::path& folder, const std::string& mask)
@@ -96,6 +101,7 @@ Listing list(const fs::path& folder, const std::string& mask)
             continue;
         l.entries.push_back({name, typeOf(it->path())});
     }
+    l.ok = !ec;
     std::sort(l.entries.begin(), l.entries.end(),
               [](const Entry& a, const Entry& b) { return platform::nameLess(a.name.string(), b.name.string()); });
     return l;
@@ -145,7 +151,7 @@ void deleteFiles(const Place& folder, const std::string& mask)
         const Place p = folder.child(e.name);
         // unlink removes a link, never what it points to, and refuses folders.
         const bool ok = e.type != fs::file_type::directory && ::unlink(p.local.c_str()) == 0;
-        log("Delete file: " + p.stored, ok, percentAt(i, count));
+        log("Delete file: " + p.stored, ok ? " > OK" : " >Error", percentAt(i, count));
     }
 }
 
@@ -161,6 +167,28 @@ bool removeTree(const Place& folder)
     return ok;
 }
 
+// What one copy has made that was not there before (folders, files, links),
+// in the order made, so that a copy that fails part-way can take it back and
+// leave nothing that looks like a whole copy. Files it replaced stay replaced:
+// each is a whole copy of its source.
+class Made {
+public:
+    void add(const fs::path& p) { m_paths.push_back(p); }
+    void undo()
+    {
+        for (auto it = m_paths.rbegin(); it != m_paths.rend(); ++it) {
+            if (typeOf(*it) == fs::file_type::directory)
+                ::rmdir(it->c_str());
+            else
+                ::unlink(it->c_str());
+        }
+        m_paths.clear();
+    }
+
+private:
+    std::vector<fs::path> m_paths;
+};
+
 // A temporary name beside target, made and opened exclusively.
 int makeTemp(const fs::path& target, fs::path& temp)
 {
@@ -171,87 +199,95 @@ int makeTemp(const fs::path& target, fs::path& temp)
     return fd;
 }
 
-bool writeAll(int fd, const char* data, ssize_t n)
-{
-    while (n > 0) {
-        const ssize_t w = ::write(fd, data, static_cast<size_t>(n));
-        if (w < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += w;
-        n -= w;
-    }
-    return true;
-}
-
 bool sameFile(const fs::path& a, const fs::path& b)
 {
     std::error_code ec;
     return fs::equivalent(a, b, ec);
 }
 
-// Puts temp in target's place: over an existing file only when overwrite.
-bool moveInto(const fs::path& temp, const fs::path& target, bool overwrite)
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+ssize_t readSome(int fd, char* buffer, size_t count)
 {
-    if (overwrite)
-        return std::rename(temp.c_str(), target.c_str()) == 0;
-    return ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0;
+    return FolderRead ? FolderRead(fd, buffer, count) : ::read(fd, buffer, count);
 }
 
-bool copyFile(const fs::path& source, const fs::path& target, const std::string& storedTarget, bool overwrite)
+enum class Copied { Done, Skipped, Failed };
+
+enum class Links { Follow, NeverFollow };
+
+// Copies the regular file source to target through the atomic writer: the
+// target is replaced (or, without overwrite, made) only once every byte has
+// been read and written; on any failure it stays as it was. Anything but a
+// regular file (a FIFO, a socket, a device) is never opened: its open or its
+// read could block for good.
+Copied copyFile(const fs::path& source, const std::string& storedSource, const fs::path& target,
+                const std::string& storedTarget, bool overwrite, Links links)
 {
-    const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
+    std::error_code ec;
+    const fs::file_status status = links == Links::Follow ? fs::status(source, ec) : fs::symlink_status(source, ec);
+    if (status.type() != fs::file_type::regular)
+        return Copied::Skipped;
+    // A copy onto itself would replace the source by what it reads of itself.
+    if (sameFile(source, target) || (!overwrite && typeOf(target) != fs::file_type::not_found))
+        return Copied::Failed;
+    // Non-blocking and not through a link, in case the entry was replaced
+    // since it was looked at; then checked again on what was opened.
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | (links == Links::Follow ? 0 : O_NOFOLLOW);
+    const FileDescriptor in(::open(source.c_str(), flags));
     struct stat st {};
-    // A copy onto itself would empty the source; a folder is no file.
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode) || sameFile(source, target)
-        || (!overwrite && typeOf(target) != fs::file_type::not_found)) {
-        ::close(in);
-        return false;
+    if (in.get() < 0 || ::fstat(in.get(), &st) != 0) {
+        message("Cannot read file " + storedSource);
+        return Copied::Failed;
     }
-    fs::path temp;
-    const int out = makeTemp(target, temp);
-    if (out < 0) {
+    if (!S_ISREG(st.st_mode))
+        return Copied::Skipped;
+    std::optional<platform::AtomicFile> out;
+    try {
+        out.emplace(target, overwrite ? platform::ReplaceTarget::Allowed : platform::ReplaceTarget::Never);
+    } catch (const platform::IoError&) {
         message("Cannot create file " + storedTarget);
-        ::close(in);
-        return false;
+        return Copied::Failed;
     }
     std::vector<char> buffer(CopyBufferSize);
-    bool ok = true;
-    ssize_t n = 0;
-    do {
-        n = ::read(in, buffer.data(), buffer.size());
+    // Until the end of the file: a read may return fewer bytes than asked
+    // for, or be interrupted, long before the end.
+    for (;;) {
+        const ssize_t n = readSome(in.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            ok = false;
-            break;
+            message("Cannot read file " + storedSource);
+            return Copied::Failed;
         }
-        if (FolderCopyRead)
-            FolderCopyRead(n);
-        if (n > 0 && !writeAll(out, buffer.data(), n)) {
-            ok = false;
+        if (n == 0)
             break;
+        if (out->stream().Write(buffer.data(), n) != n) {
+            message("Cannot write file " + storedTarget);
+            return Copied::Failed;
         }
-    } while (n == CopyBufferSize);
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ok = ::fchmod(out, 0666 & ~mask) == 0 && ok;
-    ok = ::close(out) == 0 && ok;
-    ::close(in);
-    if (!ok) {
-        ::unlink(temp.c_str());
+    }
+    try {
+        out->Commit();
+    } catch (const platform::IoError&) {
         message("Cannot write file " + storedTarget);
-        return false;
+        return Copied::Failed;
     }
-    if (!moveInto(temp, target, overwrite)) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return Copied::Done;
 }
 
 // A link copied as a link, replacing what stands at target.
@@ -276,25 +312,61 @@ bool copyLink(const fs::path& source, const fs::path& target)
     return true;
 }
 
-bool copyFolder(const Place& source, const Place& dest)
+// dest as a folder, made with its missing parents (each one noted).
+bool makeFolder(const Place& dest, Made& made)
 {
+    std::vector<fs::path> missing;
+    for (fs::path p = dest.local; !p.empty() && typeOf(p) == fs::file_type::not_found; p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        if (::mkdir(it->c_str(), 0777) == 0)
+            made.add(*it);
+        else if (errno != EEXIST)
+            break;
+    }
     std::error_code ec;
-    if (typeOf(dest.local) != fs::file_type::directory)
-        fs::create_directories(dest.local, ec);
+    if (fs::is_directory(dest.local, ec))
+        return true;
+    message("Cannot create directory " + dest.stored);
+    return false;
+}
+
+// Copies the files directly inside source into dest; false at the first one
+// that fails (the rest is not copied). A subfolder is logged as an entry
+// that is no file, as the tree copy takes it; what is neither a file, a link
+// nor a folder is skipped.
+bool copyFolder(const Place& source, const Place& dest, Made& made)
+{
+    if (!makeFolder(dest, made))
+        return false;
     const Listing l = list(source.local, "*");
+    if (!l.ok) {
+        message("Cannot read directory " + source.stored);
+        return false;
+    }
     const int32_t count = l.dots + static_cast<int32_t>(l.entries.size());
     int32_t i = l.dots;
     for (const Entry& e : l.entries) {
         ++i;
         const Place from = source.child(e.name);
         const Place to = dest.child(e.name);
-        bool ok = false;
+        const bool isNew = typeOf(to.local) == fs::file_type::not_found;
+        Copied result = Copied::Skipped;
         if (e.type == fs::file_type::symlink)
-            ok = copyLink(from.local, to.local);
-        else if (e.type == fs::file_type::regular)
-            ok = copyFile(from.local, to.local, to.stored, true);
+            result = copyLink(from.local, to.local) ? Copied::Done : Copied::Failed;
+        else if (e.type != fs::file_type::directory)
+            result = copyFile(from.local, from.stored, to.local, to.stored, true, Links::NeverFollow);
+        if (result == Copied::Done && isNew)
+            made.add(to.local);
         processEvents();
-        log("Copy file: " + from.stored, ok, percentAt(i, count));
+        const bool failed = result == Copied::Failed || e.type == fs::file_type::directory;
+        log("Copy file: " + from.stored, result == Copied::Done ? " > OK" : failed ? " >Error" : " >Skipped",
+            percentAt(i, count));
+        if (result == Copied::Failed)
+            return false;
     }
     return true;
 }
@@ -316,16 +388,23 @@ bool within(const fs::path& inner, const fs::path& outer)
     return true;
 }
 
-bool copyTree(const Place& source, const Place& dest)
+bool copyTree(const Place& source, const Place& dest, Made& made)
 {
-    bool ok = copyFolder(source, dest);
-    for (const Entry& e : list(source.local, "*").entries) {
-        const Place from = source.child(e.name);
-        if (!ok || e.type != fs::file_type::directory || attrsOf(from.local) != faDirectory)
-            continue;
-        ok = copyTree(from, dest.child(e.name));
+    if (!copyFolder(source, dest, made))
+        return false;
+    const Listing l = list(source.local, "*");
+    if (!l.ok) {
+        message("Cannot read directory " + source.stored);
+        return false;
     }
-    return ok;
+    for (const Entry& e : l.entries) {
+        const Place from = source.child(e.name);
+        if (e.type != fs::file_type::directory || attrsOf(from.local) != faDirectory)
+            continue;
+        if (!copyTree(from, dest.child(e.name), made))
+            return false;
+    }
+    return true;
 }
 
 Place destPlace(const std::string& dest)
@@ -370,7 +449,13 @@ bool RemoveTree(const std::string& Folder)
 bool CopyFolder(const std::string& Source, const std::string& Dest)
 {
     const std::optional<Place> source = prepare(Source);
-    return source && copyFolder(*source, destPlace(Dest));
+    if (!source)
+        return false;
+    Made made;
+    if (copyFolder(*source, destPlace(Dest), made))
+        return true;
+    made.undo();
+    return false;
 }
 
 bool CopyTree(const std::string& Source, const std::string& Dest)
@@ -385,7 +470,11 @@ bool CopyTree(const std::string& Source, const std::string& Dest)
             FolderLog("Copy directory: " + source->stored + " into itself >Error", 100, 0);
         return false;
     }
-    return copyTree(*source, dest);
+    Made made;
+    if (copyTree(*source, dest, made))
+        return true;
+    made.undo();
+    return false;
 }
 
 bool CopyFileTo(const std::string& Source, const std::string& Dest, bool Overwrite)
@@ -399,11 +488,11 @@ bool CopyFileTo(const std::string& Source, const std::string& Dest, bool Overwri
     const fs::file_type destType = fs::status(target, ec).type();
     if (destType == fs::file_type::directory || destType == fs::file_type::not_found) {
         target /= source.filename();
-        stored += "\\" + platform::toCp1250(QString::fromStdString(source.filename().string()));
+        stored += "\\" + storedName(source.filename());
     }
     while (stored.find("\\\\") != std::string::npos)
         stored.replace(stored.find("\\\\"), 2, "\\");
-    return copyFile(source, target, stored, Overwrite);
+    return copyFile(source, Source, target, stored, Overwrite, Links::Follow) == Copied::Done;
 }
 
 bool HasAttr(const std::string& FileName, uint16_t Attr)

@@ -8,14 +8,19 @@
 // and opened through platform::localPath; log lines name them in that form.
 //
 // Safe on a file system that replaces and empties files without asking:
-// a file is copied to a temporary name beside its target and renamed only
-// when every byte is written; nothing is copied onto itself or into its own
-// subtree; symbolic links are copied and removed as links, never followed.
-// No widgets: the one message box goes through the FolderMessage hook.
+// a file is written through the atomic writer (platform/stream/AtomicFile.h),
+// so its target changes only when every byte is read and written; a copy of
+// a folder or a tree that fails part-way (a full disk, a read error) takes
+// back what it made and reports the failure. Nothing is copied onto itself or
+// into its own subtree; symbolic links are copied and removed as links, never
+// followed; FIFOs, sockets and devices are skipped, never opened.
+// No widgets: the messages for the user go through the FolderMessage hook.
 
 #include <cstdint>
 #include <functional>
 #include <string>
+
+#include <sys/types.h>
 
 namespace manager {
 
@@ -28,9 +33,9 @@ extern TFolderLog FolderLog;
 // Shows a failure the user must know of ("Cannot create file ..."); the main
 // form installs a message box. Unset, nothing is shown.
 extern std::function<void(const std::string& Text)> FolderMessage;
-// Called with the byte count of each read of CopyFileTo (tests watch the
-// buffer through it). Unset by default.
-extern std::function<void(int64_t Bytes)> FolderCopyRead;
+// The read call of the file copy; ::read unless a test installs another (to
+// watch the buffer's reads, or to make them short, interrupted or failing).
+extern std::function<ssize_t(int Fd, void* Buffer, size_t Count)> FolderRead;
 
 inline constexpr int32_t CopyBufferSize = 8192;
 
@@ -46,14 +51,16 @@ void DeleteFiles(const std::string& Folder, const std::string& Mask);
 // Deletes Folder with everything in it; true when Folder itself is gone.
 bool RemoveTree(const std::string& Folder);
 // Copies the files directly inside Source into Dest (made when missing);
-// false only when Source is no folder or Dest lies inside Source.
+// false when Source is no folder or a file, link or Dest itself could not be
+// made whole, and then what this copy made is removed again.
 bool CopyFolder(const std::string& Source, const std::string& Dest);
 // Copies Source with its subfolders into Dest; false when Source does not
-// exist, when Dest is Source or lies inside it, or a subfolder failed.
+// exist, when Dest is Source or lies inside it, or anything in it failed,
+// and then what this copy made is removed again.
 bool CopyTree(const std::string& Source, const std::string& Dest);
 // Copies one file; Dest is a folder (the file keeps its name) or a file.
 // Overwrite false: an existing target is left alone and the copy fails.
-// A failed write removes the partial copy and fails.
+// On any failure the target stays as it was.
 bool CopyFileTo(const std::string& Source, const std::string& Dest, bool Overwrite = true);
 
 // The attribute bits of a file as Windows reported them; a missing file has

@@ -52,7 +52,7 @@ bool present(const std::string& stored)
 fs::path newLocal(const std::string& stored)
 {
     const fs::path folder = platform::localPath(folderPart(stored));
-    return folder / platform::fromCp1250(fileNamePart(stored)).toStdString();
+    return folder / platform::fromCp1250Path(fileNamePart(stored)).toStdString();
 }
 
 bool existingFolder(const std::string& stored)
@@ -212,7 +212,7 @@ TItemOutcome RenameEntry(const std::string& Path, const std::string& Name)
     std::error_code ec;
     if (!existing.empty() && typeOf(existing) != fs::file_type::not_found && !fs::equivalent(existing, source, ec))
         return {TItemResult::Exists, newPath};
-    const fs::path target = source.parent_path() / platform::fromCp1250(fileNamePart(newPath)).toStdString();
+    const fs::path target = source.parent_path() / platform::fromCp1250Path(fileNamePart(newPath)).toStdString();
     platform::EditLock hold(QString::fromStdString(source.string()));
     if (!holdClipProject(Path, hold))
         return {TItemResult::Held, Path, hold.holder()};
@@ -228,7 +228,7 @@ TItemOutcome DeleteEntry(const std::string& Path)
     if (local.empty() || type == fs::file_type::not_found)
         return {TItemResult::Failed, Path};
     if (type == fs::file_type::directory)
-        return {RemoveTree(Path) ? TItemResult::Done : TItemResult::Failed, Path};
+        return {TItemResult::IsFolder, Path};
     platform::EditLock hold(QString::fromStdString(local.string()));
     if (!holdClipProject(Path, hold))
         return {TItemResult::Held, Path, hold.holder()};

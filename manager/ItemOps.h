@@ -7,7 +7,8 @@
 //
 // A typed name is a plain name: a name that holds a separator or is "." or
 // ".." is refused, so nothing is made or renamed outside its folder. Nothing
-// existing is replaced.
+// existing is replaced. A name the code page cannot hold never gets here:
+// the form refuses it while it still has the typed text.
 
 #include <cstdint>
 #include <string>
@@ -33,8 +34,10 @@ enum class TItemResult {
     Done,       // created, renamed or removed
     Nothing,    // an empty name, or no change
     BadName,    // not a plain name
+    OutsideCodePage,  // typed with characters the code page lacks (refused before any operation)
     Exists,     // something of the new name exists and stays as it is
     NoFolder,   // no group or project to hold it
+    IsFolder,   // a folder, which deletion leaves in place
     Failed,     // the file system refused
     Held,       // a clip project that a running editor holds stays as it is
 };
@@ -63,7 +66,8 @@ TItemOutcome NewClips(const std::string& ProjectPath, const std::string& Name);
 // existing name. A clip project open in an editor is neither renamed nor
 // removed.
 TItemOutcome RenameEntry(const std::string& Path, const std::string& Name);
-// Removes a file, or a folder with everything in it.
+// Removes a file. A folder (a shot folder) is left whole: a deletion never
+// takes a folder with everything in it.
 TItemOutcome DeleteEntry(const std::string& Path);
 
 // Where a paste or a drop copies to: the project list, the shot list or the

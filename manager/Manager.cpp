@@ -230,7 +230,7 @@ void TZOTAManager::showLists()
     auto fill = [](QListWidget* list, const std::vector<TListItem>& items, int32_t index) {
         list->clear();
         for (const TListItem& item : items) {
-            auto* li = new QListWidgetItem(platform::fromCp1250(item.Text));
+            auto* li = new QListWidgetItem(platform::fromCp1250Path(item.Text));
             li->setData(Qt::UserRole, QByteArray::fromStdString(item.Path));
             list->addItem(li);
         }
@@ -245,7 +245,7 @@ void TZOTAManager::showLists()
         while (TabGroups->count() > 0)
             TabGroups->removeTab(TabGroups->count() - 1);
         for (const std::string& path : groups)
-            TabGroups->addTab(platform::fromCp1250(TManagerLists::TabText(path)));
+            TabGroups->addTab(platform::fromCp1250Path(TManagerLists::TabText(path)));
         m_tabPaths = std::move(groups);
     }
     TabGroups->setCurrentIndex(m_lists.GroupIndex());
@@ -257,16 +257,16 @@ void TZOTAManager::showLists()
 
 void TZOTAManager::showLabels()
 {
-    LbGroup->setText(platform::fromCp1250(m_lists.GroupLabel()));
-    LbProject->setText(platform::fromCp1250(m_lists.ProjectLabel()));
-    LbShot->setText(platform::fromCp1250(m_lists.ShotLabel(m_shotInvalid)));
+    LbGroup->setText(platform::fromCp1250Path(m_lists.GroupLabel()));
+    LbProject->setText(platform::fromCp1250Path(m_lists.ProjectLabel()));
+    LbShot->setText(platform::fromCp1250Path(m_lists.ShotLabel(m_shotInvalid)));
 }
 
 void TZOTAManager::LbShotsClick()
 {
     const std::string path = ShotPath();
     m_shotInvalid = false;
-    LbShot->setText(platform::fromCp1250(engine::FileNameNoExt(path)));
+    LbShot->setText(platform::fromCp1250Path(engine::FileNameNoExt(path)));
     switch (engine::FileKindOfName(path)) {
     case engine::fkShot:
     case engine::fkTape: previewShot(path); break;
@@ -313,7 +313,7 @@ void TZOTAManager::previewShot(const std::string& Path)
     Player->SetPlaying(true);
     if (TapeServer->Invalid != 0) {
         m_shotInvalid = true;
-        LbShot->setText(platform::fromCp1250(m_lists.ShotLabel(true)));
+        LbShot->setText(platform::fromCp1250Path(m_lists.ShotLabel(true)));
     }
 }
 
@@ -359,7 +359,7 @@ void TZOTAManager::previewVideo(const std::string& Path)
 void TZOTAManager::previewFailed(const QString& Message)
 {
     m_shotInvalid = true;
-    LbShot->setText(platform::fromCp1250(m_lists.ShotLabel(true)));
+    LbShot->setText(platform::fromCp1250Path(m_lists.ShotLabel(true)));
     AppHint(Message);
 }
 

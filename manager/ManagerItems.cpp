@@ -32,13 +32,14 @@
 #include <QToolButton>
 
 #include <cmath>
+#include <functional>
 #include <utility>
 
 namespace manager {
 
 namespace {
 
-QString ui(const std::string& cp) { return platform::fromCp1250(cp); }
+QString ui(const std::string& cp) { return platform::fromCp1250Path(cp); }
 std::string cp(const QString& text) { return platform::toCp1250(text); }
 
 // The frame over the item or tab a drag hovers: lime while dragging, the
@@ -174,7 +175,22 @@ void TZOTAManager::reportItem(int Result, const QString& Path, int64_t Holder)
     case TItemResult::BadName:
         ShowMessage(QString::fromUtf8("Název nesmí obsahovat \"/\" ani \"\\\" a nesmí být \".\" ani \"..\"."));
         break;
+    case TItemResult::OutsideCodePage: {
+        QString lacking;
+        for (const char32_t c : Path.toUcs4()) {
+            const QString one = QString::fromUcs4(&c, 1);
+            if (!platform::cp1250Holds(one) && !lacking.contains(one))
+                lacking += one;
+        }
+        ShowMessage(QString::fromUtf8("Název nesmí obsahovat znaky mimo středoevropskou znakovou sadu")
+                    + (lacking.isEmpty() ? QString() : QStringLiteral(" (") + lacking + QStringLiteral(")"))
+                    + QStringLiteral("."));
+        break;
+    }
     case TItemResult::Exists: ShowMessage(QString::fromUtf8("Soubor již existuje:\n") + Path); break;
+    case TItemResult::IsFolder:
+        ShowMessage(QString::fromUtf8("Složka nebyla odstraněna, odstranit lze jen soubor:\n") + Path);
+        break;
     case TItemResult::Failed: ShowMessage(QString::fromUtf8("Operace se nezdařila:\n") + Path); break;
     case TItemResult::Held:
         ShowMessage(QString::fromUtf8("Projekt klipů je otevřen ve Snipwrightu")
@@ -195,13 +211,23 @@ std::vector<std::string> pathsOf(const std::vector<TListItem>& items)
     return paths;
 }
 
+// Runs make with a typed name the code page holds. One that it cannot hold
+// would be stored as another name ("日本" as "??"): refused, the outcome
+// carrying the typed text for the message.
+TItemOutcome withTypedName(const QString& name, const std::function<TItemOutcome(const std::string&)>& make)
+{
+    if (!platform::cp1250Holds(name))
+        return {TItemResult::OutsideCodePage, platform::toCp1250Path(name)};
+    return make(cp(name));
+}
+
 }
 
 void TZOTAManager::BtAddGroupClick()
 {
     const QString name = InputBox(QString::fromUtf8("Nová skupina"), QStringLiteral("  Název:"),
                                   ui(DefaultGroupName(m_lists.Groups().size())));
-    const TItemOutcome out = NewGroup(m_projectsFolder, cp(name));
+    const TItemOutcome out = withTypedName(name, [&](const std::string& n) { return NewGroup(m_projectsFolder, n); });
     if (out.Result != TItemResult::Exists)
         reportItem(static_cast<int>(out.Result), ui(out.Path));
     if (out.Result == TItemResult::Done)
@@ -212,7 +238,7 @@ void TZOTAManager::BtAddProjectClick()
 {
     const QString name = InputBox(QStringLiteral("Novy projekt"), QStringLiteral("  Název:"),
                                   ui(DefaultProjectName(m_lists.Projects().size())));
-    const TItemOutcome out = NewProject(GroupPath(), cp(name));
+    const TItemOutcome out = withTypedName(name, [&](const std::string& n) { return NewProject(GroupPath(), n); });
     if (out.Result != TItemResult::Exists)
         reportItem(static_cast<int>(out.Result), ui(out.Path));
     if (out.Result == TItemResult::Done)
@@ -223,7 +249,7 @@ void TZOTAManager::BtAddShotClick()
 {
     const QString name = InputBox(QStringLiteral("Novy zaber"), QStringLiteral("  Název:"),
                                   ui(DefaultShotName(m_lists.Shots().size())));
-    const TItemOutcome out = NewShot(ProjectPath(), cp(name));
+    const TItemOutcome out = withTypedName(name, [&](const std::string& n) { return NewShot(ProjectPath(), n); });
     if (out.Result != TItemResult::Exists)
         reportItem(static_cast<int>(out.Result), ui(out.Path));
     if (out.Result == TItemResult::Done)
@@ -234,7 +260,7 @@ void TZOTAManager::MNewClipsClick()
 {
     const QString name = InputBox(QString::fromUtf8("Nový střih"), QStringLiteral("  Název:"),
                                   ui(DefaultClipsName(pathsOf(m_lists.Shots()))));
-    const TItemOutcome out = NewClips(ProjectPath(), cp(name));
+    const TItemOutcome out = withTypedName(name, [&](const std::string& n) { return NewClips(ProjectPath(), n); });
     if (out.Result != TItemResult::Exists)
         reportItem(static_cast<int>(out.Result), ui(out.Path));
     if (out.Result == TItemResult::Done)
@@ -246,11 +272,12 @@ void TZOTAManager::Pejmenuj1Click()
     const std::string path = ShotPath();
     if (path.empty())
         return;
-    const QString name
-        = InputBox(QString::fromUtf8("Přejmenování souboru"), QString::fromUtf8(" Nový název "), ui(engine::FileNameNoExt(path)));
-    if (name.isEmpty())
+    const QString current = ui(engine::FileNameNoExt(path));
+    const QString name = InputBox(QString::fromUtf8("Přejmenování souboru"), QString::fromUtf8(" Nový název "), current);
+    // A name the code page cannot hold, left as it was, renames nothing.
+    if (name.isEmpty() || (name == current && !platform::cp1250Holds(name)))
         return;
-    const TItemOutcome out = RenameEntry(path, cp(name));
+    const TItemOutcome out = withTypedName(name, [&](const std::string& n) { return RenameEntry(path, n); });
     reportItem(static_cast<int>(out.Result), ui(out.Path), out.Holder);
     if (out.Result != TItemResult::Nothing)
         ReadShots();

@@ -128,7 +128,7 @@ public:
         p->setFont(option.font);
         p->setPen(selected ? option.palette.color(QPalette::HighlightedText) : option.palette.color(QPalette::Text));
         const QFontMetrics fm(option.font);
-        p->drawText(r.left() + (m_shots ? 26 : 22), r.top() + 3 + fm.ascent(), platform::fromCp1250(text));
+        p->drawText(r.left() + (m_shots ? 26 : 22), r.top() + 3 + fm.ascent(), platform::fromCp1250Path(text));
     }
 
 private:

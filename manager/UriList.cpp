@@ -19,7 +19,7 @@ std::vector<std::string> StoredFilesOfUriList(const QMimeData* Data)
             continue;
         const QString local = url.toLocalFile();
         if (!local.contains(QChar(0)))
-            files.push_back(platform::toCp1250(local));
+            files.push_back(platform::toCp1250Path(local));
     }
     return files;
 }

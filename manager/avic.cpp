@@ -273,7 +273,7 @@ void TAviConv::FormCreate()
 void TAviConv::AviConvert(const QString& FileName)
 {
     m_cassetteName = FileName;
-    cplayer->OpenFile(platform::toCp1250(FileName));
+    cplayer->OpenFile(platform::toCp1250Path(FileName));
     setWindowTitle(QStringLiteral("Corvanta AviConvert: ") + FileName + QStringLiteral(" >> ") + QFileInfo(AviFileName()).fileName());
     m_closeRequested = false;
     exec();
@@ -415,7 +415,7 @@ void TAviConv::render()
     avi.SetWidth(width);
     avi.SetHeight(height);
     m_playerError.clear();
-    cplayer->OpenFile(platform::toCp1250(m_cassetteName));
+    cplayer->OpenFile(platform::toCp1250Path(m_cassetteName));
     cplayer->hide();
     pb->show();
     AviFrameFile frames(AviFrameFile::SettingPath());

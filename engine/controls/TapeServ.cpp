@@ -253,7 +253,7 @@ void TTapeServer::trackEvent(TShot::TTrackEvent Event, int32_t Index)
         const TTrack* track = GetTrack(Index);
         const size_t slash = track->TrackPath.find_last_of("\\/:");
         const std::string fileName = slash == std::string::npos ? track->TrackPath : track->TrackPath.substr(slash + 1);
-        auto* item = new QListWidgetItem(platform::fromCp1250(fileName));
+        auto* item = new QListWidgetItem(platform::fromCp1250Path(fileName));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
         item->setCheckState(m_shot->TrackChecked(Index) ? Qt::Checked : Qt::Unchecked);
         m_settingChecks = true;
@@ -290,7 +290,7 @@ void TTapeServer::DeleteTrack(int32_t Index)
     SelectedActor = nullptr;
     if (!track)
         return;
-    const QString text = QStringLiteral("Opravdu chcete zrusit stopu ") + platform::fromCp1250(track->TrackPath) + u'?';
+    const QString text = QStringLiteral("Opravdu chcete zrusit stopu ") + platform::fromCp1250Path(track->TrackPath) + u'?';
     if (!Confirm || !Confirm(text, QStringLiteral("Zruseni stopy")))
         return;
     m_shot->DeleteTrack(Index);

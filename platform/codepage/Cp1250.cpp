@@ -1,6 +1,8 @@
 #include "platform/codepage/Cp1250.h"
 
 #include <array>
+#include <cstdio>
+#include <optional>
 #include <unordered_map>
 
 namespace platform {
@@ -40,6 +42,35 @@ const std::unordered_map<char16_t, uint8_t>& reverseTable()
     return table;
 }
 
+constexpr char kPathEscape = '\x81';
+
+// A character that a stored path keeps as an escape: one the code page lacks.
+bool needsEscape(char32_t c)
+{
+    return c >= 0x80 && (c > 0xFFFF || !reverseTable().contains(static_cast<char16_t>(c)));
+}
+
+// The character of the escape whose digits begin at from, and how many bytes
+// (digits and ";") it takes; only the one form toCp1250Path writes counts.
+std::optional<char32_t> escapedAt(std::string_view bytes, size_t from, size_t& length)
+{
+    char32_t c = 0;
+    size_t i = from;
+    for (; i < bytes.size() && i - from < 6; ++i) {
+        const char b = bytes[i];
+        const int digit = b >= '0' && b <= '9' ? b - '0' : b >= 'A' && b <= 'F' ? b - 'A' + 10 : -1;
+        if (digit < 0 || (i == from && digit == 0))
+            break;
+        c = c * 16 + static_cast<char32_t>(digit);
+    }
+    if (i == from || i >= bytes.size() || bytes[i] != ';')
+        return std::nullopt;
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) || !needsEscape(c))
+        return std::nullopt;
+    length = i + 1 - from;
+    return c;
+}
+
 }
 
 QString fromCp1250(std::string_view bytes)
@@ -68,6 +99,63 @@ std::string toCp1250(const QString& text)
         out.push_back(it == reverse.end() ? '?' : static_cast<char>(it->second));
     }
     return out;
+}
+
+std::string toCp1250Path(const QString& text)
+{
+    std::string out;
+    out.reserve(static_cast<size_t>(text.size()));
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text[i], text[i + 1]);
+            ++i;
+        }
+        if (QChar::isSurrogate(c)) {
+            out.push_back('?');  // half a character names nothing
+        } else if (needsEscape(c)) {
+            char digits[10];
+            std::snprintf(digits, sizeof digits, "%X;", static_cast<unsigned>(c));
+            out.push_back(kPathEscape);
+            out += digits;
+        } else if (c < 0x80) {
+            out.push_back(static_cast<char>(c));
+        } else {
+            out.push_back(static_cast<char>(reverseTable().at(static_cast<char16_t>(c))));
+        }
+    }
+    return out;
+}
+
+QString fromCp1250Path(std::string_view bytes)
+{
+    QString out;
+    out.reserve(static_cast<qsizetype>(bytes.size()));
+    size_t plain = 0;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        size_t length = 0;
+        if (bytes[i] != kPathEscape)
+            continue;
+        const std::optional<char32_t> c = escapedAt(bytes, i + 1, length);
+        if (!c)
+            continue;
+        out += fromCp1250(bytes.substr(plain, i - plain));
+        if (QChar::requiresSurrogates(*c)) {
+            out += QChar(QChar::highSurrogate(*c));
+            out += QChar(QChar::lowSurrogate(*c));
+        } else {
+            out += QChar(static_cast<char16_t>(*c));
+        }
+        i += length;
+        plain = i + 1;
+    }
+    out += fromCp1250(bytes.substr(plain));
+    return out;
+}
+
+bool cp1250Holds(const QString& text)
+{
+    return fromCp1250Path(toCp1250(text)) == text;
 }
 
 }

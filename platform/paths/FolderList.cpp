@@ -116,9 +116,10 @@ std::vector<FolderEntry> listFolderNow(std::string_view storedFolder, std::strin
     const QFileInfoList infos = QDir(folder).entryInfoList(filters, QDir::Unsorted);
     for (const QFileInfo& info : infos) {
         const QString name = info.fileName();
-        std::string bytes = toCp1250(name);
-        // A "\" inside a name would read as a separator once stored.
-        if (fromCp1250(bytes) != name || bytes.find('\\') != std::string::npos || !matchesMask(bytes, masks))
+        // Characters the code page lacks are kept in the stored path form; a
+        // "\" inside a name would read as a separator once stored.
+        std::string bytes = toCp1250Path(name);
+        if (fromCp1250Path(bytes) != name || bytes.find('\\') != std::string::npos || !matchesMask(bytes, masks))
             continue;
         entries.push_back({ std::move(bytes), info.isDir() });
     }

@@ -22,14 +22,15 @@ bool matchesMask(std::string_view name, std::string_view masks);
 enum class EntryKinds { Files = 1, Folders = 2, FilesAndFolders = 3 };
 
 struct FolderEntry {
-    std::string name;  // Windows-1250, as it appears in the folder, no decoration
+    std::string name;  // the name in stored path form (toCp1250Path), no decoration
     bool isFolder = false;
 };
 
 // The entries of a stored folder path (mapped and resolved as localPath()
 // does) that match masks, sorted by nameLess. Hidden entries (leading ".")
-// are left out, and so are names that the code page cannot hold or that
-// contain "\", since no stored path could name them. A missing folder lists
+// are left out, and so are names that contain "\", since no stored path
+// could name them. A name with characters the code page lacks is listed in
+// the stored path form that localPath() reads back. A missing folder lists
 // nothing.
 std::vector<FolderEntry> listFolder(std::string_view storedFolder, std::string_view masks,
                                     EntryKinds kinds = EntryKinds::FilesAndFolders);

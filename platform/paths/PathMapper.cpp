@@ -79,7 +79,7 @@ QString uniqueCaseMatch(const QString& folder, const QString& name, PathLookupCa
 
 QString mapStoredPath(std::string_view stored, const std::vector<DriveMapping>& driveMap)
 {
-    const QString path = slashForm(fromCp1250(stored));
+    const QString path = slashForm(fromCp1250Path(stored));
     // Matching on the path with a closing "/" lets "c:\zota" itself match the
     // prefix "c:\zota\" while "c:\zotax" does not.
     const QString probe = path.endsWith('/') ? path : path + '/';

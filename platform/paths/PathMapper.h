@@ -1,7 +1,8 @@
 #pragma once
 // Paths stored in files and built by the model stay Windows-1250 bytes in
 // Windows form ("c:\zota\Projects\Les_Group\..."). Every such path is opened
-// through localPath(): the bytes become UTF-8, "\" becomes "/", a drive
+// through localPath(): the bytes become UTF-8 (characters the code page lacks
+// read back from their escapes, see toCp1250Path), "\" becomes "/", a drive
 // prefix is replaced by its local folder from the DriveMap setting, and each
 // component is then looked up on disk ignoring letter case.
 

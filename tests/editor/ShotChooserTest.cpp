@@ -135,4 +135,25 @@ TEST_F(ShotChooser, AClickOnTheSelectedShotReadsItAnewAndPlaysItFromTheStart)
     EXPECT_EQ(messages.size(), 2);
 }
 
+// A tape whose name the code page cannot hold is listed under its own name,
+// and clicking it previews it from its real file and names that file.
+TEST_F(ShotChooser, TapesNamedOutsideTheCodePageAreListedAndPreviewed)
+{
+    const fs::path folder = dir.path() / "Projects" / "Les_Group" / u8"日本_Project";
+    fs::create_directories(folder);
+    fs::copy_file(demo.project / "Tanec.tape", folder / "a.tape");
+    fs::copy_file(demo.project / "Tanec.tape", folder / u8"日本 Ω.tape");
+
+    TshotDlg chooser(nullptr);
+    chooser.dirs->SetDirectory(local(folder));
+    ASSERT_EQ(chooser.LbShots->count(), 2);
+    EXPECT_EQ(chooser.LbShots->item(1)->text(), local(folder / u8"日本 Ω.tape"));
+    chooser.LbShots->setCurrentRow(1);
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(chooser.Tape->Invalid, 0);
+    EXPECT_TRUE(chooser.Player->IsPlaying());
+    EXPECT_EQ(chooser.GetShotName(), local(folder / u8"日本 Ω.tape"));
+    EXPECT_TRUE(chooser.BitBtn1->isEnabled());
+}
+
 }

@@ -3,18 +3,31 @@
 // themselves, links, a full disk).
 
 #include "manager/FolderOps.h"
+#include "manager/ItemOps.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
+#include <thread>
 
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -58,6 +71,34 @@ std::map<std::string, std::string> snapshot(const fs::path& root)
     return m;
 }
 
+// Runs work on a thread of its own that sees a 2 MB tmpfs mounted at `at`, in
+// a mount namespace of that thread alone: nobody else sees the file system,
+// and it goes with the thread. Needs the right to mount; the reason why not
+// comes back otherwise, and then work does not run.
+std::string onSmallFileSystem(const fs::path& at, const std::function<void()>& work)
+{
+    std::string error;
+    std::thread worker([&] {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            error = std::string("unshare(CLONE_NEWNS): ") + std::strerror(errno);
+            return;
+        }
+        // Mounts made here must not reach the namespace this one came from.
+        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+            error = std::string("private mounts: ") + std::strerror(errno);
+            return;
+        }
+        if (::mount("tmpfs", at.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=2m") != 0) {
+            error = std::string("mount tmpfs: ") + std::strerror(errno);
+            return;
+        }
+        work();
+        ::umount2(at.c_str(), MNT_DETACH);
+    });
+    worker.join();
+    return error;
+}
+
 struct LogLine {
     std::string text;
     int32_t percent;
@@ -83,7 +124,7 @@ protected:
     {
         manager::FolderLog = manager::NoFolderLog;
         manager::FolderMessage = nullptr;
-        manager::FolderCopyRead = nullptr;
+        manager::FolderRead = nullptr;
     }
     std::string at(const std::string& rel) const { return (root / rel).string(); }
     // A source tree: plain files, one named "!x", a subfolder with a file.
@@ -154,13 +195,12 @@ TEST_F(FolderOpsTest, NothingIsCopiedOntoOrIntoItself)
         ASSERT_EQ(logged.size(), 1u) << c.what;
         EXPECT_EQ(logged[0], (LogLine{"Copy directory: " + s.string() + " into itself >Error", 100, 0}));
     }
-    // The files of a folder copied onto themselves fail one by one.
+    // The files of a folder copied onto themselves: the first one fails, and
+    // with it the copy.
     logged.clear();
-    EXPECT_TRUE(manager::CopyFolder(s.string(), s.string()));
+    EXPECT_FALSE(manager::CopyFolder(s.string(), s.string()));
     EXPECT_EQ(snapshot(s), before);
-    EXPECT_EQ(logged.size(), 3u);
-    for (const LogLine& l : logged)
-        EXPECT_TRUE(l.text.ends_with(" >Error")) << l;
+    EXPECT_EQ(logged, (std::vector<LogLine>{{"Copy file: " + s.string() + "\\!x >Error", 60, -1}}));
     EXPECT_FALSE(manager::CopyFileTo((s / "a.trc").string(), s.string()));
     EXPECT_FALSE(manager::CopyFileTo((s / "a.trc").string(), (s / "a.trc").string()));
     EXPECT_EQ(snapshot(s), before);
@@ -192,16 +232,21 @@ TEST_F(FolderOpsTest, LinksAreCopiedAndRemovedAsLinks)
 
 TEST_F(FolderOpsTest, CopyFileToReadsThroughTheBuffer)
 {
-    const struct { size_t size; std::vector<int64_t> reads; } cases[] = {
+    // Read until a read finds the end: a short read is no end.
+    const struct { size_t size; std::vector<ssize_t> reads; } cases[] = {
         {16384, {8192, 8192, 0}},
-        {10000, {8192, 1808}},
+        {10000, {8192, 1808, 0}},
         {0, {0}},
     };
     for (const auto& c : cases) {
         const std::string content = bytes(c.size, 'k');
         put(root / "in" / "f.zot", content);
-        std::vector<int64_t> reads;
-        manager::FolderCopyRead = [&](int64_t n) { reads.push_back(n); };
+        std::vector<ssize_t> reads;
+        manager::FolderRead = [&](int fd, void* buffer, size_t count) {
+            EXPECT_EQ(count, size_t{manager::CopyBufferSize});
+            reads.push_back(::read(fd, buffer, count));
+            return reads.back();
+        };
         fs::create_directories(root / "out");
         ASSERT_TRUE(manager::CopyFileTo(at("in/f.zot"), at("out")));
         EXPECT_EQ(reads, c.reads) << c.size;
@@ -255,12 +300,12 @@ TEST_F(FolderOpsTest, AFullDiskLeavesNoPartialCopyAndTheOldFileWhole)
     EXPECT_FALSE(copied);
     EXPECT_EQ(get(root / "out" / "big.zot"), "previous");
     EXPECT_EQ(snapshot(root / "out").size(), 1u);
-    EXPECT_TRUE(tree);
-    EXPECT_EQ(snapshot(root / "treecopy"), (std::map<std::string, std::string>{{"small", "s"}}));
-    EXPECT_EQ(messages.size(), 2u);
-    EXPECT_EQ(messages[0], "Cannot write file " + at("out") + "\\big.zot");
-    EXPECT_EQ(logged.back(), (LogLine{"Copy file: " + at("tree") + "\\small > OK", 100, -1}));
-    EXPECT_EQ(logged[logged.size() - 2], (LogLine{"Copy file: " + at("tree") + "\\big.zot >Error", 75, -1}));
+    // The tree copy fails with its file, and nothing of it is left.
+    EXPECT_FALSE(tree);
+    EXPECT_FALSE(fs::exists(root / "treecopy"));
+    EXPECT_EQ(messages, (std::vector<std::string>{"Cannot write file " + at("out") + "\\big.zot",
+                                                  "Cannot write file " + at("treecopy") + "\\big.zot"}));
+    EXPECT_EQ(logged.back(), (LogLine{"Copy file: " + at("tree") + "\\big.zot >Error", 75, -1}));
 }
 
 TEST_F(FolderOpsTest, LogTextsAndPercentages)
@@ -324,6 +369,188 @@ TEST_F(FolderOpsTest, AReadOnlySubfolderIsNotCopied)
     fs::permissions(s / "ro", fs::perms::owner_write, fs::perm_options::add);
     EXPECT_FALSE(fs::exists(root / "dst" / "ro"));
     EXPECT_TRUE(fs::exists(root / "dst" / "sub" / "b.act"));
+}
+
+// A real full disk: the copy of a project onto a 2 MB file system fails at
+// the file that does not fit, says so, and leaves none of itself behind,
+// also in a folder that was there before; the paste counts it as failed.
+TEST_F(FolderOpsTest, ACopyOntoAFullFileSystemFailsAndLeavesNothing)
+{
+    const fs::path s = root / "Noc_Project";
+    put(s / "a.zpj", bytes(100000, 'a'));
+    put(s / "b.zot", bytes(500000, 'b'));
+    put(s / "Take_Shot" / "CAM.TCA", bytes(1000, 'c'));
+    put(s / "Take_Shot" / "big.trc", bytes(3 << 20, 'd'));
+    put(s / "Z_Shot" / "z.trc", "z");
+    const auto before = snapshot(s);
+    const fs::path small = root / "small";
+    fs::create_directories(small);
+    const std::string group = (small / "Film_Group").string();
+    const std::map<std::string, std::string> home = {
+        {"Film_Group", "<dir>"}, {"Film_Group/Old_Project", "<dir>"}, {"Film_Group/Old_Project/keep.zpj", "keep"}};
+
+    struct Result {
+        bool copied = true;
+        std::map<std::string, std::string> left;
+        std::vector<std::string> messages;
+    };
+    std::map<std::string, Result> results;
+    manager::TPasteOutcome paste;
+    std::map<std::string, std::string> afterPaste;
+    const std::string error = onSmallFileSystem(small, [&] {
+        put(small / "Film_Group" / "Old_Project" / "keep.zpj", "keep");
+        for (const char* dest : {"Noc_Project", "Old_Project"}) {
+            messages.clear();
+            Result& r = results[dest];
+            r.copied = manager::CopyTree(s.string(), group + "/" + dest);
+            r.left = snapshot(small);
+            r.messages = messages;
+        }
+        paste = manager::PasteFiles(manager::TPasteInto::Groups, {s.string()}, group, "");
+        afterPaste = snapshot(small);
+    });
+    if (!error.empty())
+        GTEST_SKIP() << "no small file system to fill here: " << error;
+
+    for (const auto& [dest, r] : results) {
+        EXPECT_FALSE(r.copied) << dest;
+        EXPECT_EQ(r.left, home) << dest;
+        EXPECT_EQ(r.messages, std::vector<std::string>{"Cannot write file " + group + "/" + dest + "\\Take_Shot\\big.trc"})
+            << dest;
+    }
+    EXPECT_EQ(paste.Copied, 0);
+    EXPECT_EQ(paste.Failed, std::vector<std::string>{s.string()});
+    EXPECT_EQ(afterPaste, home);
+    EXPECT_EQ(snapshot(s), before);
+}
+
+// A read may return fewer bytes than asked for, or be interrupted, long
+// before the end of the file; the copy goes on until a read finds the end.
+TEST_F(FolderOpsTest, ShortAndInterruptedReadsStillCopyEveryByte)
+{
+    const std::string content = bytes(30000, 'r');
+    put(root / "in" / "f.zot", content);
+    using Read = std::function<ssize_t(int fd, void* buffer, size_t count, int call)>;
+    const struct { const char* what; Read read; } cases[] = {
+        {"short", [](int fd, void* b, size_t n, int) { return ::read(fd, b, std::min<size_t>(n, 1000)); }},
+        {"interrupted",
+         [](int fd, void* b, size_t n, int call) -> ssize_t {
+             if (call % 2 == 0) {
+                 errno = EINTR;
+                 return -1;
+             }
+             return ::read(fd, b, n);
+         }},
+        {"short and interrupted",
+         [](int fd, void* b, size_t n, int call) -> ssize_t {
+             if (call % 3 == 1) {
+                 errno = EINTR;
+                 return -1;
+             }
+             return ::read(fd, b, std::min<size_t>(n, 777));
+         }},
+    };
+    for (const auto& c : cases) {
+        int call = 0;
+        manager::FolderRead = [&](int fd, void* buffer, size_t count) { return c.read(fd, buffer, count, call++); };
+        fs::remove_all(root / "out");
+        fs::create_directories(root / "out");
+        EXPECT_TRUE(manager::CopyFileTo(at("in/f.zot"), at("out"))) << c.what;
+        EXPECT_EQ(get(root / "out" / "f.zot"), content) << c.what;
+        EXPECT_TRUE(manager::CopyTree(at("in"), at("tree"))) << c.what;
+        EXPECT_EQ(get(root / "tree" / "f.zot"), content) << c.what;
+        fs::remove_all(root / "tree");
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+// A read that fails fails the copy: no file and no tree is left that looks
+// whole, an old target stays as it was, and the user is told which file.
+TEST_F(FolderOpsTest, AReadErrorFailsTheCopyAndLeavesNothing)
+{
+    const fs::path s = source();
+    const auto before = snapshot(s);
+    put(root / "out" / "b.act", "previous");
+    // Files larger than 5000 bytes cannot be read (sub/b.act has 9000).
+    manager::FolderRead = [](int fd, void* buffer, size_t count) -> ssize_t {
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 5000) {
+            errno = EIO;
+            return -1;
+        }
+        return ::read(fd, buffer, count);
+    };
+    EXPECT_FALSE(manager::CopyTree(s.string(), at("dst")));
+    EXPECT_FALSE(fs::exists(root / "dst"));
+    EXPECT_FALSE(manager::CopyFileTo((s / "sub" / "b.act").string(), at("out")));
+    EXPECT_EQ(snapshot(root / "out"), (std::map<std::string, std::string>{{"b.act", "previous"}}));
+    const std::string failed = "Cannot read file " + s.string() + "\\sub\\b.act";
+    EXPECT_EQ(messages, (std::vector<std::string>{failed, "Cannot read file " + (s / "sub" / "b.act").string()}));
+    EXPECT_EQ(snapshot(s), before);
+}
+
+// What is neither a file, a link nor a folder is passed over: opening a FIFO
+// would wait for a writer that never comes, and a device may never end.
+TEST_F(FolderOpsTest, FifosSocketsAndDevicesInAPastedProjectAreSkipped)
+{
+    const fs::path s = root / "Noc_Project";
+    put(s / "a.zpj", "clips");
+    put(s / "Take_Shot" / "CAM.TCA", "cam");
+    const std::vector<fs::path> fifos = {s / "pipe.zpj", s / "Take_Shot" / "x.trc"};
+    for (const fs::path& f : fifos)
+        ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0) << f;
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    const std::string socketPath = (s / "sock.zot").string();
+    ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+    std::strcpy(address.sun_path, socketPath.c_str());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    // A device where this process may make one (a null device, as root).
+    const bool device = ::mknod((s / "dev.tape").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const std::string group = (root / "Film_Group").string();
+    const std::string project = group + "/Les_Project";
+    fs::create_directories(project);
+
+    // On a worker, so that a copy stuck in a FIFO can be let go and reported.
+    // The project as a whole, then the FIFO alone into another project.
+    auto pasted = std::async(std::launch::async, [&] {
+        return std::pair(manager::PasteFiles(manager::TPasteInto::Groups, {s.string()}, group, ""),
+                         manager::PasteFiles(manager::TPasteInto::Shots, {fifos[0].string()}, group, project));
+    });
+    bool stuck = false;
+    for (auto start = std::chrono::steady_clock::now();
+         pasted.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready;) {
+        if (std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+            continue;
+        stuck = true;
+        for (const fs::path& f : fifos) {
+            const int writer = ::open(f.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    }
+    const auto [out, alone] = pasted.get();
+    ::close(sock);
+    EXPECT_FALSE(stuck) << "the paste waited in a FIFO";
+    EXPECT_EQ(out.Copied, 1);
+    EXPECT_TRUE(out.Failed.empty());
+    EXPECT_EQ(alone.Copied, 0);
+    EXPECT_EQ(alone.Failed, std::vector<std::string>{fifos[0].string()});
+    EXPECT_TRUE(fs::is_empty(project));
+    EXPECT_EQ(snapshot(root / "Film_Group" / "Noc_Project"),
+              (std::map<std::string, std::string>{{"Take_Shot", "<dir>"}, {"Take_Shot/CAM.TCA", "cam"}, {"a.zpj", "clips"}}));
+    const std::string S = s.string();
+    std::vector<std::string> skips = {S + "\\pipe.zpj", S + "\\sock.zot", S + "\\Take_Shot\\x.trc"};
+    if (device)
+        skips.push_back(S + "\\dev.tape");
+    for (const std::string& skipped : skips) {
+        const bool found = std::any_of(logged.begin(), logged.end(),
+                                       [&](const LogLine& l) { return l.text == "Copy file: " + skipped + " >Skipped"; });
+        EXPECT_TRUE(found) << skipped;
+    }
+    EXPECT_TRUE(messages.empty());
 }
 
 }

@@ -153,15 +153,17 @@ TEST_F(ItemOpsTest, RenameKeepsTheExtensionAndNeverReplaces)
     EXPECT_EQ(manager::RenameEntry(project + "\\gone.tape", "x").Result, TItemResult::Failed);
 }
 
-TEST_F(ItemOpsTest, DeleteRemovesFilesAndShotFolders)
+TEST_F(ItemOpsTest, DeleteRemovesFilesAndLeavesShotFoldersWhole)
 {
     const fs::path p = root / "Film_Group" / "Les_Project";
     put(p / "Take_Shot" / "CAM.TCA", "cam");
     put(p / "Take_Shot" / "!x.trc", "t");
     put(p / "a.zot", "z");
-    EXPECT_EQ(manager::DeleteEntry(project + "\\Take_Shot").Result, TItemResult::Done);
+    EXPECT_EQ(manager::DeleteEntry(project + "\\Take_Shot").Result, TItemResult::IsFolder);
+    EXPECT_EQ(get(p / "Take_Shot" / "CAM.TCA"), "cam");
+    EXPECT_EQ(get(p / "Take_Shot" / "!x.trc"), "t");
     EXPECT_EQ(manager::DeleteEntry(project + "\\a.zot").Result, TItemResult::Done);
-    EXPECT_TRUE(fs::is_empty(p));
+    EXPECT_FALSE(fs::exists(p / "a.zot"));
     EXPECT_EQ(manager::DeleteEntry(project + "\\a.zot").Result, TItemResult::Failed);
 }
 

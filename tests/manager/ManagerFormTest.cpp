@@ -51,7 +51,7 @@ protected:
     {
         // Items keep their entry's stored path apart from their text.
         for (int i = 0; i < list->count(); ++i)
-            if (platform::fromCp1250(list->item(i)->data(Qt::UserRole).toByteArray().toStdString())
+            if (platform::fromCp1250Path(list->item(i)->data(Qt::UserRole).toByteArray().toStdString())
                     .endsWith(QStringLiteral("\\") + name))
                 return i;
         return -1;
@@ -202,6 +202,43 @@ TEST_F(ManagerFormTest, EntriesNamedWithBracketsArePreviewed)
     EXPECT_EQ(page(), 3);
     EXPECT_TRUE(testsupport::processEventsUntil([this] { return form->MPlayer->FramesShown() > 0; }));
     EXPECT_EQ(form->LbShot->text(), QStringLiteral("Les [b]"));
+}
+
+// Entries whose names the code page cannot hold are listed under their own
+// names and previewed from their real files.
+TEST_F(ManagerFormTest, EntriesNamedOutsideTheCodePageAreListedAndPreviewed)
+{
+    fs::copy(home.scene / u8"Chůze_Shot", home.scene / u8"日本_Shot", fs::copy_options::recursive);
+    fs::copy(home.scene / "Tanec.tape", home.scene / u8"日本 Ω.tape");
+    fs::copy(home.scene / "Film.zot", home.scene / u8"映画.zot");
+    fs::copy(home.scene / "Klip.avi", home.scene / u8"映画.avi");
+    openScene();
+    const struct { const char* name; const char* label; int page; } cases[] = {
+        { "日本_Shot", "日本_Shot", 1 },
+        { "日本 Ω.tape", "日本 Ω", 1 },
+        { "映画.zot", "映画", 2 },
+        { "映画.avi", "映画", 3 },
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        const int row = rowOf(form->LbShots, name);
+        ASSERT_GE(row, 0) << c.name;
+        EXPECT_TRUE(form->LbShots->item(row)->text().contains(name)) << c.name;
+        form->LbShots->setCurrentRow(row);
+        EXPECT_EQ(page(), c.page) << c.name;
+        if (c.page == 1) {
+            EXPECT_EQ(form->TapeServer->Invalid, 0) << c.name;
+            EXPECT_GT(form->Player->Stop(), 0) << c.name;
+        } else if (c.page == 2) {
+            EXPECT_TRUE(testsupport::processEventsUntil([this] { return !form->cinfo->text().isEmpty(); }, 5000));
+            EXPECT_TRUE(form->cplayer->Playing());
+        } else {
+            EXPECT_TRUE(testsupport::processEventsUntil([this] { return form->MPlayer->FramesShown() > 0; }));
+        }
+        EXPECT_EQ(form->LbShot->text(), QString::fromUtf8(c.label)) << c.name;
+        EXPECT_EQ(platform::localPath(form->ShotPath()), home.scene / fs::path(std::u8string(reinterpret_cast<const char8_t*>(c.name))))
+            << c.name;
+    }
 }
 
 TEST_F(ManagerFormTest, ReReadsKeepTheSelectedIndex)

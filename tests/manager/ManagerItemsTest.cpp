@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 using manager::TZOTAManager;
@@ -76,7 +77,7 @@ protected:
     static int rowOf(const QListWidget* list, const std::string& name)
     {
         for (int i = 0; i < list->count(); ++i)
-            if (platform::fromCp1250(list->item(i)->data(Qt::UserRole).toByteArray().toStdString())
+            if (platform::fromCp1250Path(list->item(i)->data(Qt::UserRole).toByteArray().toStdString())
                     .endsWith(QString::fromStdString("\\" + name)))
                 return i;
         return -1;
@@ -161,7 +162,7 @@ TEST_F(ManagerItemsTest, NewItemsOfferDefaultsAndCancelCreatesThem)
     EXPECT_EQ(std::distance(fs::recursive_directory_iterator(projects), fs::recursive_directory_iterator()), count);
 }
 
-TEST_F(ManagerItemsTest, RenameRefusesATakenNameAndDeleteRemovesAShotFolder)
+TEST_F(ManagerItemsTest, RenameRefusesATakenNameAndDeleteLeavesAShotFolderWhole)
 {
     select(form->lbProjects, "Noc_Project");
     put(noc() / "d.zpj", "d");
@@ -177,17 +178,91 @@ TEST_F(ManagerItemsTest, RenameRefusesATakenNameAndDeleteRemovesAShotFolder)
     EXPECT_EQ(get(noc() / "e.zpj"), "c");
     EXPECT_GE(rowOf(form->LbShots, "e.zpj"), 0);
 
+    // "Zruš" deletes files: a shot folder stays whole, and the user is told.
     select(form->LbShots, "Take_Shot");
+    messages.clear();
     answerYes = false;
     form->Zru1Click();
-    EXPECT_TRUE(fs::exists(noc() / "Take_Shot"));
+    EXPECT_TRUE(messages.isEmpty());
     answerYes = true;
     form->Zru1Click();
-    EXPECT_FALSE(fs::exists(noc() / "Take_Shot"));
+    EXPECT_EQ(get(noc() / "Take_Shot" / "CAM.TCA"), "cam");
     ASSERT_EQ(questions.size(), 2);
     EXPECT_TRUE(questions[0].startsWith(QString::fromUtf8("Opravdu chcete trvale odstranit soubor\n\r[")));
     EXPECT_TRUE(questions[0].endsWith(QStringLiteral("Take_Shot]?")));
-    EXPECT_EQ(rowOf(form->LbShots, "Take_Shot"), -1);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0].startsWith(QString::fromUtf8("Složka nebyla odstraněna"))) << messages[0].toStdString();
+    EXPECT_TRUE(messages[0].endsWith(QStringLiteral("Take_Shot"))) << messages[0].toStdString();
+    EXPECT_GE(rowOf(form->LbShots, "Take_Shot"), 0);
+
+    // A file is deleted; one that cannot be (gone behind the list's back)
+    // is reported.
+    select(form->LbShots, "d.zpj");
+    form->Zru1Click();
+    EXPECT_FALSE(fs::exists(noc() / "d.zpj"));
+    EXPECT_EQ(rowOf(form->LbShots, "d.zpj"), -1);
+    select(form->LbShots, "e.zpj");
+    fs::remove(noc() / "e.zpj");
+    form->Zru1Click();
+    ASSERT_EQ(messages.size(), 2);
+    EXPECT_TRUE(messages[1].startsWith(QString::fromUtf8("Operace se nezdařila"))) << messages[1].toStdString();
+}
+
+// A name the code page cannot hold is refused when typed (it would be made
+// as "?? ?"); a file that already has such a name is listed, renamed, copied
+// and deleted as itself.
+TEST_F(ManagerItemsTest, NamesOutsideTheCodePage)
+{
+    select(form->lbProjects, "Noc_Project");
+    const auto before = std::distance(fs::recursive_directory_iterator(projects), fs::recursive_directory_iterator());
+    typed = QString::fromUtf8("日本 Ω");
+    const std::function<void()> typing[] = {
+        [this] { form->BtAddGroupClick(); },  [this] { form->BtAddProjectClick(); },
+        [this] { form->BtAddShotClick(); },   [this] { form->MNewClipsClick(); },
+        [this] { select(form->LbShots, "c.zpj"); form->Pejmenuj1Click(); },
+    };
+    for (const auto& type : typing) {
+        messages.clear();
+        type();
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages[0], QString::fromUtf8("Název nesmí obsahovat znaky mimo středoevropskou znakovou sadu (日本Ω)."));
+    }
+    EXPECT_EQ(std::distance(fs::recursive_directory_iterator(projects), fs::recursive_directory_iterator()), before);
+    EXPECT_EQ(get(noc() / "c.zpj"), "c");
+
+    put(noc() / u8"日本.tape", "tape");
+    form->ReadShots();
+    select(form->LbShots, "日本.tape");
+    EXPECT_EQ(platform::localPath(form->ShotPath()), noc() / u8"日本.tape");
+    // Offered under its own name; left so, nothing is renamed or said.
+    messages.clear();
+    typed = QString();
+    form->Pejmenuj1Click();
+    EXPECT_EQ(defaults.last(), QString::fromUtf8("日本"));
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(get(noc() / u8"日本.tape"), "tape");
+
+    // Copied through the clipboard into another project, under its name.
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(itemCenter(form->LbShots, form->LbShots->currentRow())),
+                      QPointF(), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(form->LbShots->viewport(), &press);
+    form->ACutClick();
+    select(form->lbProjects, "Les_Project");
+    form->MPasteShotClick(true);
+    EXPECT_EQ(get(les() / u8"日本.tape"), "tape");
+    EXPECT_GE(rowOf(form->LbShots, "日本.tape"), 0);
+
+    // Renamed to a name the code page holds, then deleted.
+    select(form->LbShots, "日本.tape");
+    typed = QStringLiteral("Noc");
+    form->Pejmenuj1Click();
+    EXPECT_EQ(get(les() / "Noc.tape"), "tape");
+    EXPECT_FALSE(fs::exists(les() / u8"日本.tape"));
+    select(form->lbProjects, "Noc_Project");
+    select(form->LbShots, "日本.tape");
+    form->Zru1Click();
+    EXPECT_FALSE(fs::exists(noc() / u8"日本.tape"));
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(ManagerItemsTest, MenuCaptionsFollowTheClipboardAndTheEntry)

@@ -338,6 +338,7 @@ TEST(AviConv, VideoIsNamedAfterTheCassette)
         { "b.c/film.ZOT", "b.c/film.avi" },
         { "film.two.zot", "film.two.avi" },
         { "Procházka.zot", "Procházka.avi" },
+        { "映画 Ω.zot", "映画 Ω.avi" },
     };
     testsupport::TempDir dir;
     std::filesystem::create_directory(dir.file("b.c"));

@@ -184,11 +184,15 @@ TEST_F(PathSettingsTest, ListingPicksMasksAndSorts)
         return out;
     };
     using Named = std::vector<std::pair<std::string, bool>>;
+    // A name the code page cannot hold is listed in the form that opens it.
+    const std::string chinese = "\x81" "4E2D;.tape";
     EXPECT_EQ(names(listFolder("D:\\g_group\\p_project\\", masks)),
               (Named { { "a.tape", false }, { "A_1.zpj", false }, { "AB.ZOT", false }, { "B.tape", false },
-                       { "film.avi", false }, { "old.tape", true }, { "Walk_Shot", true }, { cp("Čáp.tape"), false } }));
+                       { "film.avi", false }, { "old.tape", true }, { "Walk_Shot", true }, { chinese, false },
+                       { cp("Čáp.tape"), false } }));
     EXPECT_EQ(names(listFolder("d:\\G_Group\\P_Project", "*.tape", EntryKinds::Files)),
-              (Named { { "a.tape", false }, { "B.tape", false }, { cp("Čáp.tape"), false } }));
+              (Named { { "a.tape", false }, { "B.tape", false }, { chinese, false }, { cp("Čáp.tape"), false } }));
+    EXPECT_EQ(localPath("d:\\g_group\\P_PROJECT\\" + chinese), project / fsPath("中.tape"));
     EXPECT_EQ(names(listFolder("d:\\G_Group", "*_Project", EntryKinds::Folders)), (Named { { "P_Project", true } }));
     EXPECT_TRUE(listFolder("d:\\missing", masks).empty());
     EXPECT_TRUE(listFolder("q:\\G_Group", masks).empty());

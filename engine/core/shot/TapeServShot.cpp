@@ -156,7 +156,7 @@ void TShot::loadFolder(const std::string& path)
             continue;
         }
         if (track)
-            AddTrack(std::move(track), localFolder.empty() ? std::filesystem::path() : localFolder / platform::fromCp1250(name).toStdString());
+            AddTrack(std::move(track), localFolder.empty() ? std::filesystem::path() : localFolder / platform::fromCp1250Path(name).toStdString());
         else if (FileKindOfName(name) == fkTrack)
             m_skipped.push_back({ name, IsTrackFile(file) ? "herce stopy nelze načíst" : "není to soubor stopy" });
     }

@@ -19,6 +19,12 @@ ZOTA_FUZZ_TARGET(codepage)
     fuzz::check(back.size() == typed.size(), "one byte a character");
     for (qsizetype i = 0; i < typed.size(); ++i)
         fuzz::check(back[i] == typed[i] || back[i] == u'?', "a character comes back or becomes '?'");
+    // As a stored path: every byte comes back; a name typed or found on disk
+    // comes back whole, unless a U+0081 of its own reads as an escape (the
+    // listings leave such a name out).
+    fuzz::check(platform::toCp1250Path(platform::fromCp1250Path(bytes)) == bytes, "every byte of a path comes back");
+    fuzz::check(platform::fromCp1250Path(platform::toCp1250Path(typed)) == typed || typed.contains(QChar(0x81)),
+        "a name comes back from its stored path form");
     fuzz::check(platform::lowerCp1250(bytes).size() == bytes.size() && platform::upperCp1250(bytes).size() == bytes.size(),
         "letter case keeps the length");
 }
