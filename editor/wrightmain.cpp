@@ -230,11 +230,11 @@ Treelsmith::Treelsmith(const QString& ProjectPath, QWidget* parent)
     DropIndex = -1;
     clips->viewport()->setAcceptDrops(true);
 
-    m_projectPath = platform::toCp1250(ProjectPath);
+    m_projectPath = platform::toCp1250Path(ProjectPath);
     // The designer's argument names no clip project, and a path that the
-    // code page cannot spell would name another file.
+    // stored form cannot carry would name another file.
     const bool noProject = ProjectPath.isEmpty() || ProjectPath == QStringLiteral("designing");
-    m_saveAllowed = !noProject && platform::fromCp1250(m_projectPath) == ProjectPath;
+    m_saveAllowed = !noProject && platform::fromCp1250Path(m_projectPath) == ProjectPath;
     if (noProject)
         ShowErrorMessage(this, QStringLiteral("Snipwright nemá projekt klipů, film se nikam neuloží.\n"
                                               "Spusťte jej s cestou k souboru .zpj: ")
@@ -282,7 +282,7 @@ void Treelsmith::holdProject()
         m_readOnly = true;
         ShowErrorMessage(this, QStringLiteral("Projekt klipů je už otevřen v jiném okně Snipwrightu")
                 + (m_projectLock->holder() ? QStringLiteral(" (proces %1)").arg(m_projectLock->holder()) : QString())
-                + QStringLiteral(".\nOtevírá se jen pro čtení, změny se do něj neuloží:\n") + platform::fromCp1250(m_projectPath));
+                + QStringLiteral(".\nOtevírá se jen pro čtení, změny se do něj neuloží:\n") + platform::fromCp1250Path(m_projectPath));
         break;
     case platform::EditLock::Outcome::NoLock:
         // Without the runtime folder nobody can hold a file: edit as before.
@@ -324,7 +324,7 @@ void Treelsmith::openProject()
     if (why.isEmpty())
         return;
     m_saveAllowed = false;
-    const QString path = platform::fromCp1250(m_projectPath);
+    const QString path = platform::fromCp1250Path(m_projectPath);
     if (m_readOnly) {
         ShowErrorMessage(this, QStringLiteral("Projekt klipů nelze přečíst celý:\n") + path + QStringLiteral("\n") + why);
         return;

@@ -502,6 +502,24 @@ TEST_F(Film, WithoutAClipProjectNothingIsSavedAndTheWindowSaysSo)
     EXPECT_TRUE(questions.isEmpty());
 }
 
+// Corvanta lists a clip project whose name the code page cannot hold under
+// its real name; the editor opens it there and saves it there.
+TEST_F(Film, AClipProjectNamedOutsideTheCodePageIsSavedUnderItsOwnName)
+{
+    const fs::path film = demo.project / u8"日本 Ω.zpj";
+    open(local(film));
+    EXPECT_TRUE(form->CanSave());
+    EXPECT_TRUE(messages.isEmpty());
+    form->InsertShotFiles(tapes("ab"), -1);
+    form->close();
+    form.reset();
+    tcliplist saved;
+    saved.LoadFromFile(platform::toCp1250Path(local(film)));
+    EXPECT_EQ(saved.ClipCount(), 2);
+    for (const auto& entry : fs::directory_iterator(demo.project))
+        EXPECT_EQ(entry.path().filename().string().find('?'), std::string::npos) << "nothing saved under a mangled name";
+}
+
 TEST(SnipwrightCommandLine, AnOptionGetsTheUsageAndNoWindow)
 {
     for (const char* option : { "--help", "-x", "--designing" }) {
