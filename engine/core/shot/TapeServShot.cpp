@@ -127,6 +127,7 @@ void TShot::readCameraBlock(platform::ByteCursor& in)
 
 void TShot::LoadShotFolder(const std::string& Path)
 {
+    m_notATape = false;
     try {
         loadFolder(Path);
     } catch (...) {
