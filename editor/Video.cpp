@@ -34,6 +34,12 @@ TZoVideo::TZoVideo(QWidget* parent)
     connect(BitBtn1, &QPushButton::clicked, this, [this] { Guarded(this, [this] { BitBtn1Click(); }); });
     connect(BitBtn2, &QPushButton::clicked, this, [this] { Guarded(this, [this] { BitBtn2Click(); }); });
     HTTP.SetBinaryData(true);
+    // Every byte of the web cassette is in: a cassette that ends before its
+    // last clip is damaged from now on, not still on its way.
+    HTTP.OnDoneString = [this](engine::TGetHTTPToStream*, const std::string&) {
+        if (m_download && player->Stream() == m_download.get())
+            player->Core().SetCassetteFull(true);
+    };
 }
 
 TZoVideo::~TZoVideo() { closeOpen(); }
@@ -77,6 +83,7 @@ void TZoVideo::playLocal(const std::filesystem::path& path)
     } catch (const std::exception&) {
         engine::RaiseMissingStream("cassette");
     }
+    player->Core().SetCassetteFull(true);
     player->SetStream(m_file.get());
 }
 
@@ -94,6 +101,7 @@ void TZoVideo::BitBtn2Click()
     HTTP.SetURL(url);
     HTTP.Stream = m_download.get();
     HTTP.SetWaitThread(false);
+    player->Core().SetCassetteFull(false);
     HTTP.Start();
     player->SetStream(m_download.get());
 }

@@ -37,6 +37,22 @@
 
 namespace manager {
 
+namespace {
+
+// What the previewed shot lacks although it loaded: a tape file that is no
+// tape, track files that were skipped. Empty when nothing.
+QString shotDamage(const engine::TShot& Shot, engine::TFileKind Kind)
+{
+    if (Kind == engine::fkTape && Shot.NotATape())
+        return QString::fromUtf8("Soubor je poškozen nebo má neplatný formát");
+    QStringList skipped;
+    for (const engine::TShot::TSkippedFile& file : Shot.SkippedFiles())
+        skipped << platform::fromCp1250(file.Name) + QStringLiteral(" (") + QString::fromUtf8(file.Why).simplified() + QStringLiteral(")");
+    return skipped.isEmpty() ? QString() : QString::fromUtf8("Vynechané soubory stop: ") + skipped.join(QStringLiteral("; "));
+}
+
+}
+
 TZOTAManager::TZOTAManager(const std::string& ProjectsFolder, QWidget* parent)
     : QWidget(parent)
     , m_lists(ProjectsFolder)
@@ -259,13 +275,14 @@ void TZOTAManager::showLabels()
 {
     LbGroup->setText(platform::fromCp1250Path(m_lists.GroupLabel()));
     LbProject->setText(platform::fromCp1250Path(m_lists.ProjectLabel()));
-    LbShot->setText(platform::fromCp1250Path(m_lists.ShotLabel(m_shotInvalid)));
+    LbShot->setText(platform::fromCp1250Path(m_lists.ShotLabel(m_shotInvalid || m_shotDamaged)));
 }
 
 void TZOTAManager::LbShotsClick()
 {
     const std::string path = ShotPath();
     m_shotInvalid = false;
+    m_shotDamaged = false;
     LbShot->setText(platform::fromCp1250Path(engine::FileNameNoExt(path)));
     switch (engine::FileKindOfName(path)) {
     case engine::fkShot:
@@ -314,6 +331,11 @@ void TZOTAManager::previewShot(const std::string& Path)
     if (TapeServer->Invalid != 0) {
         m_shotInvalid = true;
         LbShot->setText(platform::fromCp1250Path(m_lists.ShotLabel(true)));
+    } else if (const QString damage = shotDamage(TapeServer->Shot(), engine::FileKindOfName(Path)); !damage.isEmpty()) {
+        // Marked as unreadable, yet the editor may still open it to mend it.
+        m_shotDamaged = true;
+        LbShot->setText(platform::fromCp1250Path(m_lists.ShotLabel(true)));
+        AppHint(damage);
     }
 }
 

@@ -253,6 +253,9 @@ private:
     bool m_listpanelLeft = false;
     bool m_showingLists = false;
     bool m_shotInvalid = false;
+    // The previewed shot loaded without some of its files: marked, not
+    // refused.
+    bool m_shotDamaged = false;
     QString m_previewError;
     QWidget* m_body = nullptr;
     // Drag and drop: the list last pressed, where, and the files it offers;

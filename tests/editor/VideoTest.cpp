@@ -208,3 +208,38 @@ TEST(CassetteTestWindow, AWebCassettePlaysWhileItDownloads)
     EXPECT_EQ(messages.texts.size(), 1);
     platform::Settings::setValue("TestCassetteUrl", QVariant());
 }
+
+// A cassette file, or a web cassette whose announced length ends a few bytes
+// after clip 1, lacks the second clip its header counts: one message, the
+// read error at the missing block, and the player stops.
+TEST(CassetteTestWindow, ACassetteThatEndsBeforeItsLastClipGivesOneMessage)
+{
+    TempDir dir;
+    PlayerFilm film;
+    const auto blocks = cassetteBlockOffsets(film.bytes);
+    const std::string cut(film.bytes.begin(), film.bytes.begin() + std::ptrdiff_t(blocks[2] + 10));
+    std::ofstream(dir.path() / "cut.zot", std::ios::binary).write(cut.data(), std::streamsize(cut.size()));
+    LoopbackHttpServer server;
+    server.Route("/cut.zot", [&](const auto&) { return LoopbackHttpServer::Reply::Ok(cut).Drip(300, 2); });
+    platform::Settings::setValue("TestCassetteUrl", QString::fromStdString(server.Url("/cut.zot")));
+    const QString expected = QString::fromUtf8("Chyba při načítání souboru.\n\rSoubor je poškozen nebo má neplatný formát\r[P:%1 S:%2]")
+                                 .arg(blocks[2])
+                                 .arg(cut.size());
+    for (const bool web : { false, true }) {
+        SCOPED_TRACE(web ? "web" : "file");
+        Messages messages;
+        TZoVideo video;
+        int clips = 0;
+        video.player->OnDone = [&](TZoClipPlayer*) { ++clips; };
+        if (web)
+            video.BitBtn2Click();
+        else
+            video.PlayFile((dir.path() / "cut.zot").string());
+        EXPECT_TRUE(processEventsUntil([&] { return !messages.texts.isEmpty(); }));
+        processEventsFor(50);
+        EXPECT_EQ(messages.texts, QStringList { expected });
+        EXPECT_EQ(clips, 1);
+        EXPECT_FALSE(video.player->Playing());
+    }
+    platform::Settings::setValue("TestCassetteUrl", QVariant());
+}

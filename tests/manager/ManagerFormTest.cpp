@@ -191,6 +191,41 @@ TEST_F(ManagerFormTest, EntriesThatCannotBeReadShowTheirError)
     EXPECT_FALSE(form->MPlayer->IsOpen());
 }
 
+// A shot that loads without some of its files is marked as the entries
+// that cannot be read are, and the hint says what it lacks.
+TEST_F(ManagerFormTest, ShotsThatLackSomeOfTheirFilesAreMarked)
+{
+    fs::resize_file(home.scene / u8"Chůze_Shot" / "Kocka.trc", 300);
+    openScene();
+    struct Case {
+        QString entry;
+        QString label;
+        QString hint;  // what the hint bar holds, empty: nothing new
+    };
+    const Case cases[] = {
+        { QStringLiteral("Tanec.tape"), QStringLiteral("Tanec"), QString() },
+        { QStringLiteral("Broken.tape"), QStringLiteral("Broken - [INVALID FILE FORMAT]"), QString::fromUtf8("neplatný formát") },
+        { QString::fromUtf8("Chůze_Shot"), QString::fromUtf8("Chůze_Shot - [INVALID FILE FORMAT]"), QStringLiteral("Kocka.trc") },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry.toStdString());
+        form->Hintbar->clear();
+        selectShot(c.entry);
+        EXPECT_EQ(page(), 1);
+        EXPECT_EQ(form->LbShot->text(), c.label);
+        if (c.hint.isEmpty())
+            EXPECT_TRUE(form->Hintbar->text().trimmed().isEmpty()) << form->Hintbar->text().toStdString();
+        else
+            EXPECT_TRUE(form->Hintbar->text().contains(c.hint)) << form->Hintbar->text().toStdString();
+    }
+    // The shot plays what it has: the tracks that loaded.
+    EXPECT_TRUE(form->Player->IsPlaying());
+    EXPECT_EQ(form->TapeServer->GetTrackCount(), 2);
+    // A re-read of the lists keeps the mark.
+    form->ReadShots();
+    EXPECT_EQ(form->LbShot->text(), QString::fromUtf8("Chůze_Shot - [INVALID FILE FORMAT]"));
+}
+
 TEST_F(ManagerFormTest, EntriesNamedWithBracketsArePreviewed)
 {
     selectGroup(2);

@@ -88,15 +88,16 @@ std::unique_ptr<tactor> makePost(int32_t x, int32_t depth)
     return post;
 }
 
-CameraRecord camera(int16_t cx, int16_t cy, int16_t zoom, int16_t tilt = 0)
+CameraRecord camera(int16_t cx, int16_t cy, int16_t zoom)
 {
     CameraRecord r;
-    r.camera = { cx, cy, 500, zoom, tilt, 0 };
+    r.camera = { cx, cy, 500, zoom, 0, 0 };
     return r;
 }
 
 // A camera key at the first and the last frame; the frames between hold no
-// key, so playback moves the camera from one key to the other.
+// key, so playback keeps the first camera and moves to the last one only at
+// the end. Each key must frame the scene on its own.
 void moveCamera(Scene& scene, int32_t frames, CameraRecord from, CameraRecord to)
 {
     scene.cameraCount = frames - 1;
@@ -217,7 +218,7 @@ DemoHomePaths writeDemoHome(const fs::path& home, const std::string& storedHome)
         scene.tracks.push_back(walkingTrack("Jana", 16, -400, -300, 300, 90));
         scene.tracks.push_back(stillTrack("Louka", *makeMeadow(800)));
         scene.tracks.push_back(walkingTrack("Petr", 16, 400, 300, 300, 120));
-        moveCamera(scene, 16, camera(0, -150, 260), camera(0, -100, 380, -20));
+        moveCamera(scene, 16, camera(0, -150, 260), camera(0, -100, 380));
         scene.events.assign(16, "");
         scene.events[0] = "M" + storedMidi;
         scene.events[2] = "#Tanec";

@@ -158,6 +158,7 @@ void TCassettePlayer::setStream(platform::Stream* Stream)
     m_stepsCounted = 0;
     m_nextReport = 0;
     m_readPosition = 0;
+    m_clipsRead = 0;
     m_step = TStep::ReadHeader;
     setPlaying(play);
 }
@@ -230,6 +231,7 @@ bool TCassettePlayer::readHeader()
         return false;
     m_header.LoadFromStream(*m_block);
     m_readPosition = block.position;
+    m_clipsRead = 0;
     if (OnHeader)
         OnHeader(m_header);
     return true;
@@ -279,6 +281,10 @@ bool TCassettePlayer::loadSections()
         m_readPosition = std::min(m_readPosition, m_raw->Position());
         m_raw->SetPosition(m_readPosition);
         nearEnd = isNearEnd();
+        // A complete cassette that ends before the clips its header counts
+        // was cut short; its end is no end of the film.
+        if (nearEnd && m_cassetteFull && m_clipsRead < m_header.ClipCount)
+            RaiseDamagedBlock(*m_raw, m_readPosition);
         if (!nearEnd) {
             block = DecompressBlock(m_raw, m_block.get());
             if (block.status == BlockStatus::Damaged || (block.status == BlockStatus::Incomplete && m_cassetteFull)) {
@@ -310,6 +316,7 @@ bool TCassettePlayer::loadSections()
     m_reader->Load();
     m_cast.TakeBlock(*m_reader, m_composer->ActorList);
     readClipStart(*m_reader);
+    ++m_clipsRead;
 
     m_composer->Dirty = true;
     if (OnBlockLoaded)

@@ -21,9 +21,10 @@
 // the activation reach the screen; left empty, they act on the composer.
 //
 // Errors: a cassette that can never be read (a damaged block, a header or
-// block cut short in a complete cassette, a record that does not read)
-// stops the player and is reported once through OnError with the read
-// error's text; a new stream or Restart clears it.
+// block cut short in a complete cassette, a complete cassette that ends
+// before the clips its header counts, a record that does not read) stops
+// the player and is reported once through OnError with the read error's
+// text; a new stream or Restart clears it.
 //
 // Ownership: a stream given to SetStream is not owned and must live until
 // the player is given another one or nullptr; SetOwnedStream's is the
@@ -239,6 +240,8 @@ private:
     std::unique_ptr<platform::Stream> m_ownedStream;
     platform::Stream* m_raw = nullptr;
     int64_t m_readPosition = 0;
+    // Clip blocks read since the header.
+    uint32_t m_clipsRead = 0;
     std::unique_ptr<platform::MemoryStream> m_block;
     std::unique_ptr<TClipBlockReader> m_reader;
     TCassetteCast m_cast;

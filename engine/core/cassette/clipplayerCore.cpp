@@ -85,6 +85,8 @@ void TZoClipPlayerCore::SetStream(platform::Stream* Stream)
     m_reader.reset();
     m_block = std::make_unique<platform::MemoryStream>();
     m_readPosition = 0;
+    m_clipCount = 0;
+    m_clipsRead = 0;
     m_state = psHeader;
     // Playing starts the tick source; the blocks are read on its ticks.
     m_playing = true;
@@ -145,10 +147,14 @@ bool TZoClipPlayerCore::readHeaderBlock()
     TDownloadLock raw(m_raw);
     m_raw->SetPosition(0);
     const BlockResult block = DecompressBlock(m_raw, m_block.get());
-    if (block.status == BlockStatus::Damaged)
+    if (block.status == BlockStatus::Damaged || (block.status == BlockStatus::Incomplete && m_cassetteFull))
         RaiseDamagedBlock(*m_raw, 0);
     if (block.status != BlockStatus::Ok)
         return false;
+    TCassetteHeader header;
+    header.LoadFromStream(*m_block);
+    m_clipCount = header.ClipCount;
+    m_clipsRead = 0;
     m_readPosition = block.position;
     return true;
 }
@@ -163,7 +169,9 @@ bool TZoClipPlayerCore::readClipBlock()
         TDownloadLock raw(m_raw);
         m_raw->SetPosition(m_readPosition);
         const BlockResult block = DecompressBlock(m_raw, m_block.get());
-        if (block.status == BlockStatus::Damaged)
+        // A complete cassette that ends before the clips its header counts
+        // was cut short.
+        if (block.status == BlockStatus::Damaged || (block.status == BlockStatus::Incomplete && m_cassetteFull && m_clipsRead < m_clipCount))
             RaiseDamagedBlock(*m_raw, m_readPosition);
         // An incomplete block, or none behind the last one: tried again.
         if (block.status != BlockStatus::Ok)
@@ -188,6 +196,7 @@ bool TZoClipPlayerCore::readClipBlock()
     m_prevAtmosphere = m_nextAtmosphere;
     m_reader->ReadInitialSlides(m_cast.TrackSlides());
     m_cast.ApplySlides(-1, m_composer->Tick);
+    ++m_clipsRead;
     m_composer->Dirty = true;
     showFrame();
     return true;

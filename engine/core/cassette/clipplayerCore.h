@@ -4,7 +4,8 @@
 // the current clip on the 10-ms count of a TZoNewTimer. It shares the block
 // and clip block readers with the manager's player but steps by its own
 // rules, tick by tick from the frame's owner:
-//   state 1    read the header block (not interpreted), then state 2;
+//   state 1    read the header block (only its clip count is used), then
+//              state 2;
 //   state 2    read the next clip block, then state 100; after the last one
 //              the read is tried again on every tick;
 //   state 100  idle; becomes 0 when playing;
@@ -16,8 +17,10 @@
 //
 // A damaged cassette stops the player and is reported once through OnError
 // with the read error's text; a new stream clears it. An incomplete block
-// is waited for. One thread (the main thread); the stream is not owned and
-// must live until another one, or nullptr, is given.
+// is waited for, unless the stream holds the whole cassette (CassetteFull)
+// and the clips read fall short of the header's count: such a cassette was
+// cut short and is damaged. One thread (the main thread); the stream is not
+// owned and must live until another one, or nullptr, is given.
 
 #include "engine/core/cassette/CHeader.h"
 #include "engine/core/cassette/ClipBlock.h"
@@ -58,6 +61,10 @@ public:
     void SetPlaying(bool Play);
     bool Playing() const { return m_playing; }
     int32_t State() const { return m_state; }
+    // The stream holds the whole cassette: set by the owner when a file is
+    // opened or a download has ended.
+    bool CassetteFull() const { return m_cassetteFull; }
+    void SetCassetteFull(bool Value) { m_cassetteFull = Value; }
     // One tick.
     void TimerTimer();
 
@@ -92,6 +99,10 @@ private:
     TFrameComposer* m_composer;
     platform::Stream* m_raw = nullptr;
     int64_t m_readPosition = 0;
+    // The clips the header counts and those read since.
+    uint32_t m_clipCount = 0;
+    uint32_t m_clipsRead = 0;
+    bool m_cassetteFull = false;
     std::unique_ptr<platform::MemoryStream> m_block;
     std::unique_ptr<TClipBlockReader> m_reader;
     TCassetteCast m_cast;

@@ -332,10 +332,9 @@ void TCassetteCompiler::SelectClip(int32_t Index)
 
 bool TCassetteCompiler::BringsNewActors(const TShot& Loaded, const TClip& Clip) const
 {
-    const int32_t count = std::min(Loaded.GetTrackCount(), kMaxShotTracks);
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < Loaded.GetTrackCount(); ++i) {
         const TTrack* track = Loaded.GetTrack(i);
-        if (Clip.TrackMask[size_t(i)] == 'X' && track->Actor() && !m_numbering.HasActor(track->Actor()))
+        if (Clip.TrackMask[size_t(Loaded.TrackSlot(i))] == 'X' && track->Actor() && !m_numbering.HasActor(track->Actor()))
             return true;
     }
     return false;
@@ -410,6 +409,13 @@ void TCassetteCompiler::CompileClip(int32_t Index)
     m_block->Clear();
     const QString shot = text(clip->ShotPath) + QStringLiteral("/");
     Log(QStringLiteral("Compile clip: ") + shot, m_out->size(), 0);
+    // A track file that did not load keeps its byte of the mask; a clip that
+    // asks for it goes without it, and says so.
+    for (const TShot::TSkippedFile& skipped : Shot->SkippedFiles()) {
+        if (skipped.Slot < kMaxShotTracks && clip->TrackMask[size_t(skipped.Slot)] == 'X')
+            Error(QStringLiteral("ERROR - Track ") + text(skipped.Name) + QStringLiteral(" of shot ") + text(clip->ShotPath)
+                  + QStringLiteral(" could not be read, the clip goes without it: ") + QString::fromUtf8(skipped.Why).simplified());
+    }
     ShowProgress(clip->StartFrame, clip->StartFrame, clip->StopFrame);
     WriteClipBlock(*clip);
     m_currentMoved = true;
@@ -531,10 +537,11 @@ std::vector<TTrackMapEntry> TCassetteCompiler::BuildTrackMap(const TClip& Clip)
     // map, the first slides and the frames alike.
     m_tracks.clear();
     std::vector<TTrackMapEntry> map;
-    const int32_t count = std::min(Shot->GetTrackCount(), kMaxShotTracks);
-    for (int32_t i = 0; i < count; ++i) {
+    // Each track takes its own byte of the mask, also behind a track file
+    // that did not load.
+    for (int32_t i = 0; i < Shot->GetTrackCount(); ++i) {
         TTrack* track = Shot->GetTrack(i);
-        if (Clip.TrackMask[size_t(i)] != 'X' || !track || !track->Actor())
+        if (Clip.TrackMask[size_t(Shot->TrackSlot(i))] != 'X' || !track->Actor())
             continue;
         const int32_t actor = m_numbering.AddActor(track->Actor());
         ++m_status.ActorUses;

@@ -61,7 +61,7 @@ void TShot::LoadShot(const std::string& Path)
 {
     // Every file of the shot is looked up once, however often it is named.
     const platform::PathLookupScope paths;
-    m_skipped.clear();
+    m_notATape = false;
     ReadError = 0;
     Invalid = -1;
     if (FileKindOfName(JoinPath(Path, {})) == fkShot) {
@@ -85,6 +85,7 @@ void TShot::loadTape(const std::string& path)
 
     if (!in.has(kTapeSignatureSize) || in.u32("Signature1") != TapeSignature1 || in.u32("Signature2") != TapeSignature2) {
         LoadShotFolder(path);
+        m_notATape = true;
         return;
     }
     const int32_t count = in.i32("TrackCount");
@@ -126,7 +127,7 @@ void TShot::readCameraBlock(platform::ByteCursor& in)
 
 void TShot::LoadShotFolder(const std::string& Path)
 {
-    m_skipped.clear();
+    m_notATape = false;
     try {
         loadFolder(Path);
     } catch (...) {
@@ -152,13 +153,13 @@ void TShot::loadFolder(const std::string& path)
         try {
             track = LoadTrackFile(0, file);
         } catch (const std::exception& e) {
-            m_skipped.push_back({ name, e.what() });
+            skipTrackFile(name, e.what());
             continue;
         }
         if (track)
             AddTrack(std::move(track), localFolder.empty() ? std::filesystem::path() : localFolder / platform::fromCp1250Path(name).toStdString());
         else if (FileKindOfName(name) == fkTrack)
-            m_skipped.push_back({ name, IsTrackFile(file) ? "herce stopy nelze načíst" : "není to soubor stopy" });
+            skipTrackFile(name, IsTrackFile(file) ? "herce stopy nelze načíst" : "není to soubor stopy");
     }
     CamTrack->LoadFromFile(JoinPath(m_folder, "\\CAM.TCA"));
     giveScreenResetCamera();
@@ -169,6 +170,11 @@ void TShot::loadFolder(const std::string& path)
         m_events.LoadFromFile(events);
     ShowFirstFrame();
     Invalid = 0;
+}
+
+void TShot::skipTrackFile(const std::string& name, std::string why)
+{
+    m_skipped.push_back({ name, std::move(why), m_slotCount++ });
 }
 
 void TShot::abandonLoad()
@@ -182,6 +188,9 @@ void TShot::Clear()
     trackEvent(TTrackEvent::Closing, -1);
     while (!m_tracks.empty())
         m_tracks.pop_back();
+    m_skipped.clear();
+    m_slotCount = 0;
+    m_maskBytes.fill('X');
     // The view gets the new list before the old one (and its actors) goes.
     std::unique_ptr<TActList> old = std::exchange(ActorList, std::make_unique<TActList>());
     giveViewTheList();
@@ -196,6 +205,10 @@ void TShot::Exchange(TShot& Other)
     trackEvent(TTrackEvent::Closing, -1);
     Other.trackEvent(TTrackEvent::Closing, -1);
     std::swap(m_tracks, Other.m_tracks);
+    std::swap(m_skipped, Other.m_skipped);
+    std::swap(m_slotCount, Other.m_slotCount);
+    std::swap(m_maskBytes, Other.m_maskBytes);
+    std::swap(m_notATape, Other.m_notATape);
     std::swap(ActorList, Other.ActorList);
     std::swap(CamTrack, Other.CamTrack);
     std::swap(m_folder, Other.m_folder);
@@ -227,12 +240,12 @@ void TShot::AddTrack(std::unique_ptr<TTrack> Track, const std::filesystem::path&
 {
     if (!Track)
         return;
-    if (GetTrackCount() >= kMaxShotTracks) {
+    if (m_slotCount >= kMaxShotTracks) {
         ReadError = -2;
         throw ReadFailure(kReadFailedText);
     }
     ActorList->AddChild(Track->TakeActor());
-    m_tracks.push_back({ std::move(Track), listedFile, true });
+    m_tracks.push_back({ std::move(Track), listedFile, true, m_slotCount++ });
     trackEvent(TTrackEvent::Added, GetTrackCount() - 1);
 }
 
@@ -243,11 +256,20 @@ void TShot::DeleteTrack(int32_t Index)
         return;
     trackEvent(TTrackEvent::Removing, Index);
     const std::filesystem::path listedFile = m_tracks[static_cast<size_t>(Index)].listedFile;
+    const int32_t slot = m_tracks[static_cast<size_t>(Index)].slot;
     if (tactor* actor = track->Actor()) {
         actor->RemoveHandles();
         ActorList->Remove(actor);
     }
     m_tracks.erase(m_tracks.begin() + Index);
+    // The track files after it move up one place, as a new load finds them.
+    for (TrackEntry& entry : m_tracks)
+        entry.slot -= entry.slot > slot;
+    for (TSkippedFile& skipped : m_skipped)
+        skipped.Slot -= skipped.Slot > slot;
+    std::copy(m_maskBytes.begin() + slot + 1, m_maskBytes.end(), m_maskBytes.begin() + slot);
+    m_maskBytes.back() = 'X';
+    --m_slotCount;
 
     // Only the file the folder listing named goes; the path a track carries
     // (a tape's track path above all) is not trusted with a deletion.
@@ -287,11 +309,16 @@ void TShot::SetTrackChecked(int32_t Index, bool Checked)
     trackEvent(TTrackEvent::Checked, Index);
 }
 
+int32_t TShot::TrackSlot(int32_t Index) const
+{
+    return Index < 0 || Index >= GetTrackCount() ? -1 : m_tracks[static_cast<size_t>(Index)].slot;
+}
+
 void TShot::SetTrackMask(const TTrackMask& Mask)
 {
-    const int32_t count = std::min(GetTrackCount(), kMaxShotTracks);
-    for (int32_t i = 0; i < count; ++i) {
-        const bool checked = Mask[static_cast<size_t>(i)] == 'X';
+    m_maskBytes = Mask;
+    for (int32_t i = 0; i < GetTrackCount(); ++i) {
+        const bool checked = Mask[static_cast<size_t>(TrackSlot(i))] == 'X';
         SetTrackChecked(i, checked);
         if (tactor* actor = GetTrack(i)->Actor())
             actor->TrackEnabled = checked;
@@ -301,9 +328,11 @@ void TShot::SetTrackMask(const TTrackMask& Mask)
 void TShot::GetTrackMask(TTrackMask& Mask) const
 {
     Mask.fill(0);
-    const int32_t count = std::min(GetTrackCount(), kMaxShotTracks);
-    for (int32_t i = 0; i < count; ++i)
-        Mask[static_cast<size_t>(i)] = TrackChecked(i) ? 'X' : '0';
+    for (const TSkippedFile& skipped : m_skipped)
+        if (skipped.Slot < kMaxShotTracks)
+            Mask[static_cast<size_t>(skipped.Slot)] = m_maskBytes[static_cast<size_t>(skipped.Slot)];
+    for (int32_t i = 0; i < GetTrackCount(); ++i)
+        Mask[static_cast<size_t>(TrackSlot(i))] = TrackChecked(i) ? 'X' : '0';
 }
 
 // ------------------------------------------------------------- properties

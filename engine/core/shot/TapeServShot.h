@@ -51,7 +51,8 @@ inline constexpr int kTapeSignatureSize = 8;
 // The track mask and the actor list's depth table have this many entries.
 inline constexpr int32_t kMaxShotTracks = 256;
 
-// Byte i for track i: 'X' takes part, '0' does not, 0 no such track.
+// Byte i for the shot's i-th track file (see TShot::TrackSlot): 'X' takes
+// part, '0' does not, 0 no such track.
 using TTrackMask = std::array<uint8_t, kMaxShotTracks>;
 
 class TShot {
@@ -76,13 +77,19 @@ public:
     void LoadShot(const std::string& Path);
     void LoadShotFolder(const std::string& Path);
     // A track file of the shot folder that the last load skipped: its name
-    // (Windows-1250) and why (UTF-8, for the user).
+    // (Windows-1250), why (UTF-8, for the user) and its byte in a track
+    // mask.
     struct TSkippedFile {
         std::string Name;
         std::string Why;
+        int32_t Slot = -1;
     };
     const std::vector<TSkippedFile>& SkippedFiles() const { return m_skipped; }
-    // Closes the shot: no tracks, an empty actor list, an empty camera track.
+    // The last load was given a file named as a tape that does not start
+    // with the tape signature, and loaded the folder of its name instead.
+    bool NotATape() const { return m_notATape; }
+    // Closes the shot: no tracks, an empty actor list, an empty camera track,
+    // nothing skipped.
     void Clear();
     // Trades loaded shots with Other: the tracks, the actor list, the camera
     // track, the event texts, the folder, its listing and the tape path, and
@@ -92,9 +99,9 @@ public:
     void Exchange(TShot& Other);
     // Takes the track; its actor joins the actor list and the track takes
     // part (checked). nullptr is ignored. A shot holds at most kMaxShotTracks
-    // tracks; adding another raises ReadFailure. listedFile is the local file
-    // the folder listing named, which DeleteTrack deletes; empty for a track
-    // that came from a tape.
+    // track files, skipped ones included; adding another raises ReadFailure.
+    // listedFile is the local file the folder listing named, which
+    // DeleteTrack deletes; empty for a track that came from a tape.
     void AddTrack(std::unique_ptr<TTrack> Track, const std::filesystem::path& listedFile = {});
     // Removes the track and its actor without asking. Only a track file that
     // the folder listing named is deleted from the disk; a track of a tape
@@ -111,9 +118,17 @@ public:
     bool TrackChecked(int32_t Index) const;
     // Only the check mark; the actor keeps its TrackEnabled.
     void SetTrackChecked(int32_t Index, bool Checked);
+    // A track mask's byte i belongs to the shot's i-th track file (tape
+    // records and the folder's track files in listing order), whether that
+    // file loaded or was skipped: a skipped track file keeps its byte and
+    // the tracks after it keep theirs. TrackSlot gives a track's byte; -1
+    // outside the list.
+    int32_t TrackSlot(int32_t Index) const;
     // Each track takes part when its byte is 'X'; its actor's TrackEnabled
-    // follows.
+    // follows. The bytes of skipped track files are kept as given.
     void SetTrackMask(const TTrackMask& Mask);
+    // 'X' or '0' for each track, the kept byte for each skipped track file
+    // ('X' when no mask was set since the load), 0 beyond them.
     void GetTrackMask(TTrackMask& Mask) const;
 
     // The shot folder (stored form, no trailing separator); setting it
@@ -197,15 +212,18 @@ public:
     int32_t Invalid = 0;
 
 private:
-    std::vector<TSkippedFile> m_skipped;
     struct TrackEntry {
         std::unique_ptr<TTrack> track;
         std::filesystem::path listedFile;
         bool checked = true;
+        // Its byte in a track mask.
+        int32_t slot = 0;
     };
 
     void loadTape(const std::string& path);
     void loadFolder(const std::string& path);
+    // A track file of the folder that gives no track: it keeps its byte.
+    void skipTrackFile(const std::string& name, std::string why);
     void readCameraBlock(platform::ByteCursor& in);
     // After a failed load: no shot and no events.
     void abandonLoad();
@@ -220,6 +238,12 @@ private:
     void trackEvent(TTrackEvent event, int32_t index);
 
     std::vector<TrackEntry> m_tracks;
+    std::vector<TSkippedFile> m_skipped;
+    // Track files so far, loaded or skipped: the next one's byte.
+    int32_t m_slotCount = 0;
+    // The last mask's bytes, which the skipped track files keep.
+    TTrackMask m_maskBytes {};
+    bool m_notATape = false;
     std::string m_folder;
     std::vector<std::string> m_listing;
     TFrameEvents m_events;

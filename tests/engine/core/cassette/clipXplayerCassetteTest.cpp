@@ -439,9 +439,10 @@ TEST_F(CorePlayer, ADamagedCassetteStopsItAndIsReportedOnce)
 }
 
 // A complete cassette cut at any byte, rendered as the export renders it:
-// the whole clip blocks before the cut play; a cut block is the read error
-// at its start, reported once, unless fewer than kNearEnd bytes of it are
-// there, which end the cassette as its end would.
+// the whole clip blocks before the cut play, then the read error at the
+// start of the block the cut falls in is reported once. A cut at a block's
+// end, or fewer than kNearEnd bytes after it, leaves fewer clips than the
+// header counts: damaged too, never the film's end.
 TEST_F(CorePlayer, ACassetteCutAtEveryByteStopsAtTheCutBlock)
 {
     PlayerFilm film;
@@ -469,9 +470,8 @@ TEST_F(CorePlayer, ACassetteCutAtEveryByteStopsAtTheCutBlock)
         size_t cutBlock = 0;
         while (cutBlock + 1 < blocks.size() && blocks[cutBlock + 1] <= size)
             ++cutBlock;
-        const size_t there = size - blocks[cutBlock];
         const bool whole = size == film.bytes.size();
-        const bool damaged = !whole && (cutBlock == 0 || there >= size_t(TCassettePlayer::kNearEnd));
+        const bool damaged = !whole;
         EXPECT_EQ(reports.count(kHeader), cutBlock > 0 || whole ? 1u : 0u);
         EXPECT_EQ(reports.count("done"), whole ? 3u : cutBlock);
         EXPECT_EQ(reports.count("error"), damaged ? 1u : 0u);
@@ -483,6 +483,54 @@ TEST_F(CorePlayer, ACassetteCutAtEveryByteStopsAtTheCutBlock)
         EXPECT_FALSE(player.Playing());
         player.SetStream(nullptr);
     }
+}
+
+// Stepped as the manager plays it: a complete cassette that ends after a
+// whole clip block, with nothing or a few bytes more, before the clips its
+// header counts is damaged, with Loop or without; a cassette with all its
+// clips still ends at a few bytes more.
+TEST_F(CorePlayer, ACassetteThatEndsBeforeTheClipsItsHeaderCountsIsDamaged)
+{
+    PlayerFilm film;
+    const std::vector<size_t> blocks = testsupport::cassetteBlockOffsets(film.bytes);
+    ASSERT_EQ(blocks.size(), 3u);
+    const auto upTo = [&](size_t size) { return Bytes(film.bytes.begin(), film.bytes.begin() + std::ptrdiff_t(size)); };
+    Bytes padded = film.bytes;
+    padded.resize(padded.size() + size_t(TCassettePlayer::kNearEnd) - 1, 0xEE);
+    struct Case {
+        const char* what;
+        Bytes bytes;
+        bool loop;
+        bool damaged;
+    };
+    const Case cases[] = {
+        { "cut at the end of clip 1", upTo(blocks[2]), false, true },
+        { "cut 31 bytes into clip 2", upTo(blocks[2] + 31), false, true },
+        { "cut at the end of clip 1, looping", upTo(blocks[2]), true, true },
+        { "whole, 31 bytes more", padded, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reports.take();
+        reports.message.clear();
+        platform::MemoryStream s(c.bytes);
+        player.SetLoop(c.loop);
+        play(&s);
+        for (int i = 0; i < 60 && reports.count("error") == 0 && reports.count("finish") == 0; ++i)
+            step(200);
+        EXPECT_EQ(reports.count("done"), c.damaged ? 1u : 2u);
+        EXPECT_EQ(reports.count("error"), c.damaged ? 1u : 0u);
+        EXPECT_EQ(reports.count("finish"), c.damaged ? 0u : 1u);
+        EXPECT_EQ(reports.count(kHeader), 1u) << "not started again";
+        if (c.damaged) {
+            EXPECT_EQ(reports.message, std::string(kReadFailedText) + "\n\rSoubor je poškozen nebo má neplatný formát\r[P:"
+                          + std::to_string(blocks[2]) + " S:" + std::to_string(c.bytes.size()) + "]");
+            EXPECT_FALSE(player.Stepping());
+        }
+        EXPECT_FALSE(player.Playing());
+        player.SetStream(nullptr);
+    }
+    player.SetLoop(false);
 }
 
 TEST_F(CorePlayer, ATrackWhoseActorIsMissingLeavesTheOtherTracksRight)

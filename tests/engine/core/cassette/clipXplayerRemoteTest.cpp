@@ -1,6 +1,7 @@
 #include "engine/core/cassette/clipXplayerCassette.h"
 
 #include "engine/core/cassette/mymemorystream.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "engine/core/net/GetBufferfromHTTP.h"
 #include "engine/core/shot/ActList.h"
 #include "platform/clock/Clock.h"
@@ -144,6 +145,28 @@ TEST_F(RemotePlayer, AWebCassettePlaysWhileItGrowsAndEndsOnlyWhenAllBytesAreIn)
         EXPECT_EQ(count("done"), 2u) << "the second clip played";
         EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [](const std::string& e) { return e.rfind("error", 0) == 0; }), 0);
     }
+}
+
+TEST_F(RemotePlayer, AWebCassetteWhoseLengthEndsBeforeItsLastClipIsDamaged)
+{
+    // The server announces and sends the header, clip 1 and the first bytes
+    // of clip 2 (fewer than a cassette's end may leave): the download
+    // succeeds, and the cassette lacks a clip its header counts.
+    const std::vector<size_t> blocks = testsupport::cassetteBlockOffsets(film.bytes);
+    ASSERT_EQ(blocks.size(), 3u);
+    const std::string body = text(film.bytes).substr(0, blocks[2] + 10);
+    server.Route("/cut.zot", [&](const auto&) { return Reply::Ok(body).Drip(400, 1); });
+    player.SetPlaying(true);
+    player.OpenRemoteCassette(server.Url("/cut.zot"));
+    ASSERT_TRUE(until([&] { return count("http done") == 1; }));
+    ASSERT_TRUE(player.CassetteFull());
+    for (int i = 0; i < 60 && entries.back().rfind("error", 0) != 0 && count("finish") == 0; ++i)
+        step();
+    EXPECT_EQ(count("done"), 1u);
+    EXPECT_EQ(count("finish"), 0u);
+    EXPECT_EQ(entries.back(), "error " + std::string(kReadFailedText) + "\n\rSoubor je poškozen nebo má neplatný formát\r[P:"
+                  + std::to_string(blocks[2]) + " S:" + std::to_string(body.size()) + "]");
+    EXPECT_FALSE(player.Playing());
 }
 
 TEST_F(RemotePlayer, AnErrorPageNeverReachesTheStreamAndAnotherStreamAbortsTheDownload)

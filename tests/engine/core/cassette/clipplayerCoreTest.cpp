@@ -2,18 +2,21 @@
 
 #include "engine/core/actors/Actors.h"
 #include "engine/core/cassette/clipXplayerCassette.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "engine/core/shot/ActList.h"
 #include "platform/midi/MidiOutput.h"
 #include "platform/midi/RecordingMidiOutput.h"
 #include "platform/sound/SoundDevice.h"
 #include "tests/support/CassetteFixture.h"
 #include "tests/support/DemoHome.h"
+#include "tests/support/FilmCassette.h"
 #include "tests/support/PlayerFilm.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 using namespace engine;
@@ -286,6 +289,51 @@ TEST_F(TestPlayer, ADamagedCassetteStopsWithOneReadError)
         player.SetPlaying(true);
         EXPECT_FALSE(player.Playing()) << "a damaged cassette does not play";
     }
+}
+
+// A stream that holds the whole cassette and ends before the clips its
+// header counts, at a block's end or a few bytes after it, is damaged; a
+// stream still on its way, or one with every clip, waits for more.
+TEST_F(TestPlayer, ACompleteCassetteThatEndsBeforeItsLastClipIsDamaged)
+{
+    PlayerFilm film;
+    const std::vector<size_t> blocks = testsupport::cassetteBlockOffsets(film.bytes);
+    ASSERT_EQ(blocks.size(), 3u);
+    const auto upTo = [&](size_t size) { return std::vector<uint8_t>(film.bytes.begin(), film.bytes.begin() + std::ptrdiff_t(size)); };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool full;
+        int clips;  // clip blocks played
+        std::optional<size_t> damagedAt;  // the read error's position
+    };
+    const Case cases[] = {
+        { "cut at the end of clip 1", upTo(blocks[2]), true, 1, blocks[2] },
+        { "cut 10 bytes into clip 2", upTo(blocks[2] + 10), true, 1, blocks[2] },
+        { "cut inside the header", upTo(20), true, 0, 0 },
+        { "cut at the end of clip 1, still coming", upTo(blocks[2]), false, 1, std::nullopt },
+        { "whole", film.bytes, true, 2, std::nullopt },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        done = errors = 0;
+        message.clear();
+        platform::MemoryStream s(c.bytes);
+        player.SetCassetteFull(c.full);
+        player.SetStream(&s);
+        for (int i = 0; i < 200 && errors == 0; ++i)
+            tickAt(20 * i);
+        EXPECT_EQ(done, c.clips);
+        EXPECT_EQ(errors, c.damagedAt ? 1 : 0);
+        if (c.damagedAt) {
+            EXPECT_EQ(message, std::string(kReadFailedText) + "\n\rSoubor je poškozen nebo má neplatný formát\r[P:" + std::to_string(*c.damagedAt)
+                          + " S:" + std::to_string(c.bytes.size()) + "]");
+            EXPECT_FALSE(player.Playing());
+        } else {
+            EXPECT_EQ(player.State(), TZoClipPlayerCore::psClip) << "waits for another clip";
+        }
+    }
+    player.SetCassetteFull(false);
 }
 
 TEST(TestPlayerSound, WavesAndMusicAlwaysPlay)

@@ -447,6 +447,54 @@ TEST(Compiler, AClipThatEndsBeforeItStartsIsNeverCompiled)
     }
 }
 
+// A shot folder whose middle track file is damaged: every clip's mask byte
+// stays with its own track, whichever clips cut the shot and however the
+// compile keeps its shots; a clip that asks for the damaged track goes
+// without it, and the log names the shot and the track.
+TEST(Compiler, EachTrackTakesItsOwnMaskByteBehindADamagedTrackFile)
+{
+    TempDir root;
+    Scene scene;
+    scene.tracks.push_back(walkingTrack("A", 4, -600, -500, 300));
+    scene.tracks.push_back(walkingTrack("B", 4, 0, 100, 300));
+    scene.tracks.push_back(walkingTrack("C", 4, 600, 700, 300));
+    scene.cameraCount = 3;
+    scene.camera.assign(4, key(0, 300));
+    const fs::path shot = root.file("Dvor_Shot");
+    writeSceneFolder(shot, shot.string(), scene);
+    fs::resize_file(shot / "B.trc", 300);
+    Scene other;
+    other.tracks.push_back(walkingTrack("D", 4, 0, 0, 200));
+    const fs::path otherShot = root.file("Jiny_Shot");
+    writeSceneFolder(otherShot, otherShot.string(), other);
+
+    const TPoint3D a = at(scene.tracks[0], 0), c = at(scene.tracks[2], 0), d = at(other.tracks[0], 0);
+    const QString missingB = "ERROR - Track B.trc of shot " + QString::fromStdString(shot.string()) + " could not be read, the clip goes without it: ";
+    for (const size_t cache : { size_t { 64 } << 20, size_t { 0 } }) {
+        SCOPED_TRACE(cache);
+        Editor e;
+        e.compiler.ShotCacheBytes = cache;
+        e.add(shot, 0, 3, "X0X");
+        e.add(otherShot, 0, 3, "X");
+        e.add(shot, 0, 3, "XX0");
+        e.add(shot, 0, 3, "0XX");
+        const fs::path cassette = root.file("Dvor.zot");
+        ASSERT_TRUE(e.compile(cassette)) << e.log.join(u'\n').toStdString();
+        CassetteRead read;
+        ASSERT_NO_FATAL_FAILURE(readCassette(cassette, read));
+        ASSERT_EQ(read.clips.size(), 4u);
+        EXPECT_EQ(read.clips[0].initial, (std::vector<TPoint3D> { a, c }));
+        EXPECT_EQ(read.clips[1].initial, (std::vector<TPoint3D> { d }));
+        EXPECT_EQ(read.clips[2].initial, (std::vector<TPoint3D> { a }));
+        EXPECT_EQ(read.clips[3].initial, (std::vector<TPoint3D> { c }));
+        for (const ClipRead& clip : read.clips)
+            for (const FrameRead& frame : clip.frames)
+                EXPECT_EQ(frame.positions.size(), clip.initial.size());
+        EXPECT_EQ(e.compiler.Status().Errors, 2) << e.log.join(u'\n').toStdString();
+        EXPECT_EQ(std::count_if(e.log.begin(), e.log.end(), [&](const QString& l) { return l.startsWith(missingB); }), 2);
+    }
+}
+
 TEST(Compiler, EventsAreTakenAlikeWhereCollectedAndWhereWritten)
 {
     TempDir root;

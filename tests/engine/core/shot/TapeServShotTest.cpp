@@ -207,6 +207,7 @@ TEST(Shot, TapeCutAtEveryByteGivesTheReadErrorAndNoShot)
         } catch (const ReadFailure& e) {
             failure = e;
         }
+        EXPECT_EQ(l.shot.NotATape(), size < size_t(kTapeSignatureSize));
         if (size == whole.size()) {
             EXPECT_FALSE(failure);
             EXPECT_EQ(l.shot.Invalid, 0);
@@ -312,6 +313,65 @@ TEST(Shot, TrackMaskAndCheckMarks)
     expected[2] = '0';
     EXPECT_EQ(out, expected);
     EXPECT_FALSE(l.shot.TrackChecked(3));
+}
+
+// A mask's byte belongs to a track file, not to a place in the list of the
+// tracks that loaded: behind a skipped track file every track keeps its own
+// byte, and the skipped file's byte is given back as it was set.
+TEST(Shot, AMaskByteStaysWithItsTrackFileBehindASkippedOne)
+{
+    TempDir dir;
+    Scene scene;
+    for (const char* name : { "a", "b", "c", "d" })
+        scene.tracks.push_back(walkingTrack(name, 3, 0, 100, 0));
+    const fs::path folder = dir.file("M_Shot");
+    writeSceneFolder(folder, folder.string(), scene);
+    fs::resize_file(folder / "b.trc", 300);
+    Loaded l;
+    l.shot.LoadShot(folder.string());
+    ASSERT_EQ(l.shot.GetTrackCount(), 3);
+    ASSERT_EQ(l.shot.SkippedFiles().size(), 1u);
+    EXPECT_EQ(l.shot.SkippedFiles()[0].Slot, 1);
+    EXPECT_EQ((std::vector<int32_t> { l.shot.TrackSlot(0), l.shot.TrackSlot(1), l.shot.TrackSlot(2), l.shot.TrackSlot(3) }),
+              (std::vector<int32_t> { 0, 2, 3, -1 }));
+    const auto maskOf = [](const std::string& bytes) {
+        TTrackMask mask {};
+        std::copy(bytes.begin(), bytes.end(), mask.begin());
+        return mask;
+    };
+    TTrackMask out;
+    l.shot.GetTrackMask(out);
+    EXPECT_EQ(out, maskOf("XXXX")) << "after a load every track file takes part";
+
+    struct Case {
+        std::string mask;
+        std::vector<bool> checked;  // a, c, d
+    };
+    const Case cases[] = {
+        { "X0X0", { true, true, false } },
+        { "XX00", { true, false, false } },
+        { "0X0X", { false, false, true } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mask);
+        l.shot.SetTrackMask(maskOf(c.mask));
+        for (int32_t i = 0; i < 3; ++i) {
+            EXPECT_EQ(l.shot.TrackChecked(i), c.checked[size_t(i)]) << i;
+            EXPECT_EQ(l.shot.GetTrack(i)->Actor()->TrackEnabled, c.checked[size_t(i)]) << i;
+        }
+        l.shot.GetTrackMask(out);
+        EXPECT_EQ(out, maskOf(c.mask));
+    }
+
+    // The files behind a deleted track move up one place, as a new load
+    // finds them.
+    l.shot.DeleteTrack(1);
+    ASSERT_FALSE(fs::exists(folder / "c.trc"));
+    EXPECT_EQ(l.shot.TrackSlot(1), 2);
+    l.shot.GetTrackMask(out);
+    EXPECT_EQ(out, maskOf("0XX"));
+    l.shot.LoadShot(folder.string());
+    EXPECT_EQ(l.shot.TrackSlot(1), 2);
 }
 
 // Two shots trade what they hold without reading the disk again: tracks,
