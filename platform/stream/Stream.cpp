@@ -120,10 +120,13 @@ FileStream::FileStream(const std::filesystem::path& path, FileMode mode)
 {
     int flags = O_RDWR | O_CREAT | O_TRUNC;
     mode_t permissions = 0644;
+    // A FIFO or a device named where a file is expected (a received project
+    // can hold one) must not hold the open: files are opened without
+    // waiting and anything but a regular file is refused below.
     if (mode == FileMode::OpenRead)
-        flags = O_RDONLY;
+        flags = O_RDONLY | O_NONBLOCK;
     else if (mode == FileMode::OpenReadWrite)
-        flags = O_RDWR;
+        flags = O_RDWR | O_NONBLOCK;
     else if (mode == FileMode::CreateNew) {
         flags = O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
         permissions = 0600;
@@ -141,6 +144,14 @@ FileStream::FileStream(const std::filesystem::path& path, FileMode mode)
         ::close(m_fd);
         errno = EISDIR;
         throwOsError("Cannot open file", path);
+    }
+    if (mode == FileMode::OpenRead || mode == FileMode::OpenReadWrite) {
+        if (!S_ISREG(st.st_mode)) {
+            ::close(m_fd);
+            m_fd = -1;
+            throw IoError("Cannot open file '" + path.string() + "': not a regular file");
+        }
+        ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) & ~O_NONBLOCK);
     }
     if (mode == FileMode::CreatePrivate) {
         if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) {

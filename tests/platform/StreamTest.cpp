@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace platform;
 
 TEST(MemoryStream, ReadsShortAtEndAndGrowsOnWrite)
@@ -41,6 +43,11 @@ TEST(FileStream, MissingFileAndFolderThrowWithPath)
     testsupport::TempDir dir;
     EXPECT_THROW(FileStream(dir.file("none"), FileMode::OpenRead), IoError);
     EXPECT_THROW(FileStream(dir.path(), FileMode::OpenRead), IoError);
+    // A FIFO is refused at once, not waited on.
+    ASSERT_EQ(::mkfifo(dir.file("fifo").c_str(), 0600), 0);
+    for (FileMode mode : { FileMode::OpenRead, FileMode::OpenReadWrite })
+        EXPECT_THROW(FileStream(dir.file("fifo"), mode), IoError);
+    EXPECT_THROW(readWholeFile(dir.file("fifo")), IoError);
     EXPECT_THROW(writeFileAtomically(dir.file("no/such/folder"), { 1 }), IoError);
 }
 
