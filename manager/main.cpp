@@ -5,6 +5,7 @@
 #include "manager/Manager.h"
 #include "manager/avic.h"
 #include "manager/cssize.h"
+#include "platform/app/FirstIdleExit.h"
 
 #include <QApplication>
 
@@ -12,6 +13,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvanta"));
+    platform::exitAtFirstIdlePassWhenAsked();
     manager::TZOTAManager ZOTAManager(engine::ProjectsDir());
     manager::TCSize CSize;
     manager::TAviConv AviConv(CSize);
