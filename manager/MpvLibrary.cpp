@@ -1,51 +1,35 @@
 #include "manager/MpvLibrary.h"
 
-#include <dlfcn.h>
+#include "platform/library/LazyLibrary.h"
 
-#include <memory>
-#include <type_traits>
+static_assert(MPV_CLIENT_API_VERSION >> 16 == 2, "the client API 2 is libmpv.so.2");
 
 namespace manager {
 
 namespace {
 
 struct Loaded {
-    std::unique_ptr<MpvLibrary> library;
-    QString error;
-};
-
-Loaded load()
-{
-    // The client API's major version is in the file name.
-    static const char name[] = "libmpv.so.2";
-    void* handle = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-        return { nullptr, QString::fromLocal8Bit(dlerror()) };
-    auto library = std::make_unique<MpvLibrary>();
-    QString missing;
-    auto find = [handle, &missing](auto& function, const char* symbol) {
-        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(dlsym(handle, symbol));
-        if (!function && missing.isEmpty())
-            missing = QString::fromLatin1(symbol);
-    };
-#define ZOTA_MPV_FIND(name) find(library->name, "mpv_" #name);
-    ZOTA_MPV_FUNCTIONS(ZOTA_MPV_FIND)
+    Loaded()
+    {
+#define ZOTA_MPV_FIND(name) library.find(functions.name, "mpv_" #name);
+        ZOTA_MPV_FUNCTIONS(ZOTA_MPV_FIND)
 #undef ZOTA_MPV_FIND
-    if (!missing.isEmpty()) {
-        dlclose(handle);
-        return { nullptr, QStringLiteral("%1: no %2").arg(QString::fromLatin1(name), missing) };
     }
-    return { std::move(library), {} };
-}
+
+    platform::LazyLibrary library { "libmpv.so.2" };
+    MpvLibrary functions;
+};
 
 }
 
 const MpvLibrary* mpvLibrary(QString* error)
 {
-    static const Loaded loaded = load();
-    if (!loaded.library && error)
-        *error = loaded.error;
-    return loaded.library.get();
+    static const Loaded loaded;
+    if (loaded.library.loaded())
+        return &loaded.functions;
+    if (error)
+        *error = QString::fromStdString(loaded.library.error());
+    return nullptr;
 }
 
 }

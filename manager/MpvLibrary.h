@@ -1,10 +1,7 @@
 #pragma once
-// libmpv, loaded when the first video is opened instead of at start: it
-// brings the whole video-codec and graphics stack with it, which only the
-// AVI preview needs.
-//
-// Loaded once, on the main thread, and never unloaded (the player's threads
-// run in it).
+// libmpv, opened when the first video is opened instead of at start
+// (platform/library/LazyLibrary.h): it brings the whole video-codec and
+// graphics stack with it, which only the AVI preview needs.
 
 #include <mpv/client.h>
 #include <mpv/render.h>
