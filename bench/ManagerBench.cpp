@@ -128,10 +128,10 @@ void BM_ColdStart_Snipwright(benchmark::State& state)
     startPair(state, { ZOTA_SNIPWRIGHT, g_clipProject.string() });
 }
 
-void BM_Reference_ColdStart_MinimalWidgets(benchmark::State& state)
+void referenceStart(benchmark::State& state, const std::vector<std::string>& command)
 {
     for (auto _ : state) {
-        const double took = runToFirstIdle(minimalProgram());
+        const double took = runToFirstIdle(command);
         if (took < 0) {
             state.SkipWithError("the minimal program did not end at its first idle pass");
             return;
@@ -140,10 +140,23 @@ void BM_Reference_ColdStart_MinimalWidgets(benchmark::State& state)
     }
 }
 
+void BM_Reference_ColdStart_MinimalWidgets(benchmark::State& state)
+{
+    referenceStart(state, minimalProgram());
+}
+
+// For a closer look only: the minimal program drawing one line of text pays
+// what any program's first text costs (fontconfig's set-up, a font loaded).
+void BM_Reference_ColdStart_MinimalWidgetsWithText(benchmark::State& state)
+{
+    referenceStart(state, { ZOTA_MINIMAL_WIDGETS, "text" });
+}
+
 constexpr int kStartRounds = 15;
 BENCHMARK(BM_ColdStart_Corvanta)->Iterations(1)->Repetitions(kStartRounds)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ColdStart_Snipwright)->Iterations(1)->Repetitions(kStartRounds)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Reference_ColdStart_MinimalWidgets)->Iterations(1)->Repetitions(kStartRounds)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Reference_ColdStart_MinimalWidgetsWithText)->Iterations(1)->Repetitions(kStartRounds)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 void BM_WarmStartToFirstPaint(benchmark::State& state)
 {
