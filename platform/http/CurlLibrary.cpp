@@ -5,21 +5,33 @@
 // library nothing can be set up, every call fails as libcurl's own do, and
 // curl_easy_strerror says why.
 
-#define CURL_DISABLE_TYPECHECK
 #include "platform/library/LazyLibrary.h"
 
+// The header declares the two functions that take a value of any type with
+// an enumeration as the last named parameter, which va_start cannot take;
+// they are defined below on an int, which is how the enumeration is passed.
+#define CURL_DISABLE_TYPECHECK
+#define curl_easy_setopt curl_easy_setopt_as_declared
+#define curl_easy_getinfo curl_easy_getinfo_as_declared
 #include <curl/curl.h>
+#undef curl_easy_setopt
+#undef curl_easy_getinfo
 
 #include <cstdarg>
+
+extern "C" {
+CURLcode curl_easy_setopt(CURL* handle, int option, ...);
+CURLcode curl_easy_getinfo(CURL* handle, int info, ...);
+}
 
 static_assert(LIBCURL_VERSION_MAJOR == 7 || LIBCURL_VERSION_MAJOR == 8, "libcurl 7 and 8 are libcurl.so.4");
 
 namespace {
 
-#define ZOTA_CURL_FUNCTIONS(X)                                                                                      \
-    X(global_init) X(slist_append) X(slist_free_all) X(easy_strerror) X(easy_init) X(easy_setopt) X(easy_getinfo)  \
-    X(easy_cleanup) X(multi_init) X(multi_add_handle) X(multi_remove_handle) X(multi_poll) X(multi_wakeup)         \
-    X(multi_perform) X(multi_info_read) X(multi_cleanup)
+#define ZOTA_CURL_FUNCTIONS(X)                                                                                \
+    X(global_init) X(slist_append) X(slist_free_all) X(easy_strerror) X(easy_init) X(easy_cleanup) X(multi_init) \
+    X(multi_add_handle) X(multi_remove_handle) X(multi_poll) X(multi_wakeup) X(multi_perform) X(multi_info_read) \
+    X(multi_cleanup)
 
 struct Curl {
     Curl()
@@ -27,6 +39,8 @@ struct Curl {
 #define ZOTA_CURL_FIND(name) library.find(name, "curl_" #name);
         ZOTA_CURL_FUNCTIONS(ZOTA_CURL_FIND)
 #undef ZOTA_CURL_FIND
+        library.find(easy_setopt, "curl_easy_setopt");
+        library.find(easy_getinfo, "curl_easy_getinfo");
     }
     bool ok() const { return library.loaded(); }
 
@@ -34,6 +48,8 @@ struct Curl {
 #define ZOTA_CURL_MEMBER(name) decltype(&::curl_##name) name = nullptr;
     ZOTA_CURL_FUNCTIONS(ZOTA_CURL_MEMBER)
 #undef ZOTA_CURL_MEMBER
+    decltype(&::curl_easy_setopt_as_declared) easy_setopt = nullptr;
+    decltype(&::curl_easy_getinfo_as_declared) easy_getinfo = nullptr;
 };
 
 const Curl& curl()
@@ -77,30 +93,31 @@ CURL* curl_easy_init()
 }
 
 // The value's type follows from the option's number, as libcurl reads it.
-CURLcode curl_easy_setopt(CURL* handle, CURLoption option, ...)
+CURLcode curl_easy_setopt(CURL* handle, int option, ...)
 {
     const Curl& c = curl();
     if (!c.ok())
         return CURLE_FAILED_INIT;
+    const auto tag = static_cast<CURLoption>(option);
     va_list args;
     va_start(args, option);
     CURLcode result;
     if (option < CURLOPTTYPE_OBJECTPOINT)
-        result = c.easy_setopt(handle, option, va_arg(args, long));
+        result = c.easy_setopt(handle, tag, va_arg(args, long));
     else if (option < CURLOPTTYPE_FUNCTIONPOINT)
-        result = c.easy_setopt(handle, option, va_arg(args, void*));
+        result = c.easy_setopt(handle, tag, va_arg(args, void*));
     else if (option < CURLOPTTYPE_OFF_T)
-        result = c.easy_setopt(handle, option, va_arg(args, AnyFunction));
+        result = c.easy_setopt(handle, tag, va_arg(args, AnyFunction));
     else if (option < CURLOPTTYPE_BLOB)
-        result = c.easy_setopt(handle, option, va_arg(args, curl_off_t));
+        result = c.easy_setopt(handle, tag, va_arg(args, curl_off_t));
     else
-        result = c.easy_setopt(handle, option, va_arg(args, void*));
+        result = c.easy_setopt(handle, tag, va_arg(args, void*));
     va_end(args);
     return result;
 }
 
 // Every kind of information is written through a pointer.
-CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...)
+CURLcode curl_easy_getinfo(CURL* handle, int info, ...)
 {
     const Curl& c = curl();
     if (!c.ok())
@@ -109,7 +126,7 @@ CURLcode curl_easy_getinfo(CURL* handle, CURLINFO info, ...)
     va_start(args, info);
     void* to = va_arg(args, void*);
     va_end(args);
-    return c.easy_getinfo(handle, info, to);
+    return c.easy_getinfo(handle, static_cast<CURLINFO>(info), to);
 }
 
 void curl_easy_cleanup(CURL* handle)
