@@ -1,12 +1,13 @@
 // Start-up, cold: Corvanta on the demo home and Snipwright on the demo film
 // from process start to the first idle pass of their event loop (the hook
-// ZOTA_EXIT_AT_FIRST_IDLE ends them there), each start paired with one of a
-// minimal Qt Widgets program started the same way, in alternating order;
-// aim: each at most 1.5 times the minimal program. Warm: Corvanta's main
-// window created in a running process to its first painted picture, beside
-// a plain window of the same size painted the same way. And re-reading a
-// project of 1,000 entries (aim: under 20 ms), beside a plain listing of the
-// same folder.
+// ZOTA_EXIT_AT_FIRST_IDLE ends them there), each start a new process paired
+// with one of a minimal Qt Widgets program started the same way, in
+// alternating order; aim: each at most 1.5 times the minimal program. The
+// files read are in the page cache, as for any start but a machine's first.
+// Warm: Corvanta's main window created in a running process to its first
+// painted picture, beside a plain window of the same size painted the same
+// way. And re-reading a project of 1,000 entries (aim: under 20 ms), beside
+// a plain listing of the same folder.
 
 #include "bench/BenchMain.h"
 #include "engine/core/files/ZoFiles.h"
@@ -81,10 +82,12 @@ double runToFirstIdle(const std::vector<std::string>& command)
     if (spawned != 0)
         return -1;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    pid_t waited = 0;
+    do
+        waited = waitpid(pid, &status, 0);
+    while (waited < 0 && errno == EINTR);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - started;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
+    return waited == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? took.count() : -1;
 }
 
 const std::vector<std::string>& minimalProgram()

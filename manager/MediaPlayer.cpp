@@ -123,7 +123,7 @@ bool isRiffAvi(const QString& file)
         return false;
     struct stat st {};
     char head[12] = {};
-    const bool avi = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read(fd, head, sizeof head) == sizeof head
+    const bool avi = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head)
         && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0;
     close(fd);
     return avi;
