@@ -4,6 +4,7 @@
 #include "editor/objDlg.h"
 #include "editor/wrightmain.h"
 #include "engine/core/media/ZotaCMDS.h"
+#include "platform/app/FirstIdleExit.h"
 #include "platform/ipc/Registration.h"
 #include "platform/sound/SoundDevice.h"
 
@@ -15,6 +16,7 @@
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    platform::exitAtFirstIdlePassWhenAsked();
     int result = 1;
     try {
         const QStringList arguments = QApplication::arguments();

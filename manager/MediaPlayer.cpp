@@ -1,31 +1,41 @@
 #include "manager/MediaPlayer.h"
 
+#include "manager/MpvLibrary.h"
+
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QToolButton>
 
-#include <mpv/client.h>
-#include <mpv/render.h>
-
 #include <clocale>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace manager {
 
 struct TMediaPlayer::Mpv {
-    mpv_handle* handle = nullptr;
-    mpv_render_context* render = nullptr;
-    // What libmpv's callbacks reach; lives until they have stopped.
-    QPointer<TMediaPlayer> target;
-
+    explicit Mpv(const MpvLibrary& library)
+        : api(library)
+    {
+    }
     ~Mpv()
     {
         // The render context goes first: after it no update callback runs.
         if (render)
-            mpv_render_context_free(render);
+            api.render_context_free(render);
         if (handle)
-            mpv_terminate_destroy(handle);
+            api.terminate_destroy(handle);
     }
+
+    const MpvLibrary& api;
+    mpv_handle* handle = nullptr;
+    mpv_render_context* render = nullptr;
+    // What libmpv's callbacks reach; lives until they have stopped.
+    QPointer<TMediaPlayer> target;
 };
 
 // The picture at the video's own size on the caller's display.
@@ -96,12 +106,27 @@ QIcon mediaGlyph(Glyph glyph)
     return QIcon(pm);
 }
 
-int64_t int64Property(mpv_handle* mpv, const char* name)
+int64_t int64Property(const MpvLibrary& api, mpv_handle* mpv, const char* name)
 {
     int64_t value = 0;
-    if (mpv_get_property(mpv, name, MPV_FORMAT_INT64, &value) < 0)
+    if (api.get_property(mpv, name, MPV_FORMAT_INT64, &value) < 0)
         return 0;
     return value;
+}
+
+// Whether file is a regular file that begins as a RIFF AVI does. Opened
+// without waiting, so that a pipe given an AVI's name cannot hang the window.
+bool isRiffAvi(const QString& file)
+{
+    const int fd = open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    char head[12] = {};
+    const bool avi = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head)
+        && std::memcmp(head, "RIFF", 4) == 0 && std::memcmp(head + 8, "AVI ", 4) == 0;
+    close(fd);
+    return avi;
 }
 
 }
@@ -158,10 +183,25 @@ void TMediaPlayer::SetAudioOutput(const QString& Output, const QString& File)
 void TMediaPlayer::Open()
 {
     Close();
+    // Only a local AVI file is handed to the player, and the player is set so
+    // that it reads nothing but that file as an AVI: no play lists, edit
+    // lists or references to other files or addresses, no scripts, no
+    // configuration files.
+    const QString file = QFileInfo(m_fileName).absoluteFilePath();
+    if (!isRiffAvi(file)) {
+        fail(QStringLiteral("Video nelze přehrát: unrecognized file format"));
+        return;
+    }
+    QString missing;
+    const MpvLibrary* api = mpvLibrary(&missing);
+    if (!api) {
+        fail(QStringLiteral("Video nelze přehrát: %1").arg(missing));
+        return;
+    }
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
-    auto state = std::make_unique<Mpv>();
-    state->handle = mpv_create();
+    auto state = std::make_unique<Mpv>(*api);
+    state->handle = api->create();
     if (!state->handle) {
         fail(QStringLiteral("Přehrávač videa nelze spustit."));
         return;
@@ -169,18 +209,25 @@ void TMediaPlayer::Open()
     mpv_handle* mpv = state->handle;
     const QByteArray ao = m_audioOutput.toUtf8();
     const QByteArray aoFile = m_audioFile.toUtf8();
-    const std::vector<std::pair<const char*, const char*>> options = {
-        { "config", "no" }, { "terminal", "no" }, { "load-scripts", "no" }, { "ytdl", "no" },
-        { "input-default-bindings", "no" }, { "vo", "libmpv" }, { "hwdec", "no" }, { "pause", "yes" },
-        { "keep-open", "yes" }, { "idle", "yes" }, { "audio-display", "no" }, { "sub-auto", "no" },
+    std::vector<std::pair<const char*, const char*>> options = {
+        { "config", "no" }, { "terminal", "no" }, { "input-default-bindings", "no" }, { "vo", "libmpv" },
+        { "hwdec", "no" }, { "pause", "yes" }, { "keep-open", "yes" }, { "idle", "yes" }, { "audio-display", "no" },
+        { "demuxer", "lavf" }, { "demuxer-lavf-format", "avi" }, { "demuxer-lavf-o", "protocol_whitelist=file" },
+        { "access-references", "no" }, { "load-unsafe-playlists", "no" }, { "autoload-files", "no" },
+        { "resume-playback", "no" }, { "load-scripts", "no" }, { "ytdl", "no" }, { "osc", "no" },
+        { "load-stats-overlay", "no" }, { "load-osd-console", "no" }, { "load-auto-profiles", "no" },
     };
-    for (const auto& [name, value] : options)
-        mpv_set_option_string(mpv, name, value);
     if (!ao.isEmpty())
-        mpv_set_option_string(mpv, "ao", ao.constData());
+        options.emplace_back("ao", ao.constData());
     if (!aoFile.isEmpty())
-        mpv_set_option_string(mpv, "ao-pcm-file", aoFile.constData());
-    if (mpv_initialize(mpv) < 0) {
+        options.emplace_back("ao-pcm-file", aoFile.constData());
+    for (const auto& [name, value] : options) {
+        if (api->set_option_string(mpv, name, value) < 0) {
+            fail(QStringLiteral("Přehrávač videa nelze spustit."));
+            return;
+        }
+    }
+    if (api->initialize(mpv) < 0) {
         fail(QStringLiteral("Přehrávač videa nelze spustit."));
         return;
     }
@@ -188,14 +235,14 @@ void TMediaPlayer::Open()
         { MPV_RENDER_PARAM_API_TYPE, const_cast<char*>(MPV_RENDER_API_TYPE_SW) },
         { MPV_RENDER_PARAM_INVALID, nullptr },
     };
-    if (mpv_render_context_create(&state->render, mpv, params) < 0) {
+    if (api->render_context_create(&state->render, mpv, params) < 0) {
         state->render = nullptr;
         fail(QStringLiteral("Přehrávač videa nelze spustit."));
         return;
     }
     // Both callbacks run on libmpv's threads: they only queue work here.
     state->target = this;
-    mpv_set_wakeup_callback(
+    api->set_wakeup_callback(
         mpv,
         [](void* ctx) {
             const QPointer<TMediaPlayer> p = *static_cast<QPointer<TMediaPlayer>*>(ctx);
@@ -203,7 +250,7 @@ void TMediaPlayer::Open()
                 QMetaObject::invokeMethod(p.data(), [p] { if (p) p->handleEvents(); }, Qt::QueuedConnection);
         },
         &state->target);
-    mpv_render_context_set_update_callback(
+    api->render_context_set_update_callback(
         state->render,
         [](void* ctx) {
             const QPointer<TMediaPlayer> p = *static_cast<QPointer<TMediaPlayer>*>(ctx);
@@ -211,14 +258,14 @@ void TMediaPlayer::Open()
                 QMetaObject::invokeMethod(p.data(), [p] { if (p) p->renderFrame(); }, Qt::QueuedConnection);
         },
         &state->target);
-    mpv_observe_property(mpv, 0, "pause", MPV_FORMAT_FLAG);
+    api->observe_property(mpv, 0, "pause", MPV_FORMAT_FLAG);
     m_mpvState = std::move(state);
     m_frame = QImage();
     m_videoSize = QSize();
     m_framesShown = 0;
     m_playing = false;
-    const QByteArray file = m_fileName.toUtf8();
-    command({ "loadfile", file.constData() });
+    const QByteArray path = file.toUtf8();
+    command({ "loadfile", path.constData() });
 }
 
 void TMediaPlayer::Close()
@@ -237,7 +284,7 @@ void TMediaPlayer::command(std::initializer_list<const char*> args)
         return;
     std::vector<const char*> argv(args);
     argv.push_back(nullptr);
-    mpv_command_async(m_mpvState->handle, 0, argv.data());
+    m_mpvState->api.command_async(m_mpvState->handle, 0, argv.data());
 }
 
 void TMediaPlayer::Play()
@@ -246,10 +293,10 @@ void TMediaPlayer::Play()
         return;
     // At the end a new play starts from the beginning.
     int eof = 0;
-    if (mpv_get_property(m_mpvState->handle, "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof)
+    if (m_mpvState->api.get_property(m_mpvState->handle, "eof-reached", MPV_FORMAT_FLAG, &eof) >= 0 && eof)
         command({ "seek", "0", "absolute+exact" });
     int flag = 0;
-    mpv_set_property(m_mpvState->handle, "pause", MPV_FORMAT_FLAG, &flag);
+    m_mpvState->api.set_property(m_mpvState->handle, "pause", MPV_FORMAT_FLAG, &flag);
     m_playing = true;
 }
 
@@ -258,7 +305,7 @@ void TMediaPlayer::Pause()
     if (!m_mpvState)
         return;
     int flag = 1;
-    mpv_set_property(m_mpvState->handle, "pause", MPV_FORMAT_FLAG, &flag);
+    m_mpvState->api.set_property(m_mpvState->handle, "pause", MPV_FORMAT_FLAG, &flag);
     m_playing = false;
 }
 
@@ -311,19 +358,19 @@ void TMediaPlayer::SetDisplayRect(const QRect& Value)
 void TMediaPlayer::handleEvents()
 {
     while (m_mpvState) {
-        mpv_event* event = mpv_wait_event(m_mpvState->handle, 0);
+        mpv_event* event = m_mpvState->api.wait_event(m_mpvState->handle, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         switch (event->event_id) {
         case MPV_EVENT_END_FILE: {
             const auto* end = static_cast<mpv_event_end_file*>(event->data);
             if (end->reason == MPV_END_FILE_REASON_ERROR)
-                fail(QStringLiteral("Video nelze přehrát: %1").arg(QString::fromUtf8(mpv_error_string(end->error))));
+                fail(QStringLiteral("Video nelze přehrát: %1").arg(QString::fromUtf8(m_mpvState->api.error_string(end->error))));
             break;
         }
         case MPV_EVENT_VIDEO_RECONFIG: {
-            const QSize size(static_cast<int>(int64Property(m_mpvState->handle, "dwidth")),
-                             static_cast<int>(int64Property(m_mpvState->handle, "dheight")));
+            const QSize size(static_cast<int>(int64Property(m_mpvState->api, m_mpvState->handle, "dwidth")),
+                             static_cast<int>(int64Property(m_mpvState->api, m_mpvState->handle, "dheight")));
             if (size != m_videoSize && !size.isEmpty()) {
                 m_videoSize = size;
                 if (m_video)
@@ -348,7 +395,7 @@ void TMediaPlayer::renderFrame()
 {
     if (!m_mpvState || !m_mpvState->render)
         return;
-    if (!(mpv_render_context_update(m_mpvState->render) & MPV_RENDER_UPDATE_FRAME))
+    if (!(m_mpvState->api.render_context_update(m_mpvState->render) & MPV_RENDER_UPDATE_FRAME))
         return;
     if (m_videoSize.isEmpty()) {
         handleEvents();
@@ -365,7 +412,7 @@ void TMediaPlayer::renderFrame()
         { MPV_RENDER_PARAM_SW_POINTER, frame.bits() },
         { MPV_RENDER_PARAM_INVALID, nullptr },
     };
-    if (mpv_render_context_render(m_mpvState->render, params) < 0)
+    if (m_mpvState->api.render_context_render(m_mpvState->render, params) < 0)
         return;
     m_frame = std::move(frame);
     ++m_framesShown;

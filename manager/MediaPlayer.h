@@ -3,10 +3,13 @@
 // previous, step, back) that plays a video file with its sound and shows the
 // picture at its own size on a display widget of the caller's.
 //
-// Playing goes through libmpv (its software render API): FFmpeg's decoders
-// play every AVI our writer makes, the 1- and 4-bit ones included. The
-// player lives only while a file is open: Close ends it, which stops the
-// sound and lets go of the file at once.
+// Playing goes through libmpv (its software render API), loaded at the first
+// Open: FFmpeg's decoders play every AVI our writer makes, the 1- and 4-bit
+// ones included. Only a local RIFF AVI file is played; anything else (a play
+// list or edit list under an AVI's name too) is reported as a file that
+// cannot be played, and so is a missing libmpv. The player lives only while a
+// file is open: Close ends it, which stops the sound and lets go of the file
+// at once.
 //
 // Main thread only; libmpv's own threads reach this object only through
 // queued calls.
@@ -37,7 +40,8 @@ public:
     const QString& FileName() const { return m_fileName; }
     void SetFileName(const QString& Value) { m_fileName = Value; }
     // Starts reading FileName, paused at its first frame; a file that cannot
-    // be played is reported through OnError once the player finds out.
+    // be played is reported through OnError, at once or once the player
+    // finds out.
     void Open();
     // Ends playing and lets go of the file.
     void Close();

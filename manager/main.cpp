@@ -6,19 +6,32 @@
 #include "manager/avic.h"
 #include "manager/avicFrames.h"
 #include "manager/cssize.h"
+#include "platform/app/FirstIdleExit.h"
 
 #include <QApplication>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("corvanta"));
+    platform::exitAtFirstIdlePassWhenAsked();
     // The frames of an export that was killed take no room until the next one.
     manager::AviFrameFile::EmptyAbandoned(manager::AviFrameFile::SettingPath());
     manager::TZOTAManager ZOTAManager(engine::ProjectsDir());
-    manager::TCSize CSize;
-    manager::TAviConv AviConv(CSize);
-    ZOTAManager.OnAviConvert = [&AviConv](const QString& Path) { AviConv.AviConvert(Path); };
+    // The export window and its size dialog are made for the first export
+    // and kept, with their settings, for the later ones: the start needs
+    // neither.
+    std::unique_ptr<manager::TCSize> CSize;
+    std::unique_ptr<manager::TAviConv> AviConv;
+    ZOTAManager.OnAviConvert = [&CSize, &AviConv](const QString& Path) {
+        if (!AviConv) {
+            CSize = std::make_unique<manager::TCSize>();
+            AviConv = std::make_unique<manager::TAviConv>(*CSize);
+        }
+        AviConv->AviConvert(Path);
+    };
     ZOTAManager.show();
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     return app.exec();

@@ -28,6 +28,8 @@ TColor ScaleColor(TColor c, double f)
 TColorPanel::TColorPanel(QWidget* parent)
     : QWidget(parent)
 {
+    // Every paint covers the whole panel.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void TColorPanel::SetColor(TColor value)
@@ -98,7 +100,7 @@ void TColorPanel::SetDrawMode(TDmd value)
 
 // Rings from the outside in; each ring's shading moves from the bevel's
 // light or dark factor towards the plain colour.
-void TColorPanel::drawBevel(QImage& image, QRect r, TBevelCut kind) const
+void TColorPanel::drawBevel(QPainter& p, QRect r, TBevelCut kind) const
 {
     if (kind == TBevelCut::bvNone)
         return;
@@ -110,7 +112,6 @@ void TColorPanel::drawBevel(QImage& image, QRect r, TBevelCut kind) const
     }
     const double k1 = kind == TBevelCut::bvLowered ? dark : light;
     const double k2 = kind == TBevelCut::bvLowered ? light : dark;
-    QPainter p(&image);
     const int left = r.left();
     const int top = r.top();
     const int right = r.left() + r.width();
@@ -135,62 +136,66 @@ void TColorPanel::drawBevel(QImage& image, QRect r, TBevelCut kind) const
 QImage TColorPanel::Render() const
 {
     QImage image(std::max(width(), 1), std::max(height(), 1), QImage::Format_RGB32);
-    image.fill(ToQColor(m_color));
-    const int w = width();
-    const int h = height();
-    {
-        QPainter p(&image);
-        if (!m_caption.isEmpty()) {
-            const int inset = m_bevelWidth + m_borderWidth;
-            QRect area(inset, 0, w - 2 * inset, 0);
-            const int textHeight = QFontMetrics(font()).height();
-            area.setTop((h - textHeight) / 2);
-            area.setHeight(textHeight);
-            int flags = Qt::TextExpandTabs | Qt::AlignVCenter | Qt::TextSingleLine;
-            switch (m_alignment) {
-            case TAlignment::taLeftJustify: flags |= Qt::AlignLeft; break;
-            case TAlignment::taRightJustify: flags |= Qt::AlignRight; break;
-            case TAlignment::taCenter: flags |= Qt::AlignHCenter; break;
-            }
-            p.setFont(font());
-            p.setPen(palette().color(QPalette::WindowText));
-            p.drawText(area, flags, m_caption);
+    QPainter p(&image);
+    paint(p);
+    return image;
+}
+
+// Straight onto the widget: panels frame large areas, and a picture of the
+// whole panel made for every paint cost more than the painting itself.
+void TColorPanel::paint(QPainter& p) const
+{
+    const int w = std::max(width(), 1);
+    const int h = std::max(height(), 1);
+    p.fillRect(QRect(0, 0, w, h), ToQColor(m_color));
+    if (!m_caption.isEmpty()) {
+        const int inset = m_bevelWidth + m_borderWidth;
+        QRect area(inset, 0, w - 2 * inset, 0);
+        const int textHeight = QFontMetrics(font()).height();
+        area.setTop((h - textHeight) / 2);
+        area.setHeight(textHeight);
+        int flags = Qt::TextExpandTabs | Qt::AlignVCenter | Qt::TextSingleLine;
+        switch (m_alignment) {
+        case TAlignment::taLeftJustify: flags |= Qt::AlignLeft; break;
+        case TAlignment::taRightJustify: flags |= Qt::AlignRight; break;
+        case TAlignment::taCenter: flags |= Qt::AlignHCenter; break;
         }
-        if (!m_image.isNull() && m_image.width() > 0 && m_image.height() > 0) {
-            switch (m_drawMode) {
-            case mdPaint:
-                p.drawImage(0, 0, m_image);
-                break;
-            case MdStretch:
-                p.drawImage(QRect(0, 0, w, h), m_image);
-                break;
-            case MdTile:
-                for (int row = 0; row < h / m_image.height(); ++row)
-                    for (int col = 0; col < w / m_image.width(); ++col)
-                        p.drawImage(col * m_image.width(), row * m_image.height(), m_image);
-                break;
-            }
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(area, flags, m_caption);
+    }
+    if (!m_image.isNull() && m_image.width() > 0 && m_image.height() > 0) {
+        switch (m_drawMode) {
+        case mdPaint:
+            p.drawImage(0, 0, m_image);
+            break;
+        case MdStretch:
+            p.drawImage(QRect(0, 0, w, h), m_image);
+            break;
+        case MdTile:
+            for (int row = 0; row < h / m_image.height(); ++row)
+                for (int col = 0; col < w / m_image.width(); ++col)
+                    p.drawImage(col * m_image.width(), row * m_image.height(), m_image);
+            break;
         }
     }
-    QRect r(0, 0, w, h);
-    drawBevel(image, r, m_bevelOuter);
-    int inset = m_borderWidth + (m_bevelOuter != TBevelCut::bvNone ? m_bevelWidth : 0);
-    drawBevel(image, r.adjusted(inset, inset, -inset, -inset), m_bevelInner);
+    const QRect r(0, 0, w, h);
+    drawBevel(p, r, m_bevelOuter);
+    const int inset = m_borderWidth + (m_bevelOuter != TBevelCut::bvNone ? m_bevelWidth : 0);
+    drawBevel(p, r.adjusted(inset, inset, -inset, -inset), m_bevelInner);
     if (m_tag != 0) {
         const int step = std::abs(m_tag) + 1;
-        for (int y = 0; y < image.height(); y += step) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-            for (int x = 0; x < image.width(); ++x)
-                line[x] ^= 0x080808;
-        }
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        for (int y = 0; y < h; y += step)
+            p.fillRect(QRect(0, y, w, 1), QColor(0x08, 0x08, 0x08));
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     }
-    return image;
 }
 
 void TColorPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.drawImage(0, 0, Render());
+    paint(p);
 }
 
 void TColorPanel::mousePressEvent(QMouseEvent* event)

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class QPainter;
+
 namespace engine {
 
 // A stored colour ($BBGGRR) as Qt's colour.
@@ -70,7 +72,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void drawBevel(QImage& image, QRect r, TBevelCut kind) const;
+    void paint(QPainter& p) const;
+    void drawBevel(QPainter& p, QRect r, TBevelCut kind) const;
 
     TColor m_color = 0xF0F0F0;
     QString m_caption;

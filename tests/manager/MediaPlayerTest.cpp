@@ -1,6 +1,9 @@
 // The AVI preview's media player on files our own writer makes: every colour
 // depth plays, a 24-bit frame comes out as stored, the sound reaches the
-// audio output, and closing lets go of the file.
+// audio output, and closing lets go of the file. A file that only names other
+// media (a play list, an edit list) is refused without reaching for what it
+// names, and a missing player library is reported like a file that cannot be
+// played.
 
 #include "tests/manager/ManagerHome.h"
 
@@ -14,7 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
+
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using manager::TMediaPlayer;
@@ -33,6 +41,39 @@ bool processHolds(const fs::path& file)
     }
     return false;
 }
+
+// A listening socket on the loopback that nobody serves: whoever reaches for
+// it leaves a connection waiting in its backlog.
+class LoopbackListener {
+public:
+    LoopbackListener()
+    {
+        m_fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_fd, 16) != 0
+            || getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no loopback listener";
+        m_port = ntohs(address.sin_port);
+    }
+    ~LoopbackListener() { close(m_fd); }
+    std::string Url(const std::string& target) const { return "http://127.0.0.1:" + std::to_string(m_port) + target; }
+    // Connections made since the last call; each is closed at once, so that
+    // whoever made it gives up.
+    int TakeConnections()
+    {
+        int count = 0;
+        for (int fd; (fd = accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC)) >= 0; ++count)
+            close(fd);
+        return count;
+    }
+
+private:
+    int m_fd = -1;
+    uint16_t m_port = 0;
+};
 
 class MediaPlayerTest : public ::testing::Test {
 protected:
@@ -121,6 +162,35 @@ TEST_F(MediaPlayerTest, AFileThatIsNoVideoIsReported)
     EXPECT_FALSE(player.IsOpen());
 }
 
+TEST_F(MediaPlayerTest, FilesThatNameOtherMediaAreRefusedWithoutReachingForThem)
+{
+    LoopbackListener server;
+    const std::string url = server.Url("/film.avi");
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        { "extended play list", "#EXTM3U\n#EXTINF:10,Film\n" + url + "\n" },
+        { "plain play list", url + "\n" },
+        { "edit list", "# mpv EDL v0\n" + url + ",0,10\n" },
+        { "edit list of a local file", "# mpv EDL v0\n" + dir.file("k.avi").string() + ",0,10\n" },
+    };
+    testsupport::writeTestAvi(dir.file("k.avi"), testsupport::testAviFrames(2), 24);
+    for (const auto& c : cases) {
+        const fs::path file = dir.file("list.avi");
+        std::ofstream(file, std::ios::trunc) << c.text;
+        error.clear();
+        open(file);
+        // Time for a player that follows the list to get to the address.
+        testsupport::processEventsFor(500);
+        EXPECT_FALSE(error.isEmpty()) << c.name;
+        EXPECT_FALSE(player.IsOpen()) << c.name;
+        EXPECT_EQ(player.FramesShown(), 0) << c.name;
+        EXPECT_EQ(server.TakeConnections(), 0) << c.name;
+        player.Close();
+    }
+}
+
 TEST_F(MediaPlayerTest, ClosingLetsGoOfTheFile)
 {
     const fs::path file = dir.file("k.avi");
@@ -131,6 +201,38 @@ TEST_F(MediaPlayerTest, ClosingLetsGoOfTheFile)
     player.Close();
     EXPECT_FALSE(player.IsOpen());
     EXPECT_FALSE(processHolds(file));
+}
+
+// Without the player library Corvanta still starts; a video then cannot be
+// played, and says so. The library is looked up in a folder where it is an
+// empty file, in a fresh process, since a process looks up its library
+// folders when it starts.
+TEST(MediaPlayerLibrary, AMissingLibraryIsReportedAsAFileThatCannotBePlayed)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    testsupport::TempDir dir;
+    const fs::path file = dir.file("k.avi");
+    testsupport::writeTestAvi(file, testsupport::testAviFrames(2), 24);
+    std::ofstream(dir.file("libmpv.so.2"));
+    const QByteArray oldPath = qgetenv("LD_LIBRARY_PATH");
+    qputenv("LD_LIBRARY_PATH", QByteArray::fromStdString(dir.path().string()));
+    EXPECT_EXIT(
+        {
+            QWidget display;
+            TMediaPlayer player;
+            player.SetDisplay(&display);
+            QString error;
+            player.OnError = [&error](const QString& m) { error = m; };
+            player.SetFileName(QString::fromStdString(file.string()));
+            player.Open();
+            player.Play();
+            std::_Exit(!error.isEmpty() && !player.IsOpen() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    if (oldPath.isNull())
+        qunsetenv("LD_LIBRARY_PATH");
+    else
+        qputenv("LD_LIBRARY_PATH", oldPath);
 }
 
 }

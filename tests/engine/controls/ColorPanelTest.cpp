@@ -170,5 +170,11 @@ TEST(ColorPanel, Picture)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
     const QImage shot = panel.grab().toImage();
     testsupport::savePicture(shot, "colorpanel");
-    EXPECT_EQ(shot.pixel(80, 30) & 0xFFFFFF, panel.Render().pixel(80, 30) & 0xFFFFFF);
+    const QImage rendered = panel.Render();
+    ASSERT_EQ(shot.size(), rendered.size());
+    int differing = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            differing += (shot.pixel(x, y) & 0xFFFFFF) != (rendered.pixel(x, y) & 0xFFFFFF);
+    EXPECT_EQ(differing, 0);
 }
