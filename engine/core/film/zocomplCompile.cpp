@@ -273,6 +273,7 @@ bool TCassetteCompiler::Compile()
         return true;
     } catch (const std::exception& e) {
         m_out.reset();
+        m_compressor.reset();
         m_block->Clear();
         Error(QStringLiteral("ERROR - ") + QString::fromUtf8(e.what()));
         LogLine(QStringLiteral("Compile failed, the cassette was left as it was:") + m_capt);
@@ -323,6 +324,7 @@ bool TCassetteCompiler::StartCassette()
         return false;
     }
     m_out = std::make_unique<Output>(local);
+    m_compressor = std::make_unique<TBlockCompressor>();
     LogLine(QStringLiteral("Cassette file: ") + QFile::decodeName(local.c_str()));
     m_block->Clear();
 
@@ -339,7 +341,7 @@ bool TCassetteCompiler::StartCassette()
 
     Header.SaveToStream(*m_block);
     Log(QStringLiteral("Init compiler "), 0, 0);
-    CompressBlock(m_block.get(), &m_out->sink());
+    m_compressor->Compress(m_block.get(), &m_out->sink());
     ShowStatus();
     return true;
 }
@@ -444,7 +446,7 @@ void TCassetteCompiler::CompileClip(int32_t Index)
     WriteClipBlock(*clip);
     m_currentMoved = true;
     Log(QStringLiteral("Done clip: ") + shot, m_out->size(), m_block->Size());
-    CompressBlock(m_block.get(), &m_out->sink());
+    m_compressor->Compress(m_block.get(), &m_out->sink());
     m_out->flushLarge();
     ShowProgress(100, 0, 100);
 }
@@ -621,5 +623,6 @@ void TCassetteCompiler::FinishCassette()
     m_out->Commit();
     m_status.FileSize = size;
     m_out.reset();
+    m_compressor.reset();
     m_block->Clear();
 }
