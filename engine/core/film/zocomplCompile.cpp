@@ -110,10 +110,11 @@ std::string CompilerInfoText() { return setting("CompilerInfo", "0"); }
 
 // The cassette being written: a new file beside the old cassette that
 // replaces it on Commit and is removed otherwise. Blocks gather in memory
-// and go to the file a megabyte at a time.
+// and go to the file 64 KiB at a time: a small buffer, reused, costs no
+// fresh memory per piece, where one grown to a megabyte did.
 class TCassetteCompiler::Output {
 public:
-    static constexpr int64_t kFlushBytes = 1 << 20;
+    static constexpr int64_t kFlushBytes = 64 << 10;
 
     explicit Output(const fs::path& target)
         : m_target(target)
