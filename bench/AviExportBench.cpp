@@ -16,18 +16,71 @@
 #include "manager/AviWriter.h"
 #include "manager/avicFrames.h"
 #include "manager/clipXplayer.h"
-#include "platform/stream/AtomicFile.h"
 #include "platform/stream/Stream.h"
 #include "tests/support/DemoHome.h"
 #include "tests/support/TempDir.h"
 
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <numeric>
+#include <stdexcept>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Reads a stream through once, so that its pages are in memory.
+void touch(platform::Stream& stream)
+{
+    std::vector<uint8_t> chunk(size_t { 1 } << 20);
+    stream.SetPosition(0);
+    while (stream.Read(chunk.data(), static_cast<int64_t>(chunk.size())) > 0) { }
+    stream.SetPosition(0);
+}
+
+[[noreturn]] void fail(const std::string& what) { throw std::runtime_error(what + ": " + std::strerror(errno)); }
+
+// What a careful program without our writer does to replace target with
+// bytes: a new temporary file beside it, the bytes in one write (repeated
+// for what the system did not take), fsync, rename, fsync of the folder.
+void plainReplace(const std::filesystem::path& target, const std::vector<uint8_t>& bytes)
+{
+    std::string temp = target.string() + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        fail("mkstemp");
+    for (size_t at = 0; at < bytes.size();) {
+        const ssize_t n = ::write(fd, bytes.data() + at, bytes.size() - at);
+        if (n < 0 && errno != EINTR)
+            fail("write");
+        at += n > 0 ? static_cast<size_t>(n) : 0;
+    }
+    if (::fsync(fd) != 0 || ::close(fd) != 0)
+        fail("fsync");
+    if (::rename(temp.c_str(), target.c_str()) != 0)
+        fail("rename");
+    const int folder = ::open(target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder < 0 || ::fsync(folder) != 0)
+        fail("fsync of the folder");
+    ::close(folder);
+}
 
 class PlayerFrames : public manager::AviFramePlayer {
 public:
@@ -123,15 +176,22 @@ void BM_ExportCassette(benchmark::State& state)
 }
 
 // The AVI writer alone: 300 frames of 640 x 480 from a frame file, written
-// as a 24-bit video. Beside it, in the same run, the same bytes as the
-// video written by plain writes of 8 MB through the atomic writer that the
-// video goes through, replacing the last copy as the video replaces the last
-// video (both flushed to disk); writer_per_plain_write is the ratio.
+// as a 24-bit video over a video it replaces. Beside it, in the same run, the
+// same bytes written by a careful plain program: a new temporary file beside
+// the target, one write of the whole buffer, fsync, rename over the last
+// copy, fsync of the folder. Both write to one folder in memory (/dev/shm
+// where there is one, else the temporary folder; in_memory says which), and
+// the input of each (the frame file, the plain program's buffer) is read
+// through before it is timed. The first round writes where nothing was yet
+// and counts as cold (*_cold_ms); then 7 rounds, alternating which goes
+// first, give the medians (writer_ms, plain_write_ms) and their ratio.
 void BM_AviWriter(benchmark::State& state)
 {
     constexpr int32_t kWidth = 640, kHeight = 480, kFrames = 300;
-    testsupport::TempDir dir;
-    manager::AviFrameFile file(dir.file("avi.tmp"));
+    const bool inMemory = QFileInfo(QStringLiteral("/dev/shm")).isDir() && QFileInfo(QStringLiteral("/dev/shm")).isWritable();
+    const QTemporaryDir dir = inMemory ? QTemporaryDir(QStringLiteral("/dev/shm/AviExportBench-XXXXXX")) : QTemporaryDir();
+    const std::filesystem::path folder = dir.path().toStdString();
+    manager::AviFrameFile file(folder / "avi.tmp");
     QImage frame(kWidth, kHeight, QImage::Format_RGB32);
     for (int32_t i = 0; i < kFrames; ++i) {
         for (int32_t y = 0; y < kHeight; ++y) {
@@ -141,12 +201,12 @@ void BM_AviWriter(benchmark::State& state)
         }
         file.Append(frame);
     }
-    const std::filesystem::path avi = dir.file("Demo.avi");
-    const std::filesystem::path copy = dir.file("Plain.avi");
-    double writer = 0, plain = 0;
-    std::vector<uint8_t> bytes;
-    for (auto _ : state) {
-        Clock::time_point t = Clock::now();
+    const std::filesystem::path avi = folder / "Demo.avi";
+    const std::filesystem::path copy = folder / "Plain.avi";
+
+    const auto writeVideo = [&] {
+        touch(file.Stream());
+        const Clock::time_point t = Clock::now();
         manager::TAviWriter w;
         w.SetWidth(kWidth);
         w.SetHeight(kHeight);
@@ -155,32 +215,45 @@ void BM_AviWriter(benchmark::State& state)
         w.SetFileName(QString::fromStdString(avi.string()));
         w.FrameSource = &file.Stream();
         w.SaveAvi();
-        writer += since(t);
+        return since(t);
+    };
+    std::vector<uint8_t> bytes;
+    const auto writePlain = [&] {
+        benchmark::DoNotOptimize(std::accumulate(bytes.begin(), bytes.end(), uint8_t { 0 }));
+        const Clock::time_point t = Clock::now();
+        plainReplace(copy, bytes);
+        return since(t);
+    };
 
-        state.PauseTiming();
-        // Read once: each video is the same, and a buffer made anew would
-        // hand its freed pages to the next video's file.
-        if (bytes.empty())
-            bytes = platform::readWholeFile(avi);
-        t = Clock::now();
-        {
-            platform::AtomicFile out(copy);
-            constexpr size_t kBlock = size_t { 8 } << 20;
-            for (size_t at = 0; at < bytes.size(); at += kBlock)
-                out.stream().WriteBuffer(bytes.data() + at, static_cast<int64_t>(std::min(kBlock, bytes.size() - at)));
-            out.Commit();
+    double writerCold = 0, plainCold = 0;
+    std::vector<double> writer, plain;
+    try {
+        writerCold = writeVideo();
+        bytes = platform::readWholeFile(avi);
+        plainCold = writePlain();
+        for (auto _ : state) {
+            if (writer.size() % 2 == 0) {
+                writer.push_back(writeVideo());
+                plain.push_back(writePlain());
+            } else {
+                plain.push_back(writePlain());
+                writer.push_back(writeVideo());
+            }
         }
-        plain += since(t);
-        state.counters["avi_MB"] = static_cast<double>(bytes.size()) / 1e6;
-        state.ResumeTiming();
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
     }
-    const auto n = static_cast<double>(state.iterations());
-    state.counters["writer_ms"] = 1000.0 * writer / n;
-    state.counters["plain_write_ms"] = 1000.0 * plain / n;
-    state.counters["writer_per_plain_write"] = writer / plain;
+    state.counters["avi_MB"] = static_cast<double>(bytes.size()) / 1e6;
+    state.counters["in_memory"] = inMemory ? 1 : 0;
+    state.counters["writer_cold_ms"] = 1000.0 * writerCold;
+    state.counters["plain_write_cold_ms"] = 1000.0 * plainCold;
+    state.counters["writer_ms"] = 1000.0 * median(writer);
+    state.counters["plain_write_ms"] = 1000.0 * median(plain);
+    state.counters["writer_per_plain_write"] = median(writer) / median(plain);
 }
 
-BENCHMARK(BM_AviWriter)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_AviWriter)->Iterations(7)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(BM_ExportCassette)->Args({ 320, 200 })->Args({ 640, 480 })->Unit(benchmark::kMillisecond)->UseRealTime();
 

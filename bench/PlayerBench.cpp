@@ -2,9 +2,10 @@
 // real clock, looping, with its display at 392 x 276 and anti-aliasing 1:
 // the sub-steps played per second (asked for: 100), the timer calls and the
 // composed frames per second, and the share of one core the process used.
-// Beside it, in the same run, the bare idle-loop timer at the player's
-// interval (10 ms) with a handler that returns at once, for ten seconds:
-// timer_steps_per_s, and steps_per_timer_step the player's share of them.
+// Beside it, in the same run, a plain repeating QTimer at the player's
+// interval (10 ms), as any Qt program would start one, counting its ticks for
+// ten seconds before and ten seconds after the player: qtimer_ticks_per_s,
+// and steps_per_qtimer_tick the player's steps over its ticks.
 
 #include "engine/controls/FramePointer.h"
 #include "engine/controls/Graph3D.h"
@@ -28,19 +29,19 @@
 
 namespace {
 
-// Steps per second of a bare timer of the given interval over ms.
-double bareTimerSteps(uint32_t interval, int ms)
+// Ticks per second of a plain QTimer of the given interval over ms.
+double qtimerTicks(int interval, int ms)
 {
-    engine::TZoTimer timer;
-    timer.SetInterval(interval);
-    int64_t steps = 0;
-    timer.OnTimer = [&](engine::TZOTATimer*, int32_t lag) { steps += lag; };
+    QTimer timer;
+    timer.setInterval(interval);
+    int64_t ticks = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
     QElapsedTimer wall;
     wall.start();
-    timer.Loaded();
+    timer.start();
     QTimer::singleShot(ms, Qt::PreciseTimer, QCoreApplication::instance(), [] { QCoreApplication::exit(); });
     QCoreApplication::exec();
-    return static_cast<double>(steps) / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
+    return static_cast<double>(ticks) / (static_cast<double>(wall.nsecsElapsed()) / 1e9);
 }
 
 void BM_PlayDemoShot(benchmark::State& state)
@@ -80,6 +81,7 @@ void BM_PlayDemoShot(benchmark::State& state)
         };
         display.Onpaint = [&](engine::TDisplay*, engine::TRect&, QImage*) { ++frames; };
 
+        const double ticksBefore = qtimerTicks(10, runMs);
         QElapsedTimer wall;
         wall.start();
         const std::clock_t cpu0 = std::clock();
@@ -94,9 +96,9 @@ void BM_PlayDemoShot(benchmark::State& state)
         state.counters["calls_per_s"] = static_cast<double>(calls) / seconds;
         state.counters["frames_per_s"] = static_cast<double>(frames) / seconds;
         state.counters["core_share_pct"] = 100.0 * cpu / seconds;
-        const double timerSteps = bareTimerSteps(10, runMs);
-        state.counters["timer_steps_per_s"] = timerSteps;
-        state.counters["steps_per_timer_step"] = static_cast<double>(steps) / seconds / timerSteps;
+        const double ticks = (ticksBefore + qtimerTicks(10, runMs)) / 2;
+        state.counters["qtimer_ticks_per_s"] = ticks;
+        state.counters["steps_per_qtimer_tick"] = static_cast<double>(steps) / seconds / ticks;
     }
     platform::shutdownSound();
 }

@@ -37,8 +37,10 @@ Slot& slot()
 // Whole timer milliseconds to wait for a clock reading ms readings ahead.
 // The timer counts from now, the clock in whole readings: counting from now
 // would wake up to a millisecond past the reading. So aim at the moment the
-// reading changes, and when that lies just past a whole timer step, wake a
-// step early and poll the last fraction of a millisecond.
+// reading changes, rather up to 0.7 ms early, polling the rest, than up to
+// 0.3 ms late: the system wakes a timer some tenths of a millisecond after it
+// is due, and a pass that slips into the next reading loses that millisecond
+// for good (a timer counts its next interval from the pass).
 int timerDelay(uint32_t ms)
 {
     if (ms == 0)
@@ -47,7 +49,7 @@ int timerDelay(uint32_t ms)
     const int64_t ticksPerMs = std::max<int64_t>(c.counterFrequency() / 1000, 1);
     const int64_t intoMs = ((c.counter() % ticksPerMs) + ticksPerMs) % ticksPerMs;
     const double untilReading = static_cast<double>(ms) - static_cast<double>(intoMs) / static_cast<double>(ticksPerMs);
-    return static_cast<int>(std::min<double>(std::floor(untilReading + 0.8), INT_MAX));
+    return static_cast<int>(std::min<double>(std::floor(untilReading + 0.3), INT_MAX));
 }
 
 void onTimeout()

@@ -95,6 +95,9 @@ public:
 
     const std::vector<uint8_t>& data() const { return m_bytes; }
     size_t size() const { return m_bytes.size(); }
+    // Empties the record and keeps its room, for a writer reused record
+    // after record.
+    void clear() { m_bytes.clear(); }
 
 private:
     uint8_t* grow(size_t n)

@@ -157,11 +157,17 @@ uint8_t tSlide::DeltaFlags(const tSlide* prev) const
 
 void tSlide::WriteDelta(Stream* stream, uint8_t flags) const
 {
+    platform::ByteWriter out;
+    WriteDelta(out, flags);
+    writeTo(stream, out);
+}
+
+void tSlide::WriteDelta(platform::ByteWriter& out, uint8_t flags) const
+{
     if (!HasMotor())
         flags &= static_cast<uint8_t>(~sdMotor);
     if (!HasPose())
         flags &= static_cast<uint8_t>(~sdPose);
-    platform::ByteWriter out;
     out.u8(flags);
     if (flags & sdState) {
         out.u8(static_cast<uint8_t>(State));
@@ -185,19 +191,16 @@ void tSlide::WriteDelta(Stream* stream, uint8_t flags) const
         out.u8(count);
         out.bytes(bytesOf(Motor).data(), count);
     }
-    writeTo(stream, out);
     if (flags & sdPose)
-        WritePoseDelta(stream);
+        WritePoseDelta(out);
 }
 
-void tSlide::WritePoseDelta(Stream* stream) const
+void tSlide::WritePoseDelta(platform::ByteWriter& out) const
 {
-    platform::ByteWriter out;
     const auto pairs = static_cast<uint8_t>(Pose ? Pose->Size() / 2 : 0);
     out.u8(pairs);
     if (pairs > 0)
         out.bytes(bytesOf(Pose).data(), 2u * pairs);
-    writeTo(stream, out);
 }
 
 void tSlide::ReadDelta(Stream* stream, uint8_t flags)

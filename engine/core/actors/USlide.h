@@ -67,11 +67,12 @@ public:
     // The change-record flags against the previous frame's slide; 0 without one.
     uint8_t DeltaFlags(const tSlide* prev) const;
     void WriteDelta(Stream* stream, uint8_t flags) const;
+    void WriteDelta(platform::ByteWriter& out, uint8_t flags) const;
     // Reads the parts that follow a flags byte the caller has read, each
     // checked. Parts left out keep their values.
     void ReadDelta(Stream* stream, uint8_t flags);
     void ReadDelta(platform::ByteCursor& in, uint8_t flags);
-    void WritePoseDelta(Stream* stream) const;
+    void WritePoseDelta(platform::ByteWriter& out) const;
     // Reads the pose part when flags has sdPose; pairs the record does not
     // reach keep their values.
     void ReadPoseDelta(Stream* stream, uint8_t flags);

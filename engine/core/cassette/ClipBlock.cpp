@@ -137,8 +137,8 @@ void TClipBlockWriter::WriteClipStart(uint32_t FrameCount, const TFrameState& St
     w.u8(ClipStartMarker);
     WriteCameraPart(w, Start.Camera);
     WriteAtmospherePart(w, Start.Atmosphere);
+    WriteFrameEvent(w, event, Start.ObjectIndex);
     put(m_out, w);
-    WriteFrameEvent(m_out, event, Start.ObjectIndex);
     m_camera = Start.Camera;
     m_atmosphere = Start.Atmosphere;
     m_framesLeft = FrameCount;
@@ -147,12 +147,10 @@ void TClipBlockWriter::WriteClipStart(uint32_t FrameCount, const TFrameState& St
 
 void TClipBlockWriter::writeSlide(const TTrackSlide& slide)
 {
-    if (slide.Slide) {
-        slide.Slide->WriteDelta(m_out, slide.Flags);
-    } else {
-        const uint8_t none = 0;
-        m_out->WriteBuffer(&none, 1);
-    }
+    if (slide.Slide)
+        slide.Slide->WriteDelta(m_record, slide.Flags);
+    else
+        m_record.u8(0);
 }
 
 void TClipBlockWriter::WriteInitialSlides(std::span<const tSlide* const> Slides)
@@ -160,8 +158,10 @@ void TClipBlockWriter::WriteInitialSlides(std::span<const tSlide* const> Slides)
     expect(Next::InitialSlides);
     if (Slides.size() != m_map.size())
         throw std::logic_error("initial slides do not match the track map");
+    m_record.clear();
     for (const tSlide* slide : Slides)
         writeSlide({ slide, kEveryPart });
+    put(m_out, m_record);
     m_next = Next::Frames;
 }
 
@@ -184,24 +184,22 @@ uint8_t TClipBlockWriter::WriteFrame(const TFrameState& Frame, std::span<const T
     if (!SameAtmosphere(Frame.Atmosphere, m_atmosphere))
         flags |= ffAtmosphere;
 
-    platform::ByteWriter w;
-    w.u8(flags);
-    put(m_out, w);
+    m_record.clear();
+    m_record.u8(flags);
     if (flags & ffEvent)
-        WriteFrameEvent(m_out, event, Frame.ObjectIndex);
-    platform::ByteWriter parts;
-    if (flags & ffCamera) {
-        WriteCameraPart(parts, Frame.Camera);
-        m_camera = Frame.Camera;
-    }
-    if (flags & ffAtmosphere) {
-        WriteAtmospherePart(parts, Frame.Atmosphere);
-        m_atmosphere = Frame.Atmosphere;
-    }
-    put(m_out, parts);
+        WriteFrameEvent(m_record, event, Frame.ObjectIndex);
+    if (flags & ffCamera)
+        WriteCameraPart(m_record, Frame.Camera);
+    if (flags & ffAtmosphere)
+        WriteAtmospherePart(m_record, Frame.Atmosphere);
     // A background actor keeps its first slide for the whole clip.
     for (size_t i = 0; i < Slides.size(); ++i)
         writeSlide(m_map[i].TrackKind == tkBkground ? TTrackSlide {} : Slides[i]);
+    put(m_out, m_record);
+    if (flags & ffCamera)
+        m_camera = Frame.Camera;
+    if (flags & ffAtmosphere)
+        m_atmosphere = Frame.Atmosphere;
     --m_framesLeft;
     return flags;
 }

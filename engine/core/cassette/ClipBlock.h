@@ -28,6 +28,7 @@
 
 #include "engine/core/geometry/VectCnst.h"
 #include "engine/core/media/ZotaCMDS.h"
+#include "platform/stream/Endian.h"
 
 #include <cstdint>
 #include <functional>
@@ -135,6 +136,9 @@ private:
     void writeSlide(const TTrackSlide& slide);
 
     Stream* m_out;
+    // The record being built: each frame goes to m_out in one write, and
+    // the room is reused from frame to frame.
+    platform::ByteWriter m_record;
     Next m_next = Next::Objects;
     size_t m_objectsLeft = 0;
     std::vector<TTrackMapEntry> m_map;

@@ -88,7 +88,28 @@ TBlockHeader TBlockHeader::Read(platform::ByteCursor& in)
     return h;
 }
 
-int32_t CompressBlock(platform::MemoryStream* Source, platform::Stream* Dest)
+struct TBlockCompressor::Deflater {
+    z_stream z {};
+
+    Deflater()
+    {
+        // The default level and parameters: what zlib's compress uses.
+        if (deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK)
+            throw std::bad_alloc();
+    }
+    ~Deflater() { deflateEnd(&z); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+};
+
+TBlockCompressor::TBlockCompressor()
+    : m_deflater(std::make_unique<Deflater>())
+{
+}
+
+TBlockCompressor::~TBlockCompressor() = default;
+
+int32_t TBlockCompressor::Compress(platform::MemoryStream* Source, platform::Stream* Dest)
 {
     if (!Source)
         return 0;
@@ -97,21 +118,41 @@ int32_t CompressBlock(platform::MemoryStream* Source, platform::Stream* Dest)
         throw std::length_error("Block too large to store");
     Source->SetPosition(n);
 
+    // A reset stream writes what a fresh one writes: the blocks do not
+    // depend on one another.
+    z_stream& z = m_deflater->z;
+    if (deflateReset(&z) != Z_OK)
+        throw std::logic_error("zlib stream lost its state");
     // The header goes in front of the packed bytes in one buffer, so that
-    // the block reaches Dest in one write.
-    std::vector<uint8_t> block(kBlockHeaderSize + compressBound(static_cast<uLong>(n)));
-    uLongf packedSize = block.size() - kBlockHeaderSize;
-    if (compress(block.data() + kBlockHeaderSize, &packedSize, Source->Memory(), static_cast<uLong>(n)) != Z_OK)
-        throw std::bad_alloc();
+    // the block reaches Dest in one write. The buffer only grows.
+    const uLong bound = deflateBound(&z, static_cast<uLong>(n));
+    if (m_block.size() < kBlockHeaderSize + bound)
+        m_block.resize(kBlockHeaderSize + bound);
+    z.next_in = Source->Memory();
+    z.avail_in = static_cast<uInt>(n);
+    z.next_out = m_block.data() + kBlockHeaderSize;
+    z.avail_out = static_cast<uInt>(bound);
+    // The bound always suffices, so the stream ends in this one call.
+    if (deflate(&z, Z_FINISH) != Z_STREAM_END)
+        throw std::logic_error("zlib did not finish a block");
+    const uLong packedSize = z.total_out;
 
     TBlockHeader header;
     header.PackedSize = static_cast<uint32_t>(packedSize);
     header.UnpackedSize = static_cast<uint32_t>(n);
     platform::ByteWriter out;
     header.Write(out);
-    std::copy(out.data().begin(), out.data().end(), block.begin());
-    Dest->WriteBuffer(block.data(), kBlockHeaderSize + static_cast<int64_t>(packedSize));
+    std::copy(out.data().begin(), out.data().end(), m_block.begin());
+    Dest->WriteBuffer(m_block.data(), kBlockHeaderSize + static_cast<int64_t>(packedSize));
     return static_cast<int32_t>(packedSize);
+}
+
+int32_t CompressBlock(platform::MemoryStream* Source, platform::Stream* Dest)
+{
+    if (!Source)
+        return 0;
+    TBlockCompressor compressor;
+    return compressor.Compress(Source, Dest);
 }
 
 BlockResult DecompressBlock(platform::Stream* Source, platform::Stream* Dest)

@@ -12,6 +12,8 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace engine {
 
@@ -33,11 +35,33 @@ struct TBlockHeader {
     static TBlockHeader Read(platform::ByteCursor& in);
 };
 
-// Appends one block holding the whole of Source (read from position 0 to its
-// end, where Source is left) at Dest's position. Returns the packed size, or
-// 0 when Source is null and nothing was written. Throws std::length_error for
-// a source larger than kMaxBlockSize, which no reader would accept, and
-// passes Dest's IoError on.
+// Writes blocks one after another through one zlib stream, reset between
+// blocks, and one output buffer: a compile of many blocks sets up zlib's
+// state (about 270 KB) once instead of once a block. The blocks are byte for
+// byte those of CompressBlock. One thread at a time.
+class TBlockCompressor {
+public:
+    TBlockCompressor();
+    ~TBlockCompressor();
+    TBlockCompressor(const TBlockCompressor&) = delete;
+    TBlockCompressor& operator=(const TBlockCompressor&) = delete;
+
+    // Appends one block holding the whole of Source (read from position 0
+    // to its end, where Source is left) at Dest's position. Returns the
+    // packed size, or 0 when Source is null and nothing was written. Throws
+    // std::length_error for a source larger than kMaxBlockSize, which no
+    // reader would accept, and passes Dest's IoError on.
+    int32_t Compress(platform::MemoryStream* Source, platform::Stream* Dest);
+
+private:
+    struct Deflater;
+    std::unique_ptr<Deflater> m_deflater;
+    // The header and the packed bytes of the last block.
+    std::vector<uint8_t> m_block;
+};
+
+// One block, as TBlockCompressor::Compress writes it, for a caller that
+// writes one.
 int32_t CompressBlock(platform::MemoryStream* Source, platform::Stream* Dest);
 
 enum class BlockStatus {

@@ -108,10 +108,11 @@ std::string CompilerInfoText() { return setting("CompilerInfo", "0"); }
 
 // The cassette being written through the one atomic writer: it takes the
 // old cassette's place on Commit, and nothing is left otherwise. Blocks
-// gather in memory and go to the file a megabyte at a time.
+// gather in memory and go to the file 64 KiB at a time: a small buffer,
+// reused, costs no fresh memory per piece, where one grown to a megabyte did.
 class TCassetteCompiler::Output {
 public:
-    static constexpr int64_t kFlushBytes = 1 << 20;
+    static constexpr int64_t kFlushBytes = 64 << 10;
 
     explicit Output(const fs::path& target)
         : m_file(target)
@@ -243,6 +244,7 @@ bool TCassetteCompiler::Compile()
         return true;
     } catch (const std::exception& e) {
         m_out.reset();
+        m_compressor.reset();
         m_block->Clear();
         Error(QStringLiteral("ERROR - ") + QString::fromUtf8(e.what()));
         LogLine(QStringLiteral("Compile failed, the cassette was left as it was:") + m_capt);
@@ -293,6 +295,7 @@ bool TCassetteCompiler::StartCassette()
         return false;
     }
     m_out = std::make_unique<Output>(local);
+    m_compressor = std::make_unique<TBlockCompressor>();
     LogLine(QStringLiteral("Cassette file: ") + QFile::decodeName(local.c_str()));
     m_block->Clear();
 
@@ -309,7 +312,7 @@ bool TCassetteCompiler::StartCassette()
 
     Header.SaveToStream(*m_block);
     Log(QStringLiteral("Init compiler "), 0, 0);
-    CompressBlock(m_block.get(), &m_out->sink());
+    m_compressor->Compress(m_block.get(), &m_out->sink());
     ShowStatus();
     return true;
 }
@@ -420,7 +423,7 @@ void TCassetteCompiler::CompileClip(int32_t Index)
     WriteClipBlock(*clip);
     m_currentMoved = true;
     Log(QStringLiteral("Done clip: ") + shot, m_out->size(), m_block->Size());
-    CompressBlock(m_block.get(), &m_out->sink());
+    m_compressor->Compress(m_block.get(), &m_out->sink());
     m_out->flushLarge();
     ShowProgress(100, 0, 100);
 }
@@ -598,5 +601,6 @@ void TCassetteCompiler::FinishCassette()
     m_out->Commit();
     m_status.FileSize = size;
     m_out.reset();
+    m_compressor.reset();
     m_block->Clear();
 }

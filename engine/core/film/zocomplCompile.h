@@ -38,6 +38,7 @@
 #include <vector>
 
 namespace engine {
+class TBlockCompressor;
 class TShot;
 class TTrack;
 }
@@ -147,6 +148,8 @@ private:
     TCompileStatus m_status;
     engine::TCassetteNumbering m_numbering;
     std::unique_ptr<Output> m_out;
+    // One zlib stream for every block of the compile.
+    std::unique_ptr<engine::TBlockCompressor> m_compressor;
     std::unique_ptr<platform::MemoryStream> m_block;
     // The tracks of the clip being compiled, in track-map order.
     std::vector<engine::TTrack*> m_tracks;

@@ -61,12 +61,11 @@ void SplitEventParams(std::string& Text, TEventParams& Params)
     Text.erase(p);
 }
 
-void WriteFrameEvent(Stream* stream, const std::string& Text, int32_t ObjectIndex)
+void WriteFrameEvent(platform::ByteWriter& w, const std::string& Text, int32_t ObjectIndex)
 {
     if (Text.empty())
         return;
     const char command = Text[0];
-    platform::ByteWriter w;
     w.u8(static_cast<uint8_t>(command));
     if (Text.size() > 1) {
         if (isTextCommand(command)) {
@@ -81,7 +80,6 @@ void WriteFrameEvent(Stream* stream, const std::string& Text, int32_t ObjectInde
             w.bytes(params.data(), params.size());
         }
     }
-    stream->WriteBuffer(w.data().data(), static_cast<int64_t>(w.size()));
 }
 
 void ReadFrameEvent(Stream* stream, const TZoObjList& Objects, bool PlaySound, bool PlayMusic, std::string& Text)

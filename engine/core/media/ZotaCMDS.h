@@ -9,6 +9,7 @@
 
 #include "engine/core/media/Sound.h"
 #include "platform/stream/ByteCursor.h"
+#include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
 
 #include <array>
@@ -63,10 +64,10 @@ void SplitEventParams(std::string& Text, TEventParams& Params);
 // text, for an object command int32 ObjectIndex (-1 for none) and 8 parameter
 // bytes, for any other command nothing.
 //
-// Appends the stored frame event for Text (nothing for an empty Text);
-// ObjectIndex is used by object commands. A text beyond kMaxEventText
+// Appends the stored frame event for Text to out (nothing for an empty
+// Text); ObjectIndex is used by object commands. A text beyond kMaxEventText
 // characters is cut to that length.
-void WriteFrameEvent(Stream* stream, const std::string& Text, int32_t ObjectIndex);
+void WriteFrameEvent(platform::ByteWriter& out, const std::string& Text, int32_t ObjectIndex);
 
 // Reads one stored frame event, plays its object when allowed and returns in
 // Text what a player shows: the command and text of a text command, the

@@ -5,6 +5,7 @@
 
 #include <QStandardPaths>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <functional>
 #include <random>
@@ -88,6 +89,42 @@ TEST(CompressedBlock, RoundTripKeepsEveryByteAndEndsWhereTheNextBlockBegins)
     MemoryStream file;
     EXPECT_EQ(CompressBlock(&empty, &file), 8);
     EXPECT_EQ(file.Size(), 36);
+}
+
+// A compile sends all its blocks through one compressor. Whatever went
+// before, each block must be what a fresh zlib compress() makes of its bytes:
+// a long incompressible block first fills every part of zlib's state, and a
+// block that repeats an earlier one would match into that one's bytes if the
+// state were carried over.
+TEST(CompressedBlock, OneCompressorWritesEveryBlockAsAFreshCompressWould)
+{
+    const Bytes text = textBytes("Honza jde na proch\xE1zku, pes b\xEC\x9E\xED za n\xEDm. ");
+    Bytes story;
+    for (int i = 0; i < 40; ++i)
+        story.insert(story.end(), text.begin(), text.end());
+    const Bytes cases[] = { noise(300000, 11), story, {}, Bytes(1 << 20, 0), story, { 0x42 }, noise(5000, 11) };
+
+    TBlockCompressor compressor;
+    MemoryStream file;
+    platform::ByteWriter expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const Bytes& payload = cases[i];
+        Bytes fresh(compressBound(static_cast<uLong>(payload.size())));
+        uLongf size = fresh.size();
+        ASSERT_EQ(compress(fresh.data(), &size, payload.data(), static_cast<uLong>(payload.size())), Z_OK);
+        expected.u8(0x37);
+        expected.zeros(15);
+        expected.u32(static_cast<uint32_t>(size));
+        expected.u32(static_cast<uint32_t>(payload.size()));
+        expected.u32(0x12BEDA33);
+        expected.bytes(fresh.data(), size);
+
+        MemoryStream source(payload);
+        EXPECT_EQ(compressor.Compress(&source, &file), static_cast<int32_t>(size));
+        EXPECT_EQ(source.Position(), source.Size());
+        ASSERT_EQ(file.bytes(), expected.data());
+    }
 }
 
 TEST(CompressedBlock, BlocksBackToBackReadInTurnWhateverTheirMarkAndReservedBytes)

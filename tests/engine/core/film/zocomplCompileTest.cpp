@@ -22,6 +22,7 @@
 #include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <filesystem>
 #include <functional>
@@ -835,4 +836,36 @@ TEST(Compiler, LoadedShotsAreKeptWithinTheBound)
     bringBack();
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const QString& l) { return l.startsWith("ERROR - Cannot load shot"); }))
         << log.join(u'\n').toStdString();
+}
+
+// The compile compresses all its blocks through one zlib stream; the
+// cassette is still the one that compressing each block on its own writes:
+// every block holds what a fresh zlib compress() makes of its bytes.
+TEST(Compiler, EveryBlockIsWhatAFreshCompressMakesOfItsBytes)
+{
+    DemoCompile d;
+    const TFilm demo = demoFilm("c:\\zota\\");
+    TFilm film;
+    for (int round = 0; round < 3; ++round)
+        for (int i = 0; i < demo.ClipCount(); ++i)
+            film.AddClip(std::make_unique<TClip>(*demo.GetClip(i)));
+    const Bytes cassette = d.compile(film, size_t { 64 } << 20);
+    ASSERT_FALSE(cassette.empty());
+
+    MemoryStream file(cassette);
+    int32_t blocks = 0;
+    for (int64_t at = 0; at < file.Size(); ++blocks) {
+        SCOPED_TRACE(blocks);
+        MemoryStream plain;
+        const BlockResult r = DecompressBlock(&file, &plain);
+        ASSERT_EQ(r.status, BlockStatus::Ok);
+        const Bytes& bytes = plain.bytes();
+        Bytes fresh(compressBound(static_cast<uLong>(bytes.size())));
+        uLongf size = fresh.size();
+        ASSERT_EQ(compress(fresh.data(), &size, bytes.data(), static_cast<uLong>(bytes.size())), Z_OK);
+        fresh.resize(size);
+        EXPECT_EQ(Bytes(cassette.begin() + at + 28, cassette.begin() + r.position), fresh);
+        at = r.position;
+    }
+    EXPECT_EQ(blocks, 1 + film.ClipCount());
 }

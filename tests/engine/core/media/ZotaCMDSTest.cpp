@@ -17,9 +17,9 @@ namespace {
 
 Bytes recordOf(const std::string& text, int32_t index)
 {
-    MemoryStream s;
-    WriteFrameEvent(&s, text, index);
-    return s.bytes();
+    platform::ByteWriter w;
+    WriteFrameEvent(w, text, index);
+    return w.data();
 }
 
 Bytes objectRecord(uint8_t command, int32_t index, const char (&params)[9])
@@ -93,15 +93,15 @@ TEST(FrameEvents, RecordsAreByteExactForEveryCommand)
     // Objects 0-3 of kinds that play nothing, so reading plays no sound.
     const TZoObjList objects = objectsOf({ { 'X', { 1 } }, { 'X', { 2 } }, { 'X', { 3 } }, { 'X', { 4 } } });
     const TZoObjList none;
-    MemoryStream all;
+    platform::ByteWriter records;
     for (const Case& c : cases) {
         EXPECT_EQ(recordOf(c.text, c.index), c.record) << c.text;
         EXPECT_EQ(readBack(c.record, none, true, false), c.readWithoutObjects) << c.text;
         EXPECT_EQ(readBack(c.record, objects, true, false), c.readWithObjects) << c.text;
-        WriteFrameEvent(&all, c.text, c.index);
+        WriteFrameEvent(records, c.text, c.index);
     }
     // Records follow one another without anything between them.
-    all.SetPosition(0);
+    MemoryStream all(records.data());
     for (const Case& c : cases) {
         std::string text;
         ReadFrameEvent(&all, none, false, false, text);
