@@ -3,27 +3,17 @@
 #include "engine/core/film/uclipFilm.h"
 #include "engine/core/files/ZoFiles.h"
 #include "platform/codepage/Cp1250.h"
+#include "platform/paths/UriList.h"
 #include "platform/settings/Settings.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QMimeData>
-#include <QUrl>
 
 QStringList LocalFilesOf(const QMimeData* Data)
 {
     QStringList files;
-    if (!Data || !Data->hasUrls())
-        return files;
-    for (const QUrl& url : Data->urls()) {
-        // No file's name holds a NUL; the system would take such a name
-        // only up to it, so another file.
-        if (!url.isLocalFile())
-            continue;
-        const QString local = url.toLocalFile();
-        if (!local.contains(QChar(0)))
-            files << QDir::cleanPath(QFileInfo(local).absoluteFilePath());
-    }
+    for (const QString& local : platform::localFilesOfUriList(Data))
+        files << QDir::cleanPath(QFileInfo(local).absoluteFilePath());
     return files;
 }
 

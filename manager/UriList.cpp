@@ -2,25 +2,16 @@
 
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/PathMapper.h"
+#include "platform/paths/UriList.h"
 
-#include <QMimeData>
 
 namespace manager {
 
 std::vector<std::string> StoredFilesOfUriList(const QMimeData* Data)
 {
     std::vector<std::string> files;
-    if (!Data || !Data->hasUrls())
-        return files;
-    for (const QUrl& url : Data->urls()) {
-        // No file's name holds a NUL; the system would take such a name
-        // only up to it, so another file.
-        if (!url.isLocalFile())
-            continue;
-        const QString local = url.toLocalFile();
-        if (!local.contains(QChar(0)))
-            files.push_back(platform::toCp1250Path(local));
-    }
+    for (const QString& local : platform::localFilesOfUriList(Data))
+        files.push_back(platform::toCp1250Path(local));
     return files;
 }
 

@@ -5,6 +5,9 @@
 #include "engine/core/actors/Actors.h"
 #include "engine/core/compose/Graph3DCompose.h"
 #include "engine/core/shot/ActList.h"
+#include "engine/core/shot/TapeServShot.h"
+
+#include <algorithm>
 
 #include <memory>
 
@@ -31,6 +34,19 @@ struct Stage {
     {
         composer.Dirty = true;
         composer.ComposeFrame();
+    }
+    // Plays the loaded shot's first frames, two steps each, as a player
+    // draws them, then jumps to the middle of them.
+    void playFirstFrames(engine::TShot& shot)
+    {
+        const int32_t frames = std::min(shot.GetFrameCount(), 12);
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            for (int32_t step : { 0, 10 }) {
+                shot.PlayStep(frame, step);
+                compose();
+            }
+        }
+        shot.GoToFrame(frames / 2);
     }
 
     engine::TActList actors;

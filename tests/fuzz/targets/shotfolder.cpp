@@ -51,12 +51,5 @@ ZOTA_FUZZ_TARGET(shotfolder)
         fuzz::check(track ? read[i] == 'X' || read[i] == '0' : read[i] == 0, "the mask has a byte for each track alone");
     }
 
-    const int32_t frames = std::min(shot.GetFrameCount(), 12);
-    for (int32_t frame = 0; frame < frames; ++frame) {
-        for (int32_t step : { 0, 10 }) {
-            shot.PlayStep(frame, step);
-            stage.compose();
-        }
-    }
-    shot.GoToFrame(frames / 2);
+    stage.playFirstFrames(shot);
 }

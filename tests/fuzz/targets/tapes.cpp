@@ -18,12 +18,5 @@ ZOTA_FUZZ_TARGET(tapes)
         fuzz::refused(e);
         return;
     }
-    const int32_t frames = std::min(shot.GetFrameCount(), 12);
-    for (int32_t frame = 0; frame < frames; ++frame) {
-        for (int32_t step : { 0, 10 }) {
-            shot.PlayStep(frame, step);
-            stage.compose();
-        }
-    }
-    shot.GoToFrame(frames / 2);
+    stage.playFirstFrames(shot);
 }
