@@ -1,7 +1,10 @@
 // Corvanta's main window on the demo home: from creating the window to its
 // first painted picture (aim: under 300 ms), beside a plain window of the
-// same size painted the same way; and re-reading a project of 1,000 entries
-// (aim: under 20 ms), beside a plain listing of the same folder.
+// same size painted the same way; and re-reading a project of 1,000 entries,
+// its list data beside a plain listing of the same folder, and in the window
+// with the list's refill (aim: at most twice) beside a plain listing that
+// refills a plain QListWidget, each right after the folder changed (cold)
+// and unchanged (warm).
 
 #include "bench/BenchMain.h"
 #include "engine/core/files/ZoFiles.h"
@@ -10,12 +13,15 @@
 #include "platform/paths/PathMapper.h"
 #include "tests/support/DemoHome.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 #include <fstream>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -94,6 +100,86 @@ void BM_Reference_PlainListing(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Reference_PlainListing)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- re-read in the window
+
+const fs::path& largeProject()
+{
+    // A clip project stays selected: its click starts no preview, so a
+    // re-read costs the lists and their refill only.
+    static const fs::path project = [] {
+        const fs::path p = homeFolder() / "Projects" / "Demo_Group" / "Large_Project";
+        std::ofstream(p / "Clips.zpj").put('x');
+        return p;
+    }();
+    return project;
+}
+
+// Cold: an entry that sorts last comes or goes before each re-read, so that
+// the folder has changed since the one before and the selection stays put.
+void timeReReads(benchmark::State& state, bool cold, const std::function<void()>& reRead)
+{
+    const fs::path extra = largeProject() / "Zz_Extra.zot";
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (cold) {
+            if (fs::exists(extra))
+                fs::remove(extra);
+            else
+                std::ofstream(extra).put('x');
+        }
+        QApplication::processEvents();
+        state.ResumeTiming();
+        reRead();
+    }
+    fs::remove(extra);
+}
+
+int rowEndingWith(const QListWidget* list, const QString& name)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().endsWith(name))
+            return i;
+    return -1;
+}
+
+void BM_ReReadInWindow(benchmark::State& state, bool cold)
+{
+    largeProject();
+    manager::TZOTAManager form(engine::ProjectsDir());
+    form.show();
+    for (int i = 0; i < form.lbProjects->count(); ++i)
+        if (form.Lists().Projects()[static_cast<size_t>(i)].Path.ends_with("Large_Project"))
+            form.lbProjects->setCurrentRow(i);
+    form.LbShots->setCurrentRow(rowEndingWith(form.LbShots, QStringLiteral("\\Clips.zpj")));
+    state.counters["entries"] = form.LbShots->count();
+    // A click on the selected project is how the user has it read again.
+    timeReReads(state, cold, [&form] { form.lbProjectsClick(); });
+    form.close();
+}
+BENCHMARK_CAPTURE(BM_ReReadInWindow, cold, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReReadInWindow, warm, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Reference_PlainListingAndRefill(benchmark::State& state, bool cold)
+{
+    const QString folder = QString::fromStdString(largeProject().string());
+    const auto reRead = [&folder](QListWidget& list) {
+        const int row = list.currentRow();
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        list.clear();
+        list.addItems(names);
+        list.setCurrentRow(row);
+    };
+    QListWidget list;
+    list.resize(150, 400);
+    list.show();
+    reRead(list);
+    list.setCurrentRow(rowEndingWith(&list, QStringLiteral("Clips.zpj")));
+    state.counters["entries"] = list.count();
+    timeReReads(state, cold, [&] { reRead(list); });
+}
+BENCHMARK_CAPTURE(BM_Reference_PlainListingAndRefill, cold, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Reference_PlainListingAndRefill, warm, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
 
