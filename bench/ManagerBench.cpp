@@ -1,10 +1,7 @@
 // Corvanta's main window on the demo home: from creating the window to its
 // first painted picture (aim: under 300 ms), beside a plain window of the
-// same size painted the same way; and re-reading a project of 1,000 entries,
-// its list data beside a plain listing of the same folder, and in the window
-// with the list's refill (aim: at most twice) beside a plain listing that
-// refills a plain QListWidget, each right after the folder changed (cold)
-// and unchanged (warm).
+// same size painted the same way; and re-reading a project of 1,000 entries
+// (aim: under 20 ms), beside a plain listing of the same folder.
 
 #include "bench/BenchMain.h"
 #include "engine/core/files/ZoFiles.h"
@@ -102,6 +99,11 @@ void BM_Reference_PlainListing(benchmark::State& state)
 BENCHMARK(BM_Reference_PlainListing)->Unit(benchmark::kMillisecond);
 
 // ---------------------------------------------------------------- re-read in the window
+
+// The same project re-read in the main window, refill of its shot list
+// included (aim: at most twice the reference), beside a plain listing that
+// refills a plain QListWidget; each right after the folder changed (cold)
+// and with the folder unchanged (warm).
 
 const fs::path& largeProject()
 {
