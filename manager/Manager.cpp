@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 #include <QGuiApplication>
@@ -172,8 +173,7 @@ void TZOTAManager::showAnimators()
         // The entries share one folder: its canonical form is looked up
         // once, and an entry's is that and its name, unless the entry is a
         // link, which may lead anywhere.
-        const std::string& first = shots.front().Path;
-        const QString folder = TManagerNotify::CanonicalKey(localOf(first.substr(0, first.rfind('\\'))));
+        const QString folder = TManagerNotify::CanonicalKey(QFileInfo(localOf(shots.front().Path)).absolutePath());
         const QString prefix = folder.endsWith('/') ? folder : folder + '/';
         for (const TListItem& item : shots) {
             const QString key = item.IsLink
