@@ -16,7 +16,9 @@
 #include "platform/paths/PathMapper.h"
 #include "tests/support/DemoHome.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QListWidget>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -24,6 +26,7 @@
 #include <cerrno>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -211,6 +214,91 @@ void BM_Reference_PlainListing(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Reference_PlainListing)->Unit(benchmark::kMillisecond);
+
+// ---------------------------------------------------------------- re-read in the window
+
+// The same project re-read in the main window, refill of its shot list
+// included (aim: at most twice the reference), beside a plain listing that
+// refills a plain QListWidget; each right after the folder changed (cold)
+// and with the folder unchanged (warm).
+
+const fs::path& largeProject()
+{
+    // A clip project stays selected: its click starts no preview, so a
+    // re-read costs the lists and their refill only.
+    static const fs::path project = [] {
+        const fs::path p = homeFolder() / "Projects" / "Demo_Group" / "Large_Project";
+        std::ofstream(p / "Clips.zpj").put('x');
+        return p;
+    }();
+    return project;
+}
+
+// Cold: an entry that sorts last comes or goes before each re-read, so that
+// the folder has changed since the one before and the selection stays put.
+void timeReReads(benchmark::State& state, bool cold, const std::function<void()>& reRead)
+{
+    const fs::path extra = largeProject() / "Zz_Extra.zot";
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (cold) {
+            if (fs::exists(extra))
+                fs::remove(extra);
+            else
+                std::ofstream(extra).put('x');
+        }
+        QApplication::processEvents();
+        state.ResumeTiming();
+        reRead();
+    }
+    fs::remove(extra);
+}
+
+int rowEndingWith(const QListWidget* list, const QString& name)
+{
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->text().endsWith(name))
+            return i;
+    return -1;
+}
+
+void BM_ReReadInWindow(benchmark::State& state, bool cold)
+{
+    largeProject();
+    manager::TZOTAManager form(engine::ProjectsDir());
+    form.show();
+    for (int i = 0; i < form.lbProjects->count(); ++i)
+        if (form.Lists().Projects()[static_cast<size_t>(i)].Path.ends_with("Large_Project"))
+            form.lbProjects->setCurrentRow(i);
+    form.LbShots->setCurrentRow(rowEndingWith(form.LbShots, QStringLiteral("\\Clips.zpj")));
+    state.counters["entries"] = form.LbShots->count();
+    // A click on the selected project is how the user has it read again.
+    timeReReads(state, cold, [&form] { form.lbProjectsClick(); });
+    form.close();
+}
+BENCHMARK_CAPTURE(BM_ReReadInWindow, cold, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_ReReadInWindow, warm, false)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Reference_PlainListingAndRefill(benchmark::State& state, bool cold)
+{
+    const QString folder = QString::fromStdString(largeProject().string());
+    const auto reRead = [&folder](QListWidget& list) {
+        const int row = list.currentRow();
+        const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        list.clear();
+        list.addItems(names);
+        list.setCurrentRow(row);
+    };
+    QListWidget list;
+    list.resize(150, 400);
+    list.show();
+    reRead(list);
+    list.setCurrentRow(rowEndingWith(&list, QStringLiteral("Clips.zpj")));
+    state.counters["entries"] = list.count();
+    timeReReads(state, cold, [&] { reRead(list); });
+}
+BENCHMARK_CAPTURE(BM_Reference_PlainListingAndRefill, cold, true)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(BM_Reference_PlainListingAndRefill, warm, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }
 

@@ -22,6 +22,7 @@
 #include <QComboBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QUrl>
 #include <QGuiApplication>
@@ -38,6 +39,11 @@
 namespace manager {
 
 namespace {
+
+QString localOf(const std::string& Stored)
+{
+    return QString::fromStdString(platform::localPath(Stored).string());
+}
 
 // What the previewed shot lacks although it loaded: a tape file that is no
 // tape, track files that were skipped. Empty when nothing.
@@ -161,11 +167,28 @@ void TZOTAManager::showAnimators()
 {
     if (!animators)
         return;
-    animators->clear();
-    for (const TListItem& item : m_lists.Shots()) {
-        const QString local = QString::fromStdString(platform::localPath(item.Path).string());
-        if (m_notify->IsOpen(local))
-            animators->addItem(platform::fromCp1250(item.Path));
+    QStringList open;
+    const std::vector<TListItem>& shots = m_lists.Shots();
+    if (!m_notify->animators().empty() && !shots.empty()) {
+        // The entries share one folder: its canonical form is looked up
+        // once, and an entry's is that and its name, unless the entry is a
+        // link, which may lead anywhere.
+        const QString folder = TManagerNotify::CanonicalKey(QFileInfo(localOf(shots.front().Path)).absolutePath());
+        const QString prefix = folder.endsWith('/') ? folder : folder + '/';
+        for (const TListItem& item : shots) {
+            const QString key = item.IsLink
+                ? TManagerNotify::CanonicalKey(localOf(item.Path))
+                : prefix + platform::fromCp1250Path(std::string_view(item.Path).substr(item.Path.rfind('\\') + 1));
+            if (m_notify->FindKey(key) != 0)
+                open << platform::fromCp1250(item.Path);
+        }
+    }
+    bool same = animators->count() == open.size();
+    for (int i = 0; same && i < open.size(); ++i)
+        same = animators->item(i)->text() == open[i];
+    if (!same) {
+        animators->clear();
+        animators->addItems(open);
     }
     LbShots->viewport()->update();
 }
@@ -243,15 +266,6 @@ void TZOTAManager::LbShotsDblClick()
 void TZOTAManager::showLists()
 {
     m_showingLists = true;
-    auto fill = [](QListWidget* list, const std::vector<TListItem>& items, int32_t index) {
-        list->clear();
-        for (const TListItem& item : items) {
-            auto* li = new QListWidgetItem(platform::fromCp1250Path(item.Text));
-            li->setData(Qt::UserRole, QByteArray::fromStdString(item.Path));
-            list->addItem(li);
-        }
-        list->setCurrentRow(index);
-    };
     // The tabs are made again only when the groups changed, not under the
     // tab bar's own click.
     std::vector<std::string> groups;
@@ -265,10 +279,38 @@ void TZOTAManager::showLists()
         m_tabPaths = std::move(groups);
     }
     TabGroups->setCurrentIndex(m_lists.GroupIndex());
-    fill(lbProjects, m_lists.Projects(), m_lists.ProjectIndex());
-    fill(LbShots, m_lists.Shots(), m_lists.ShotIndex());
+    refill(lbProjects, m_shownProjects, m_lists.Projects(), m_lists.ProjectIndex());
+    refill(LbShots, m_shownShots, m_lists.Shots(), m_lists.ShotIndex());
     m_showingLists = false;
     showAnimators();
+}
+
+void TZOTAManager::refill(QListWidget* List, std::vector<TListItem>& Shown, const std::vector<TListItem>& Items,
+                          int32_t Index)
+{
+    // Only the rows between the unchanged head and tail are made again, so
+    // a re-read of an unchanged folder touches no row.
+    size_t head = 0;
+    while (head < Shown.size() && head < Items.size() && Shown[head] == Items[head])
+        ++head;
+    size_t tail = 0;
+    while (tail < Shown.size() - head && tail < Items.size() - head
+           && Shown[Shown.size() - 1 - tail] == Items[Items.size() - 1 - tail])
+        ++tail;
+    const size_t removed = Shown.size() - head - tail;
+    if (removed == Shown.size())
+        List->clear();
+    else if (removed > 0)
+        List->model()->removeRows(static_cast<int>(head), static_cast<int>(removed));
+    for (size_t i = head; i < Items.size() - tail; ++i) {
+        auto* li = new QListWidgetItem(platform::fromCp1250Path(Items[i].Text));
+        li->setData(Qt::UserRole, QByteArray::fromStdString(Items[i].Path));
+        List->insertItem(static_cast<int>(i), li);
+    }
+    Shown = Items;
+    List->setCurrentRow(Index);
+    if (QListWidgetItem* current = List->currentItem())
+        List->scrollToItem(current);
 }
 
 void TZOTAManager::showLabels()

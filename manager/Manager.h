@@ -229,6 +229,10 @@ private:
     void reportItem(int Result, const QString& Path, int64_t Holder = 0);
     void buildPreviews();
     void showLists();
+    // Makes List show Items and select row Index; Shown mirrors what it
+    // shows.
+    static void refill(QListWidget* List, std::vector<TListItem>& Shown, const std::vector<TListItem>& Items,
+                       int32_t Index);
     void showLabels();
     // The previews that are not Keep stop; the AVI file is closed.
     enum class Preview { Shot, Cassette, Video };
@@ -247,8 +251,9 @@ private:
     TManagerLists m_lists;
     std::string m_projectsFolder;
     std::unique_ptr<TManagerNotify> m_notify;
-    // The groups the tabs show.
+    // The groups the tabs show, and the items of the project and shot lists.
     std::vector<std::string> m_tabPaths;
+    std::vector<TListItem> m_shownProjects, m_shownShots;
     std::unique_ptr<engine::TZoTimer> m_zoTimer2;
     bool m_listpanelLeft = false;
     bool m_showingLists = false;

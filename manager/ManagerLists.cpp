@@ -23,12 +23,16 @@ std::vector<TListItem> readFolder(const std::string& folder, const char* masks, 
     std::vector<TListItem> items;
     if (folder.empty())
         return items;
-    for (const platform::FolderEntry& e : platform::listFolder(folder, masks, kinds)) {
+    const std::string textFolder = engine::JoinPath(folder, "") + "\\";
+    const std::vector<platform::FolderEntry> entries = platform::listFolder(folder, masks, kinds);
+    items.reserve(entries.size());
+    for (const platform::FolderEntry& e : entries) {
         TListItem item;
         item.Path = engine::JoinPath(folder, "\\" + e.name);
         item.IsFolder = e.isFolder;
+        item.IsLink = e.isLink;
         // The shot list shows folders in brackets and sorts by this text.
-        item.Text = engine::JoinPath(folder, "") + "\\" + (e.isFolder ? "[" + e.name + "]" : e.name);
+        item.Text = textFolder + (e.isFolder ? "[" + e.name + "]" : e.name);
         items.push_back(std::move(item));
     }
     return items;

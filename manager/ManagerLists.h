@@ -19,6 +19,9 @@ struct TListItem {
     std::string Path;   // the entry's stored path
     std::string Text;   // the text the list holds and sorts by
     bool IsFolder = false;
+    bool IsLink = false;  // a symbolic link: what it leads to lies elsewhere
+
+    bool operator==(const TListItem&) const = default;
 };
 
 class TManagerLists {

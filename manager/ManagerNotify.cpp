@@ -85,11 +85,10 @@ void TManagerNotify::WindowGone(PeerId Window)
         OnChange();
 }
 
-TManagerNotify::PeerId TManagerNotify::Find(const QString& Path) const
+TManagerNotify::PeerId TManagerNotify::FindKey(const QString& Key) const
 {
-    const QString key = CanonicalKey(Path);
     for (const Entry& e : m_animators)
-        if (e.Key == key && m_server.isConnected(e.Window))
+        if (e.Key == Key && m_server.isConnected(e.Window))
             return e.Window;
     return 0;
 }

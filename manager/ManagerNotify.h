@@ -46,8 +46,10 @@ public:
 
     const std::vector<Entry>& animators() const { return m_animators; }
     // The window listed under Path (a local path); 0 when none.
-    PeerId Find(const QString& Path) const;
+    PeerId Find(const QString& Path) const { return FindKey(CanonicalKey(Path)); }
     bool IsOpen(const QString& Path) const { return Find(Path) != 0; }
+    // As Find, for a path already in its canonical form (CanonicalKey).
+    PeerId FindKey(const QString& Key) const;
     // Asks Window to come to the front; false when it is gone.
     bool BringToFront(PeerId Window);
     // Asks every listed window of the animation program to quit, in list

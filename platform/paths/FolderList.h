@@ -24,6 +24,7 @@ enum class EntryKinds { Files = 1, Folders = 2, FilesAndFolders = 3 };
 struct FolderEntry {
     std::string name;  // the name in stored path form (toCp1250Path), no decoration
     bool isFolder = false;
+    bool isLink = false;  // a symbolic link: what it leads to lies elsewhere
 };
 
 // The entries of a stored folder path (mapped and resolved as localPath()
