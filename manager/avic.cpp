@@ -1,5 +1,7 @@
 #include "manager/avic.h"
 
+#include "manager/AviWorkNotes.h"
+
 #include "manager/avicFrames.h"
 #include "manager/clipXplayer.h"
 #include "manager/cssize.h"
@@ -408,9 +410,12 @@ void TAviConv::render()
         PreviewPlayer->Close();
         PreviewWindow->hide();
     }
-    // The work file of this video that a killed export left goes first, so
-    // that its room is free for the frames.
-    platform::removeAbandonedTemporaries(std::filesystem::path(AviFileName().toStdString()));
+    // The work files that killed exports left go first, so that their room
+    // is free for the frames; this export is noted until it ends.
+    const std::filesystem::path video = AviFileName().toStdString();
+    TAviWorkNote::SweepAbandoned();
+    platform::removeAbandonedTemporaries(video);
+    const TAviWorkNote note(video);
     const int32_t width = cplayer->width(), height = cplayer->height();
     avi.SetWidth(width);
     avi.SetHeight(height);

@@ -1,4 +1,5 @@
 #include "manager/avic.h"
+#include "manager/AviWorkNotes.h"
 #include "manager/avicFrames.h"
 #include "manager/clipXplayer.h"
 #include "manager/cssize.h"
@@ -722,11 +723,28 @@ TEST(AviExport, AKilledExportsWorkFileGoesWithTheNextStart)
     running.stream().WriteBuffer("x", 1);
 
     Window window;
+    // A killed export of another video elsewhere left its work file and its
+    // note; one still running holds its note.
+    const auto other = dir.file("Elsewhere/Other.avi");
+    std::filesystem::create_directories(other.parent_path());
+    const auto otherLeftover = other.parent_path() / (platform::atomicTemporaryPrefix(other) + "K1lledExpor2~");
+    platform::writeFileAtomically(otherLeftover, Bytes(4096, 0x41));
+    std::filesystem::create_directories(manager::TAviWorkNote::Folder());
+    const auto killedNote = manager::TAviWorkNote::Folder() / "killed-export-of-other.note";
+    const std::string otherPath = other.string();
+    platform::writeFileAtomically(killedNote, Bytes(otherPath.begin(), otherPath.end()));
+    const auto third = dir.file("Third.avi");
+    const auto thirdLeftover = dir.file(platform::atomicTemporaryPrefix(third) + "StillRunning~");
+    platform::writeFileAtomically(thirdLeftover, Bytes(16, 0x42));
+    const manager::TAviWorkNote runningNote(third);
     window.form.cbsize->setCurrentText("64x48");
     window.form.cbsizeChange();
     exportCassette(window.form, cassette);
     EXPECT_TRUE(window.errors.isEmpty()) << window.errors.join("; ").toStdString();
     EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_FALSE(std::filesystem::exists(otherLeftover));
+    EXPECT_FALSE(std::filesystem::exists(killedNote));
     EXPECT_TRUE(std::filesystem::exists(running.temporaryPath()));
+    EXPECT_TRUE(std::filesystem::exists(thirdLeftover)) << "a running export's files stay";
     EXPECT_GT(std::filesystem::file_size(video), 0u);
 }
