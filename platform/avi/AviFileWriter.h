@@ -8,7 +8,8 @@
 // The file is written through AtomicFile and put in the target's place only
 // by finish(), so a failed or abandoned video leaves an older file intact;
 // one left behind by a killed writer is found by removeAbandonedTemporaries.
-// Errors throw IoError. Bytes reach the file in blocks of several megabytes.
+// Errors throw IoError. Bytes reach the file in blocks of several megabytes,
+// frames copied from another file straight from it.
 
 #include "platform/stream/Stream.h"
 
