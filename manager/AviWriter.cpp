@@ -242,6 +242,8 @@ void TAviWriter::SaveAvi()
     } progressEnd { this };
 
     source.SetPosition(0);
+    // Frames as stored in a file go from file to file.
+    const auto* sourceFile = dynamic_cast<const platform::FileStream*>(&source);
     const int bits = format.bitsPerPixel;
     const int64_t videoRow = platform::dibRowBytes(m_width, bits);
     std::vector<uint8_t> rows;
@@ -251,16 +253,18 @@ void TAviWriter::SaveAvi()
     while (source.Position() < size) {
         const FrameImage f = *readFrameHead(source);
         // The frame file's own images (24 bits, bottom-up, the video's size)
-        // are the video's rows as they stand: read straight into the file's
-        // buffer. Others are placed on their top-left pixel's colour and cut.
+        // are the video's rows as they stand: copied from the file, or read
+        // straight into the video's buffer. Others are placed on their
+        // top-left pixel's colour and cut.
         const bool asStored = f.compression == kBiRgb && f.bits == 24 && f.bottomUp && f.width == m_width && f.height == m_height && bits == 24;
+        const bool copied = asStored && sourceFile;
         std::function<void(uint8_t*, size_t)> fill;
-        if (asStored) {
+        if (asStored && !copied) {
             fill = [&](uint8_t* out, size_t n) {
                 if (source.Read(out, static_cast<int64_t>(n)) != static_cast<int64_t>(n))
                     fail("Invalid frame image");
             };
-        } else {
+        } else if (!asStored) {
             int32_t pw = f.width, ph = f.height;
             if (f.compression == kBiRgb) {
                 rows.resize(static_cast<size_t>(f.rowBytes * f.height));
@@ -291,7 +295,12 @@ void TAviWriter::SaveAvi()
         }
         progress(f.start + f.length, size);
         try {
-            avi->writeFrameWith(fill);
+            if (copied) {
+                if (!avi->writeFrameFrom(*sourceFile, source.Position()))
+                    fail("Invalid frame image");
+            } else {
+                avi->writeFrameWith(fill);
+            }
             ++frames;
             if (wave)
                 writeWaveUpTo(*avi, *wave, waveBytesBefore(*wave, frames * m_frameTime));

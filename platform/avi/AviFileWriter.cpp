@@ -3,7 +3,10 @@
 #include "platform/stream/AtomicFile.h"
 #include "platform/stream/Endian.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace platform {
@@ -209,6 +212,10 @@ struct AviFileWriter::Impl {
     int64_t dmlhPos = 0;
     int64_t firstSegmentFrames = 0;
 
+    // Frames copied by the system from file to file (copy_file_range) until
+    // it cannot.
+    bool copyFileRange = true;
+
     // Bytes after the file's end gather here, unzeroed; the file gets them
     // in large blocks.
     std::unique_ptr<uint8_t[]> pending;
@@ -242,6 +249,44 @@ struct AviFileWriter::Impl {
         uint8_t* at = pending.get() + pendingSize;
         pendingSize += size;
         return at;
+    }
+    // Appends size bytes of the file open as fd, from offset on; false when
+    // it holds fewer. Bytes the system cannot copy from file to file (other
+    // file systems, a kernel without the call) are read into the buffer,
+    // and that way is kept for the rest of the video.
+    bool appendFrom(int fd, int64_t offset, size_t size)
+    {
+        size_t done = 0;
+        if (copyFileRange) {
+            flush();
+            const int out = file->stream().descriptor();
+            while (done < size) {
+                auto from = static_cast<off_t>(offset + static_cast<int64_t>(done));
+                const ssize_t n = ::copy_file_range(fd, &from, out, nullptr, size - done, 0);
+                if (n > 0) {
+                    done += static_cast<size_t>(n);
+                    written += n;
+                } else if (n == 0) {
+                    return false;
+                } else if (errno != EINTR) {
+                    // A failure of the disk comes back from the write below.
+                    copyFileRange = false;
+                    break;
+                }
+            }
+        }
+        // As a stream's read, a failing one is taken as the file's end.
+        uint8_t* room = size > done ? reserve(size - done) : nullptr;
+        while (done < size) {
+            const ssize_t n = ::pread(fd, room, size - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return false;
+            done += static_cast<size_t>(n);
+            room += n;
+        }
+        return true;
     }
     void write(const uint8_t* data, size_t size)
     {
@@ -301,6 +346,9 @@ struct AviFileWriter::Impl {
     void addChunk(int stream, const uint8_t* data, size_t size, int64_t units);
     // Room for a chunk of size bytes of the stream, its index entries made.
     uint8_t* addChunkRoom(int stream, size_t size, int64_t units);
+    // The index entries of a chunk of size bytes of the stream that starts
+    // at the end, after a new segment where the chunk would not fit.
+    void indexChunk(int stream, size_t size, int64_t units);
     void closeSegment();
     void startSegment();
     void patchHeaders();
@@ -397,6 +445,12 @@ void AviFileWriter::Impl::addChunk(int stream, const uint8_t* data, size_t size,
 
 uint8_t* AviFileWriter::Impl::addChunkRoom(int stream, size_t size, int64_t units)
 {
+    indexChunk(stream, size, units);
+    return chunkRoom(streams[stream].chunkId, size);
+}
+
+void AviFileWriter::Impl::indexChunk(int stream, size_t size, int64_t units)
+{
     int64_t chunkBytes = 8 + static_cast<int64_t>((size + 1) & ~size_t(1));
     // Room for the indexes that close a segment.
     int64_t reserve = 64 + 16LL * (streams[0].segmentEntries.size() + streams[1].segmentEntries.size() + 2);
@@ -407,7 +461,6 @@ uint8_t* AviFileWriter::Impl::addChunkRoom(int stream, size_t size, int64_t unit
     }
     StreamState& s = streams[stream];
     int64_t at = pos();
-    uint8_t* room = chunkRoom(s.chunkId, size);
     s.segmentEntries.push_back({ at + 8, static_cast<uint32_t>(size) });
     s.totalUnits += units;
     s.segmentUnits += units;
@@ -422,7 +475,6 @@ uint8_t* AviFileWriter::Impl::addChunkRoom(int stream, size_t size, int64_t unit
         if (stream == 0)
             ++firstSegmentFrames;
     }
-    return room;
 }
 
 void AviFileWriter::Impl::closeSegment()
@@ -538,6 +590,20 @@ void AviFileWriter::writeFrameWith(const std::function<void(uint8_t* bits, size_
 {
     const size_t size = static_cast<size_t>(dibRowBytes(m->video.width, m->video.bitsPerPixel)) * m->video.height;
     fill(m->addChunkRoom(0, size, 1), size);
+}
+
+bool AviFileWriter::writeFrameFrom(const FileStream& source, int64_t offset)
+{
+    const size_t size = static_cast<size_t>(dibRowBytes(m->video.width, m->video.bitsPerPixel)) * m->video.height;
+    m->indexChunk(0, size, 1);
+    uint8_t* head = m->reserve(8);
+    putU32(head, m->streams[0].chunkId);
+    putU32(head + 4, static_cast<uint32_t>(size));
+    if (!m->appendFrom(source.descriptor(), offset, size))
+        return false;
+    if (size & 1)
+        m->reserve(1)[0] = 0;
+    return true;
 }
 
 void AviFileWriter::writeAudio(const uint8_t* data, size_t size)

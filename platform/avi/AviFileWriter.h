@@ -8,7 +8,8 @@
 // The file is written through AtomicFile and put in the target's place only
 // by finish(), so a failed or abandoned video leaves an older file intact;
 // one left behind by a killed writer is found by removeAbandonedTemporaries.
-// Errors throw IoError. Bytes reach the file in blocks of several megabytes.
+// Errors throw IoError. Bytes reach the file in blocks of several megabytes,
+// frames copied from another file straight from it.
 
 #include "platform/stream/Stream.h"
 
@@ -70,6 +71,12 @@ public:
     // buffer: size bytes, the rows bottom-up. An exception from fill passes
     // on and leaves the video unfinishable.
     void writeFrameWith(const std::function<void(uint8_t* bits, size_t size)>& fill);
+    // Adds one key frame whose bytes stand in source from offset on, as the
+    // video stores them (the rows bottom-up): the system copies them from
+    // file to file where both files allow it, so that they never pass
+    // through this process, else they are read into the file's buffer.
+    // False when source holds fewer bytes; the video is then unfinishable.
+    bool writeFrameFrom(const FileStream& source, int64_t offset);
     // Adds audio bytes (whole blocks) to the sound track.
     void writeAudio(const uint8_t* data, size_t size);
     // Completes the headers and indexes and puts the file in the target's place.

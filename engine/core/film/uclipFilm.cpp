@@ -9,6 +9,7 @@
 
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <stdexcept>
 
@@ -196,10 +197,16 @@ bool TFilm::LoadFromFile(const std::string& Path)
     if (file.empty() || !std::filesystem::is_regular_file(file, ec))
         return false;
 
-    const std::vector<uint8_t> bytes = platform::readWholeFile(file);
-    if (bytes.size() < kClipListHeaderSize)
+    // The file goes through one small buffer, a few dozen entries at a time:
+    // a long film's project is never held whole in memory touched for it
+    // alone. Faults give offsets and the size of the whole file.
+    platform::FileStream stream(file, platform::FileMode::OpenRead);
+    const auto size = static_cast<size_t>(std::max<int64_t>(stream.Size(), 0));
+    std::array<uint8_t, kClipListHeaderSize> head;
+    if (size < head.size() || stream.Read(head.data(), static_cast<int64_t>(head.size())) != static_cast<int64_t>(head.size()))
         return false;
-    platform::ByteCursor in = SceneCursor(bytes, "clip project");
+    platform::ByteCursor in = SceneCursor(head, "clip project");
+    in.setOrigin(0, size);
     if (in.u32("Magic") != ClipListMagic || in.u32("Version") != ClipListVersion)
         return false;
     in.bytes(Reserved.data(), kClipListReservedSize, "Reserved");
@@ -208,14 +215,29 @@ bool TFilm::LoadFromFile(const std::string& Path)
         return false;
 
     Clear();
-    for (int32_t i = 0; i < count; ++i) {
-        // A file that ends inside an entry is reported after the whole
-        // entries before it have joined the film.
-        if (!in.has(kClipEntrySize))
-            in.reject("Entry");
-        if (in.i32("Index") != i)
-            break;
-        AddClip(TClip::CreateFromStream(in));
+    constexpr size_t kEntriesPerRead = 64;
+    std::vector<uint8_t> chunk;
+    size_t at = head.size();
+    for (int32_t i = 0; i < count;) {
+        // Whole entries that the film still wants, or the piece of one that
+        // the file ends in.
+        const size_t whole = std::min({ (size - at) / kClipEntrySize, static_cast<size_t>(count - i), kEntriesPerRead });
+        const size_t want = whole > 0 ? whole * kClipEntrySize : size - at;
+        chunk.resize(want);
+        const int64_t got = stream.Read(chunk.data(), static_cast<int64_t>(want));
+        platform::ByteCursor entries = SceneCursor({ chunk.data(), static_cast<size_t>(std::max<int64_t>(got, 0)) }, "clip project");
+        entries.setOrigin(at, size);
+        at += want;
+        do {
+            // A file that ends inside an entry is reported after the whole
+            // entries before it have joined the film.
+            if (!entries.has(kClipEntrySize))
+                entries.reject("Entry");
+            if (entries.i32("Index") != i)
+                return true;
+            AddClip(TClip::CreateFromStream(entries));
+            ++i;
+        } while (i < count && !entries.atEnd());
     }
     return true;
 }

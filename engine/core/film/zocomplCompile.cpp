@@ -172,7 +172,8 @@ QString TCassetteCompiler::LogText(const QString& Text, int64_t A, int64_t B)
 
 void TCassetteCompiler::Log(const QString& Text, int64_t A, int64_t B)
 {
-    LogLine(LogText(Text, A, B));
+    if (Logging())
+        LogLine(LogText(Text, A, B));
 }
 
 void TCassetteCompiler::Error(const QString& Line)
@@ -325,7 +326,11 @@ void TCassetteCompiler::SelectClip(int32_t Index)
     try {
         BringShot(*clip);
         // The shot stands at the cut's start, as the editor shows a clip.
-        Shot->GoToFrame(clip->StartFrame);
+        // Applying the clip has put it at frame 0: a jump to the frame it
+        // stands at again would pose every actor again and change nothing
+        // that the cassette takes.
+        if (clip->StartFrame != 0)
+            Shot->GoToFrame(clip->StartFrame);
         if (OnClip)
             OnClip(Index);
     } catch (const std::exception& e) {
@@ -410,8 +415,9 @@ void TCassetteCompiler::CompileClip(int32_t Index)
     m_status.ClipCount = Film->ClipCount();
 
     m_block->Clear();
-    const QString shot = text(clip->ShotPath) + QStringLiteral("/");
-    Log(QStringLiteral("Compile clip: ") + shot, m_out->size(), 0);
+    const QString shot = Logging() ? text(clip->ShotPath) + QStringLiteral("/") : QString();
+    if (Logging())
+        Log(QStringLiteral("Compile clip: ") + shot, m_out->size(), 0);
     // A track file that did not load keeps its byte of the mask; a clip that
     // asks for it goes without it, and says so.
     for (const TShot::TSkippedFile& skipped : Shot->SkippedFiles()) {
@@ -422,7 +428,8 @@ void TCassetteCompiler::CompileClip(int32_t Index)
     ShowProgress(clip->StartFrame, clip->StartFrame, clip->StopFrame);
     WriteClipBlock(*clip);
     m_currentMoved = true;
-    Log(QStringLiteral("Done clip: ") + shot, m_out->size(), m_block->Size());
+    if (Logging())
+        Log(QStringLiteral("Done clip: ") + shot, m_out->size(), m_block->Size());
     m_compressor->Compress(m_block.get(), &m_out->sink());
     m_out->flushLarge();
     ShowProgress(100, 0, 100);
@@ -466,13 +473,14 @@ void TCassetteCompiler::WriteClipBlock(const TClip& Clip)
     }
     m_numbering.BeginClip();
     m_numbering.CollectObjects(events, [&](const std::string& name) {
-        const fs::path file = mediaFile(name, Clip.ShotPath);
-        if (file.empty())
-            return false;
-        const auto [known, added] = m_mediaExists.try_emplace(file.string(), false);
+        // A relative name is known by its shot too: it is taken in the
+        // shot's folder.
+        std::string key = isAbsolute(name) ? name : Clip.ShotPath + '\0' + name;
+        const auto [known, added] = m_mediaExists.try_emplace(std::move(key), false);
         if (added) {
+            const fs::path file = mediaFile(name, Clip.ShotPath);
             std::error_code ec;
-            known->second = fs::is_regular_file(file, ec);
+            known->second = !file.empty() && fs::is_regular_file(file, ec);
         }
         return known->second;
     });
@@ -483,7 +491,9 @@ void TCassetteCompiler::WriteClipBlock(const TClip& Clip)
     WriteActors(writer);
     writer.WriteTrackMap(map);
 
-    Shot->GoToFrame(s);
+    // SelectClip left the shot at the cut's start unless OnClip moved it.
+    if (Shot->CurrentFrame != s)
+        Shot->GoToFrame(s);
     Shot->CamTrack->SetIndex(s);
     TFrameState start;
     // A clip that starts between camera keys starts under the last key
@@ -527,9 +537,11 @@ void TCassetteCompiler::WriteObjects(TClipBlockWriter& Writer, const std::string
         const std::vector<uint8_t> data = platform::readWholeFile(file);
         if (data.size() > kMaxBlockSize)
             throw std::length_error("Media file too large for a cassette: " + file.string());
-        Log(QStringLiteral("Write object: ") + text(object.FileName) + QStringLiteral("/  ") + kiloBytes(int64_t(data.size())) + QStringLiteral(" kB"),
-            m_block->Position(), m_block->Size());
-        LogLine(QStringLiteral("  from ") + QFile::decodeName(file.c_str()));
+        if (Logging()) {
+            Log(QStringLiteral("Write object: ") + text(object.FileName) + QStringLiteral("/  ") + kiloBytes(int64_t(data.size())) + QStringLiteral(" kB"),
+                m_block->Position(), m_block->Size());
+            LogLine(QStringLiteral("  from ") + QFile::decodeName(file.c_str()));
+        }
         Writer.WriteObject(object.Kind, data.data(), static_cast<uint32_t>(data.size()));
     }
 }

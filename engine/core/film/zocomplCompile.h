@@ -137,6 +137,8 @@ private:
     // record are logged and counted.
     int32_t CheckEvent(const std::string& Event, int32_t Frame);
 
+    // Whether anything listens to the log: lines nobody reads are not built.
+    bool Logging() const { return static_cast<bool>(OnLog); }
     static QString LogText(const QString& Text, int64_t A, int64_t B);
     void Log(const QString& Text, int64_t A, int64_t B);
     void LogLine(const QString& Line);
@@ -167,6 +169,8 @@ private:
     std::string m_current;
     // Whether the media file of an event exists, looked up once per
     // compile: an event whose file is missing comes back with every clip.
+    // Kept under the name as the event writes it, so that a name seen
+    // before is not mapped to a local path again.
     std::unordered_map<std::string, bool> m_mediaExists;
     size_t m_currentBytes = 0;
     // A clip was compiled from Shot since it was loaded: its actors may no
