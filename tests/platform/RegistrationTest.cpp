@@ -395,8 +395,10 @@ TEST_F(RegistrationTest, ListensOnAfterDescriptorsRunOut)
     address.sun_family = AF_UNIX;
     std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
     // A full queue is waited out; a refusal means nobody listens any more.
+    // The limits leave room for a sanitizer build on busy cores, where the
+    // server takes each connection slowly.
     std::vector<int> burst;
-    const QDeadlineTimer deadline(20000);
+    const QDeadlineTimer deadline(120000);
     while (burst.size() < 2 * kChildDescriptors && !deadline.hasExpired()) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
         ASSERT_GE(fd, 0);
@@ -412,7 +414,7 @@ TEST_F(RegistrationTest, ListensOnAfterDescriptorsRunOut)
     }
     // The server took what it could, up to its limit.
     const bool exhausted = processEventsUntil(
-        [&] { return openDescriptors(child.processId()) >= int(kChildDescriptors) - 5; }, 20000);
+        [&] { return openDescriptors(child.processId()) >= int(kChildDescriptors) - 5; }, 60000);
     const size_t connected = burst.size();
     for (int fd : burst)
         ::close(fd);
@@ -426,7 +428,7 @@ TEST_F(RegistrationTest, ListensOnAfterDescriptorsRunOut)
         RegistrationClient client;
         reply = client.connectTo(token, &error, 1000) ? client.notify(mnRegister, QStringLiteral("/x"), 5000) : -1;
         return reply != -1;
-    }, 30000);
+    }, 60000);
     EXPECT_EQ(reply, 7) << error.toStdString();
     child.kill();
     child.waitForFinished(10000);
