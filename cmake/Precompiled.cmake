@@ -17,10 +17,10 @@ function(zota_precompile target)
     endforeach()
     target_precompile_headers(${target} PRIVATE ${headers})
     # GCC 12 loses the system-header mark of what comes from a precompiled
-    # header, and then takes the inlined copies of std::string in the tests'
-    # string sums for writes out of bounds (a known false report). Bounds
-    # are checked at run time by the sanitizer build.
+    # header, and then reports the inlined copies of std::string in the
+    # tests' string sums as writes out of bounds (known false reports of its
+    # middle end). Bounds are checked at run time by the sanitizer build.
     if("TEST" IN_LIST ARGN AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-        target_compile_options(${target} PRIVATE -Wno-array-bounds)
+        target_compile_options(${target} PRIVATE -Wno-array-bounds -Wno-stringop-overflow -Wno-restrict)
     endif()
 endfunction()
