@@ -14,16 +14,16 @@ ZOTA_FUZZ_TARGET(clipblocks)
         reader.Load();
         const engine::TZoObjList objects = std::move(reader.NewObjects);
         std::vector<std::unique_ptr<engine::tSlide>> slides;
-        std::vector<engine::tSlide*> slots;
+        std::vector<engine::tSlide*> trackSlides;
         for (size_t i = 0; i < reader.TrackMap.size(); ++i) {
             // Every other track without a slide of its own, as when its actor is missing.
             slides.push_back(std::make_unique<engine::tSlide>(engine::TPoint3D {}));
-            slots.push_back(i % 2 ? nullptr : slides.back().get());
+            trackSlides.push_back(i % 2 ? nullptr : slides.back().get());
         }
         reader.ReadStartEvent(objects, false, false);
-        reader.ReadInitialSlides(slots);
+        reader.ReadInitialSlides(trackSlides);
         while (!reader.AtEnd())
-            reader.ReadFrame(slots, objects, false, false);
+            reader.ReadFrame(trackSlides, objects, false, false);
     } catch (const engine::ReadFailure& e) {
         fuzz::refused(e);
     }
