@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(qt6-base-dev libsdl2-dev libfluidsynth-dev timgm6mb-soundfont libcurl4-openssl-dev
     zlib1g-dev libjpeg-dev libpng-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
-    libgtest-dev libgmock-dev libbenchmark-dev cmake ninja-build g++ pkg-config libmpv-dev
+    libgtest-dev libgmock-dev libbenchmark-dev cmake ninja-build g++ lld pkg-config libmpv-dev
     # Only the display benchmark draws with Cairo, as a reference; the
     # programs and the tests never link it.
     libcairo2-dev)
