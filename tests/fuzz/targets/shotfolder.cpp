@@ -39,17 +39,25 @@ ZOTA_FUZZ_TARGET(shotfolder)
     if (!shot.SkippedFiles().empty())
         fuzz::outcome() = "skipped " + shot.SkippedFiles().front().Name;
 
-    // Every second track left out, as a clip's mask leaves tracks out.
+    // Every second track file left out, as a clip's mask leaves tracks out.
+    // A byte belongs to a track file, loaded or skipped, and the skipped
+    // ones keep theirs.
     engine::TTrackMask mask {};
-    for (int32_t i = 0; i < shot.GetTrackCount(); ++i)
-        mask[static_cast<size_t>(i)] = i % 2 == 0 ? 'X' : '0';
+    for (size_t i = 0; i < mask.size(); ++i)
+        mask[i] = i % 2 == 0 ? 'X' : '0';
     shot.SetTrackMask(mask);
+    engine::TTrackMask expected {};
+    for (int32_t i = 0; i < shot.GetTrackCount(); ++i) {
+        const size_t slot = static_cast<size_t>(shot.TrackSlot(i));
+        expected[slot] = mask[slot];
+        fuzz::check(shot.TrackChecked(i) == (mask[slot] == 'X'), "a track takes part by its own byte");
+    }
+    for (const engine::TShot::TSkippedFile& skipped : shot.SkippedFiles())
+        if (skipped.Slot < engine::kMaxShotTracks)
+            expected[static_cast<size_t>(skipped.Slot)] = mask[static_cast<size_t>(skipped.Slot)];
     engine::TTrackMask read {};
     shot.GetTrackMask(read);
-    for (size_t i = 0; i < read.size(); ++i) {
-        const bool track = i < static_cast<size_t>(shot.GetTrackCount());
-        fuzz::check(track ? read[i] == 'X' || read[i] == '0' : read[i] == 0, "the mask has a byte for each track alone");
-    }
+    fuzz::check(read == expected, "the mask has a byte for each track file alone");
 
     stage.playFirstFrames(shot);
 }
