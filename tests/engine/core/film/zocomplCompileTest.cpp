@@ -770,6 +770,17 @@ std::unique_ptr<TClip> cut(const TClip& whole, int32_t start, int32_t stop, std:
     return clip;
 }
 
+// The demo film's clips, the whole list repeated.
+TFilm demoRounds(int rounds)
+{
+    const TFilm demo = demoFilm("c:\\zota\\");
+    TFilm film;
+    for (int round = 0; round < rounds; ++round)
+        for (int i = 0; i < demo.ClipCount(); ++i)
+            film.AddClip(std::make_unique<TClip>(*demo.GetClip(i)));
+    return film;
+}
+
 }
 
 // Shots that clips share, not one after the other, are read once per
@@ -807,11 +818,7 @@ TEST(Compiler, SharedShotsGiveTheCassetteOfShotsLoadedPerClip)
 TEST(Compiler, LoadedShotsAreKeptWithinTheBound)
 {
     DemoCompile d;
-    const TFilm demo = demoFilm("c:\\zota\\");
-    TFilm film;
-    for (int round = 0; round < 2; ++round)
-        for (int i = 0; i < demo.ClipCount(); ++i)
-            film.AddClip(std::make_unique<TClip>(*demo.GetClip(i)));
+    TFilm film = demoRounds(2);
     const Bytes perClip = d.compile(film, 0);
     ASSERT_FALSE(perClip.empty());
 
@@ -844,11 +851,7 @@ TEST(Compiler, LoadedShotsAreKeptWithinTheBound)
 TEST(Compiler, EveryBlockIsWhatAFreshCompressMakesOfItsBytes)
 {
     DemoCompile d;
-    const TFilm demo = demoFilm("c:\\zota\\");
-    TFilm film;
-    for (int round = 0; round < 3; ++round)
-        for (int i = 0; i < demo.ClipCount(); ++i)
-            film.AddClip(std::make_unique<TClip>(*demo.GetClip(i)));
+    TFilm film = demoRounds(3);
     const Bytes cassette = d.compile(film, size_t { 64 } << 20);
     ASSERT_FALSE(cassette.empty());
 
