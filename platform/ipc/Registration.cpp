@@ -1,12 +1,12 @@
 #include "platform/ipc/Registration.h"
 
+#include "platform/ipc/LocalSocket.h"
 #include "platform/stream/ByteCursor.h"
 #include "platform/stream/Endian.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QLocalSocket>
 #include <QSocketNotifier>
 
 #include <cerrno>
@@ -26,14 +26,14 @@ constexpr int kHeaderBytes = 12;
 constexpr int kAcceptRetryMs = 100;
 
 // The user id of the process at the other end of a connected local socket.
-bool peerIsThisUser(const QLocalSocket& Socket)
+bool peerIsThisUser(const LocalSocket& Socket)
 {
-    const qintptr fd = Socket.socketDescriptor();
+    const int fd = Socket.descriptor();
     if (fd < 0)
         return false;
     ucred cred{};
     socklen_t size = sizeof cred;
-    if (::getsockopt(static_cast<int>(fd), SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred)
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) != 0 || size != sizeof cred)
         return false;
     return cred.uid == ::getuid();
 }
@@ -132,7 +132,7 @@ QString registrationSocketPath(uint32_t Token, QString* Error)
 // ---------------------------------------------------------------------------
 
 struct RegistrationServer::Peer {
-    std::unique_ptr<QLocalSocket> socket;
+    std::unique_ptr<LocalSocket> socket;
     RegistrationFrameReader frames;
 };
 
@@ -164,13 +164,9 @@ bool RegistrationServer::bindSocket(const QString& Path, QString* Error)
         return false;
     };
     const QByteArray encoded = QFile::encodeName(Path);
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    if (static_cast<size_t>(encoded.size()) >= sizeof address.sun_path) {
-        errno = ENAMETOOLONG;
+    sockaddr_un address;
+    if (!localSocketAddress(Path, address))
         return fail(QStringLiteral("cannot listen on"));
-    }
-    std::memcpy(address.sun_path, encoded.constData(), static_cast<size_t>(encoded.size()));
     const auto* generic = reinterpret_cast<const sockaddr*>(&address);
     m_listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (m_listener < 0)
@@ -224,7 +220,7 @@ bool RegistrationServer::listen(uint32_t Token, QString* Error)
 void RegistrationServer::close()
 {
     for (auto& [id, peer] : m_peers) {
-        peer->socket->disconnect(this);
+        peer->socket->OnDisconnected = nullptr;
         peer->socket->abort();
     }
     m_peers.clear();
@@ -259,25 +255,15 @@ void RegistrationServer::accept()
             m_retry.start();
             return;
         }
-        auto socket = std::make_unique<QLocalSocket>();
-        if (!socket->setSocketDescriptor(fd)) {
-            ::close(fd);
+        auto socket = std::make_unique<LocalSocket>(fd);
+        if (!peerIsThisUser(*socket))
             continue;
-        }
-        if (!peerIsThisUser(*socket)) {
-            socket->abort();
-            continue;
-        }
         const PeerId id = m_nextId++;
+        socket->OnReadyRead = [this, id] { readFrom(id); };
+        socket->OnDisconnected = [this, id] { drop(id, true); };
         auto peer = std::make_unique<Peer>();
         peer->socket = std::move(socket);
-        connect(peer->socket.get(), &QLocalSocket::readyRead, this, [this, id] { readFrom(id); });
-        // Queued: the socket must not be freed inside its own signal.
-        connect(peer->socket.get(), &QLocalSocket::disconnected, this, [this, id] { drop(id, true); },
-                Qt::QueuedConnection);
         m_peers.emplace(id, std::move(peer));
-        if (m_peers.at(id)->socket->bytesAvailable() > 0)
-            readFrom(id);
     }
 }
 
@@ -312,7 +298,9 @@ void RegistrationServer::drop(PeerId Id, bool Report)
         return;
     std::unique_ptr<Peer> peer = std::move(it->second);
     m_peers.erase(it);
-    peer->socket->disconnect(this);
+    // Not freed here: this may run inside one of the socket's own calls.
+    peer->socket->OnReadyRead = nullptr;
+    peer->socket->OnDisconnected = nullptr;
     peer->socket.release()->deleteLater();
     if (Report && OnDisconnected)
         OnDisconnected(Id);
@@ -321,14 +309,14 @@ void RegistrationServer::drop(PeerId Id, bool Report)
 bool RegistrationServer::isConnected(PeerId Peer) const
 {
     auto it = m_peers.find(Peer);
-    return it != m_peers.end() && it->second->socket->state() == QLocalSocket::ConnectedState;
+    return it != m_peers.end() && it->second->socket->isConnected();
 }
 
 bool RegistrationServer::send(PeerId Peer, RegistrationFrame Frame)
 {
     if (!isConnected(Peer))
         return false;
-    QLocalSocket& socket = *m_peers.at(Peer)->socket;
+    LocalSocket& socket = *m_peers.at(Peer)->socket;
     socket.write(registrationFrame(static_cast<uint32_t>(Frame), 0, {}));
     socket.flush();
     return true;
@@ -341,15 +329,11 @@ RegistrationClient::RegistrationClient(QObject* parent)
 {
 }
 
-RegistrationClient::~RegistrationClient()
-{
-    if (m_socket)
-        m_socket->disconnect(this);
-}
+RegistrationClient::~RegistrationClient() = default;
 
 bool RegistrationClient::isConnected() const
 {
-    return m_socket && m_socket->state() == QLocalSocket::ConnectedState;
+    return m_socket && m_socket->isConnected();
 }
 
 bool RegistrationClient::connectTo(uint32_t Token, QString* Error, int TimeoutMs)
@@ -357,27 +341,21 @@ bool RegistrationClient::connectTo(uint32_t Token, QString* Error, int TimeoutMs
     const QString path = registrationSocketPath(Token, Error);
     if (path.isEmpty())
         return false;
-    m_socket = std::make_unique<QLocalSocket>();
-    m_socket->connectToServer(path);
-    if (!m_socket->waitForConnected(TimeoutMs)) {
-        if (Error)
-            *Error = m_socket->errorString();
-        m_socket.reset();
+    m_socket = LocalSocket::connectTo(path, TimeoutMs, Error);
+    if (!m_socket)
         return false;
-    }
     if (!peerIsThisUser(*m_socket)) {
         if (Error)
             *Error = QStringLiteral("%1 belongs to another user").arg(path);
-        m_socket->abort();
         m_socket.reset();
         return false;
     }
     m_frames = {};
-    connect(m_socket.get(), &QLocalSocket::readyRead, this, [this] { readFrames(); });
-    connect(m_socket.get(), &QLocalSocket::disconnected, this, [this] {
+    m_socket->OnReadyRead = [this] { readFrames(); };
+    m_socket->OnDisconnected = [this] {
         if (OnDisconnected)
             OnDisconnected();
-    }, Qt::QueuedConnection);
+    };
     return true;
 }
 

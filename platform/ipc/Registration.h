@@ -26,9 +26,9 @@
 #include <map>
 #include <memory>
 
-class QLocalSocket;
-
 namespace platform {
+
+class LocalSocket;
 
 // What a program sends: code NotifyFrame, value one of these, text its title.
 enum ManagerNotifyCode : uint32_t {
@@ -147,7 +147,7 @@ public:
 private:
     void readFrames();
 
-    std::unique_ptr<QLocalSocket> m_socket;
+    std::unique_ptr<LocalSocket> m_socket;
     RegistrationFrameReader m_frames;
     int64_t m_reply = -1;
     bool m_haveReply = false;

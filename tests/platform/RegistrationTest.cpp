@@ -2,6 +2,7 @@
 // that report their end, sockets left behind by a server that went away, and
 // a server that keeps listening when its descriptors run out.
 
+#include "platform/ipc/LocalSocket.h"
 #include "platform/ipc/Registration.h"
 #include "platform/stream/Endian.h"
 #include "tests/support/EventLoop.h"
@@ -10,7 +11,6 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QLocalSocket>
 #include <QProcess>
 #include <QTimer>
 
@@ -271,14 +271,10 @@ TEST_F(RegistrationTest, MalformedFramesCloseTheConnection)
     };
     for (const Case& c : cases) {
         const int goneBefore = gone;
-        QLocalSocket socket;
-        socket.connectToServer(registrationSocketPath(0x99));
-        ASSERT_TRUE(socket.waitForConnected(2000)) << c.what;
-        socket.write(c.bytes);
-        socket.flush();
-        EXPECT_TRUE(processEventsUntil([&] {
-            return socket.state() == QLocalSocket::UnconnectedState && gone == goneBefore + 1;
-        })) << c.what;
+        const std::unique_ptr<LocalSocket> socket = LocalSocket::connectTo(registrationSocketPath(0x99), 2000);
+        ASSERT_TRUE(socket) << c.what;
+        socket->write(c.bytes);
+        EXPECT_TRUE(processEventsUntil([&] { return !socket->isConnected() && gone == goneBefore + 1; })) << c.what;
     }
     EXPECT_EQ(notified, 0);
 }
