@@ -43,8 +43,8 @@ LocalSocket::LocalSocket(int Descriptor, QObject* parent)
     ::fcntl(m_fd, F_SETFL, ::fcntl(m_fd, F_GETFL) | O_NONBLOCK);
     m_writable.setEnabled(false);
     connect(&m_readable, &QSocketNotifier::activated, this, [this] {
-        if (readAvailable() && OnReadyRead)
-            OnReadyRead();
+        if (readAvailable())
+            readyRead();
     });
     connect(&m_writable, &QSocketNotifier::activated, this, [this] { sendQueued(); });
 }
@@ -115,8 +115,8 @@ bool LocalSocket::waitForReadyRead(int TimeoutMs)
             sendQueued();
         if (entry.revents & (POLLIN | POLLHUP | POLLERR)) {
             const bool arrived = readAvailable();
-            if (arrived && OnReadyRead)
-                OnReadyRead();
+            if (arrived)
+                readyRead();
             return arrived;
         }
     }
@@ -124,6 +124,12 @@ bool LocalSocket::waitForReadyRead(int TimeoutMs)
 }
 
 void LocalSocket::abort() { end(); }
+
+void LocalSocket::readyRead()
+{
+    if (const std::function<void()> handler = OnReadyRead)
+        handler();
+}
 
 bool LocalSocket::readAvailable()
 {
@@ -172,9 +178,10 @@ void LocalSocket::end()
     ::close(m_fd);
     m_fd = -1;
     m_out.clear();
+    // A copy runs, as the handler may clear or replace the member.
     QMetaObject::invokeMethod(this, [this] {
-        if (OnDisconnected)
-            OnDisconnected();
+        if (const std::function<void()> handler = OnDisconnected)
+            handler();
     }, Qt::QueuedConnection);
 }
 

@@ -58,6 +58,7 @@ private:
     // Reads until the socket has nothing more; true when bytes came.
     bool readAvailable();
     void sendQueued();
+    void readyRead();
     void end();
 
     int m_fd = -1;
