@@ -381,6 +381,19 @@ TEST_F(RegistrationTest, ListensOnAfterDescriptorsRunOut)
     }, 60000));
     ASSERT_TRUE(said.contains("\nlistening\n")) << said.toStdString();
 
+    // One program comes and goes first, as in any session. In the sanitizer
+    // build this also lets the server's type checks settle while it has
+    // descriptors to spare: a check done for the first time needs a pipe,
+    // and with none left it reports a valid object as broken.
+    const int idle = openDescriptors(child.processId());
+    {
+        RegistrationClient first;
+        QString error;
+        ASSERT_TRUE(first.connectTo(token, &error, 10000)) << error.toStdString();
+        ASSERT_EQ(first.notify(mnRegister, QStringLiteral("/first"), 10000), 7);
+    }
+    ASSERT_TRUE(processEventsUntil([&] { return openDescriptors(child.processId()) <= idle; }, 60000));
+
     // A burst of connections, twice what the server may have open at once.
     // Nothing here makes events while the other process works: a timer
     // wakes the loop to look.
