@@ -3,6 +3,7 @@
 
 #include "editor/QjControl.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/emf/EmfDib.h"
 #include "platform/stream/ByteCursor.h"

@@ -3,6 +3,7 @@
 #include "editor/UserAction.h"
 #include "editor/clipplayer.h"
 #include "engine/core/cassette/mymemorystream.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/files/ZoFiles.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/paths/PathMapper.h"

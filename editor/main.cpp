@@ -12,12 +12,14 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     platform::exitAtFirstIdlePassWhenAsked();
     int result = 1;
+    std::unique_ptr<TForm3> designer;
     try {
         const QStringList arguments = QApplication::arguments();
         const QString first = arguments.value(1);
@@ -26,7 +28,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "usage: %s\n", SnipwrightUsage().toLocal8Bit().constData());
         if (first.startsWith(u'-'))
             return 2;
-        OpenDesignerWhenAsked(arguments);
+        designer = OpenDesignerWhenAsked(arguments);
         Treelsmith form(first);
         form.show();
         // Started by Corvanta (its token second): the window is announced
@@ -47,7 +49,7 @@ int main(int argc, char** argv)
     } catch (const std::exception& e) {
         ShowErrorMessage(nullptr, QString::fromUtf8(e.what()));
     }
-    FreeDesigner();
+    designer.reset();
     engine::StopMusic();
     platform::shutdownSound();
     return result;

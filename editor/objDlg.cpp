@@ -13,8 +13,6 @@
 
 namespace {
 
-TForm3* g_designer = nullptr;
-
 QSpinBox* spinEdit(QWidget* parent, int top)
 {
     auto* edit = new QSpinBox(parent);
@@ -113,26 +111,18 @@ void TForm3::posxChange()
     ScB->Setlcontrol(Target);
 }
 
-void OpenDesigner()
+std::unique_ptr<TForm3> OpenDesigner()
 {
-    if (!g_designer) {
-        g_designer = new TForm3;
-        // The program ends with its main window, as before.
-        g_designer->setAttribute(Qt::WA_QuitOnClose, false);
-    }
-    g_designer->show();
+    auto designer = std::make_unique<TForm3>();
+    // The program ends with its main window, as before.
+    designer->setAttribute(Qt::WA_QuitOnClose, false);
+    designer->show();
+    return designer;
 }
 
-void OpenDesignerWhenAsked(const QStringList& Arguments)
+std::unique_ptr<TForm3> OpenDesignerWhenAsked(const QStringList& Arguments)
 {
     if (Arguments.value(1) == QLatin1String("designing"))
-        OpenDesigner();
-}
-
-TForm3* DesignerWindow() { return g_designer; }
-
-void FreeDesigner()
-{
-    delete g_designer;
-    g_designer = nullptr;
+        return OpenDesigner();
+    return nullptr;
 }

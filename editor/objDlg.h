@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 
 class QLabel;
 class QSlider;
@@ -57,13 +58,9 @@ private:
     bool m_updating = false;
 };
 
-// Makes the designer window, without owner, and shows it; a second call
-// shows the same window.
-void OpenDesigner();
+// Makes the designer window, without parent, and shows it. The caller (the
+// program's main) keeps it until the end.
+std::unique_ptr<TForm3> OpenDesigner();
 // Opens the designer when the program's first argument is exactly
-// "designing"; any other start leaves it closed.
-void OpenDesignerWhenAsked(const QStringList& Arguments);
-// The window OpenDesigner made, or null.
-TForm3* DesignerWindow();
-// Frees that window at the end of the program.
-void FreeDesigner();
+// "designing"; any other start leaves it closed (null).
+std::unique_ptr<TForm3> OpenDesignerWhenAsked(const QStringList& Arguments);

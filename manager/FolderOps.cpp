@@ -27,10 +27,6 @@ namespace manager {
 
 void NoFolderLog(const std::string&, int32_t, int32_t) {}
 
-TFolderLog FolderLog = NoFolderLog;
-std::function<void(const std::string& Text)> FolderMessage;
-std::function<ssize_t(int Fd, void* Buffer, size_t Count)> FolderRead;
-
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -59,16 +55,16 @@ fs::file_type typeOf(const fs::path& p)
     return fs::symlink_status(p, ec).type();
 }
 
-void log(const std::string& text, const char* status, int32_t percent)
+void log(const TFolderHooks& hooks, const std::string& text, const char* status, int32_t percent, int32_t flag = -1)
 {
-    if (FolderLog)
-        FolderLog(text + status, percent, -1);
+    if (hooks.FolderLog)
+        hooks.FolderLog(text + status, percent, flag);
 }
 
-void message(const std::string& text)
+void message(const TFolderHooks& hooks, const std::string& text)
 {
-    if (FolderMessage)
-        FolderMessage(text);
+    if (hooks.FolderMessage)
+        hooks.FolderMessage(text);
 }
 
 void processEvents()
@@ -141,7 +137,7 @@ uint16_t attrsOf(const fs::path& p)
     return a;
 }
 
-void deleteFiles(const Place& folder, const std::string& mask)
+void deleteFiles(const TFolderHooks& hooks, const Place& folder, const std::string& mask)
 {
     const Listing l = list(folder.local, mask);
     const int32_t count = l.dots + static_cast<int32_t>(l.entries.size());
@@ -151,19 +147,18 @@ void deleteFiles(const Place& folder, const std::string& mask)
         const Place p = folder.child(e.name);
         // unlink removes a link, never what it points to, and refuses folders.
         const bool ok = e.type != fs::file_type::directory && ::unlink(p.local.c_str()) == 0;
-        log("Delete file: " + p.stored, ok ? " > OK" : " >Error", percentAt(i, count));
+        log(hooks, "Delete file: " + p.stored, ok ? " > OK" : " >Error", percentAt(i, count));
     }
 }
 
-bool removeTree(const Place& folder)
+bool removeTree(const TFolderHooks& hooks, const Place& folder)
 {
-    deleteFiles(folder, "*.*");
+    deleteFiles(hooks, folder, "*.*");
     for (const Entry& e : list(folder.local, "*").entries)
         if (e.type == fs::file_type::directory)
-            removeTree(folder.child(e.name));
+            removeTree(hooks, folder.child(e.name));
     const bool ok = ::rmdir(folder.local.c_str()) == 0;
-    if (FolderLog)
-        FolderLog("Remove directory: " + folder.stored + (ok ? " > OK" : " >ERROR"), 100, 0);
+    log(hooks, "Remove directory: " + folder.stored, ok ? " > OK" : " >ERROR", 100, 0);
     return ok;
 }
 
@@ -221,9 +216,9 @@ private:
     int m_fd;
 };
 
-ssize_t readSome(int fd, char* buffer, size_t count)
+ssize_t readSome(const TFolderHooks& hooks, int fd, char* buffer, size_t count)
 {
-    return FolderRead ? FolderRead(fd, buffer, count) : ::read(fd, buffer, count);
+    return hooks.FolderRead ? hooks.FolderRead(fd, buffer, count) : ::read(fd, buffer, count);
 }
 
 enum class Copied { Done, Skipped, Failed };
@@ -235,8 +230,8 @@ enum class Links { Follow, NeverFollow };
 // been read and written; on any failure it stays as it was. Anything but a
 // regular file (a FIFO, a socket, a device) is never opened: its open or its
 // read could block for good.
-Copied copyFile(const fs::path& source, const std::string& storedSource, const fs::path& target,
-                const std::string& storedTarget, bool overwrite, Links links)
+Copied copyFile(const TFolderHooks& hooks, const fs::path& source, const std::string& storedSource,
+                const fs::path& target, const std::string& storedTarget, bool overwrite, Links links)
 {
     std::error_code ec;
     const fs::file_status status = links == Links::Follow ? fs::status(source, ec) : fs::symlink_status(source, ec);
@@ -251,7 +246,7 @@ Copied copyFile(const fs::path& source, const std::string& storedSource, const f
     const FileDescriptor in(::open(source.c_str(), flags));
     struct stat st {};
     if (in.get() < 0 || ::fstat(in.get(), &st) != 0) {
-        message("Cannot read file " + storedSource);
+        message(hooks, "Cannot read file " + storedSource);
         return Copied::Failed;
     }
     if (!S_ISREG(st.st_mode))
@@ -260,31 +255,31 @@ Copied copyFile(const fs::path& source, const std::string& storedSource, const f
     try {
         out.emplace(target, overwrite ? platform::ReplaceTarget::Allowed : platform::ReplaceTarget::Never);
     } catch (const platform::IoError&) {
-        message("Cannot create file " + storedTarget);
+        message(hooks, "Cannot create file " + storedTarget);
         return Copied::Failed;
     }
     std::vector<char> buffer(CopyBufferSize);
     // Until the end of the file: a read may return fewer bytes than asked
     // for, or be interrupted, long before the end.
     for (;;) {
-        const ssize_t n = readSome(in.get(), buffer.data(), buffer.size());
+        const ssize_t n = readSome(hooks, in.get(), buffer.data(), buffer.size());
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0) {
-            message("Cannot read file " + storedSource);
+            message(hooks, "Cannot read file " + storedSource);
             return Copied::Failed;
         }
         if (n == 0)
             break;
         if (out->stream().Write(buffer.data(), n) != n) {
-            message("Cannot write file " + storedTarget);
+            message(hooks, "Cannot write file " + storedTarget);
             return Copied::Failed;
         }
     }
     try {
         out->Commit();
     } catch (const platform::IoError&) {
-        message("Cannot write file " + storedTarget);
+        message(hooks, "Cannot write file " + storedTarget);
         return Copied::Failed;
     }
     return Copied::Done;
@@ -313,7 +308,7 @@ bool copyLink(const fs::path& source, const fs::path& target)
 }
 
 // dest as a folder, made with its missing parents (each one noted).
-bool makeFolder(const Place& dest, Made& made)
+bool makeFolder(const TFolderHooks& hooks, const Place& dest, Made& made)
 {
     std::vector<fs::path> missing;
     for (fs::path p = dest.local; !p.empty() && typeOf(p) == fs::file_type::not_found; p = p.parent_path()) {
@@ -330,7 +325,7 @@ bool makeFolder(const Place& dest, Made& made)
     std::error_code ec;
     if (fs::is_directory(dest.local, ec))
         return true;
-    message("Cannot create directory " + dest.stored);
+    message(hooks, "Cannot create directory " + dest.stored);
     return false;
 }
 
@@ -338,13 +333,13 @@ bool makeFolder(const Place& dest, Made& made)
 // that fails (the rest is not copied). A subfolder is logged as an entry
 // that is no file, as the tree copy takes it; what is neither a file, a link
 // nor a folder is skipped.
-bool copyFolder(const Place& source, const Place& dest, Made& made)
+bool copyFolder(const TFolderHooks& hooks, const Place& source, const Place& dest, Made& made)
 {
-    if (!makeFolder(dest, made))
+    if (!makeFolder(hooks, dest, made))
         return false;
     const Listing l = list(source.local, "*");
     if (!l.ok) {
-        message("Cannot read directory " + source.stored);
+        message(hooks, "Cannot read directory " + source.stored);
         return false;
     }
     const int32_t count = l.dots + static_cast<int32_t>(l.entries.size());
@@ -358,12 +353,12 @@ bool copyFolder(const Place& source, const Place& dest, Made& made)
         if (e.type == fs::file_type::symlink)
             result = copyLink(from.local, to.local) ? Copied::Done : Copied::Failed;
         else if (e.type != fs::file_type::directory)
-            result = copyFile(from.local, from.stored, to.local, to.stored, true, Links::NeverFollow);
+            result = copyFile(hooks, from.local, from.stored, to.local, to.stored, true, Links::NeverFollow);
         if (result == Copied::Done && isNew)
             made.add(to.local);
         processEvents();
         const bool failed = result == Copied::Failed || e.type == fs::file_type::directory;
-        log("Copy file: " + from.stored, result == Copied::Done ? " > OK" : failed ? " >Error" : " >Skipped",
+        log(hooks, "Copy file: " + from.stored, result == Copied::Done ? " > OK" : failed ? " >Error" : " >Skipped",
             percentAt(i, count));
         if (result == Copied::Failed)
             return false;
@@ -388,20 +383,20 @@ bool within(const fs::path& inner, const fs::path& outer)
     return true;
 }
 
-bool copyTree(const Place& source, const Place& dest, Made& made)
+bool copyTree(const TFolderHooks& hooks, const Place& source, const Place& dest, Made& made)
 {
-    if (!copyFolder(source, dest, made))
+    if (!copyFolder(hooks, source, dest, made))
         return false;
     const Listing l = list(source.local, "*");
     if (!l.ok) {
-        message("Cannot read directory " + source.stored);
+        message(hooks, "Cannot read directory " + source.stored);
         return false;
     }
     for (const Entry& e : l.entries) {
         const Place from = source.child(e.name);
         if (e.type != fs::file_type::directory || attrsOf(from.local) != faDirectory)
             continue;
-        if (!copyTree(from, dest.child(e.name), made))
+        if (!copyTree(hooks, from, dest.child(e.name), made))
             return false;
     }
     return true;
@@ -434,31 +429,31 @@ void Strip(std::string& S)
     StripRight(S);
 }
 
-void DeleteFiles(const std::string& Folder, const std::string& Mask)
+void DeleteFiles(const std::string& Folder, const std::string& Mask, const TFolderHooks& Hooks)
 {
     if (const std::optional<Place> folder = prepare(Folder))
-        deleteFiles(*folder, Mask);
+        deleteFiles(Hooks, *folder, Mask);
 }
 
-bool RemoveTree(const std::string& Folder)
+bool RemoveTree(const std::string& Folder, const TFolderHooks& Hooks)
 {
     const std::optional<Place> folder = prepare(Folder);
-    return folder && removeTree(*folder);
+    return folder && removeTree(Hooks, *folder);
 }
 
-bool CopyFolder(const std::string& Source, const std::string& Dest)
+bool CopyFolder(const std::string& Source, const std::string& Dest, const TFolderHooks& Hooks)
 {
     const std::optional<Place> source = prepare(Source);
     if (!source)
         return false;
     Made made;
-    if (copyFolder(*source, destPlace(Dest), made))
+    if (copyFolder(Hooks, *source, destPlace(Dest), made))
         return true;
     made.undo();
     return false;
 }
 
-bool CopyTree(const std::string& Source, const std::string& Dest)
+bool CopyTree(const std::string& Source, const std::string& Dest, const TFolderHooks& Hooks)
 {
     const std::optional<Place> source = prepare(Source);
     if (!source)
@@ -466,18 +461,17 @@ bool CopyTree(const std::string& Source, const std::string& Dest)
     const Place dest = destPlace(Dest);
     // A copy into its own subtree would copy what it has just made, without end.
     if (dest.local.empty() || within(dest.local, source->local)) {
-        if (FolderLog)
-            FolderLog("Copy directory: " + source->stored + " into itself >Error", 100, 0);
+        log(Hooks, "Copy directory: " + source->stored, " into itself >Error", 100, 0);
         return false;
     }
     Made made;
-    if (copyTree(*source, dest, made))
+    if (copyTree(Hooks, *source, dest, made))
         return true;
     made.undo();
     return false;
 }
 
-bool CopyFileTo(const std::string& Source, const std::string& Dest, bool Overwrite)
+bool CopyFileTo(const std::string& Source, const std::string& Dest, const TFolderHooks& Hooks, bool Overwrite)
 {
     const fs::path source = platform::localPath(Source);
     fs::path target = platform::localPath(Dest);
@@ -492,7 +486,7 @@ bool CopyFileTo(const std::string& Source, const std::string& Dest, bool Overwri
     }
     while (stored.find("\\\\") != std::string::npos)
         stored.replace(stored.find("\\\\"), 2, "\\");
-    return copyFile(source, Source, target, stored, Overwrite, Links::Follow) == Copied::Done;
+    return copyFile(Hooks, source, Source, target, stored, Overwrite, Links::Follow) == Copied::Done;
 }
 
 bool HasAttr(const std::string& FileName, uint16_t Attr)

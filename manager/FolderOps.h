@@ -2,7 +2,8 @@
 // File-system operations of the manager's item commands: deleting the files
 // of a folder, removing a folder tree, copying the files of a folder, copying
 // a folder tree and copying one file through a fixed buffer. Each step is
-// reported to the FolderLog hook as an English line with a percentage.
+// reported to the caller's FolderLog hook as an English line with a
+// percentage.
 //
 // Folders and files are given as stored paths (Windows form, Windows-1250)
 // and opened through platform::localPath; log lines name them in that form.
@@ -15,6 +16,8 @@
 // into its own subtree; symbolic links are copied and removed as links, never
 // followed; FIFOs, sockets and devices are skipped, never opened.
 // No widgets: the messages for the user go through the FolderMessage hook.
+// The hooks are the caller's (the main form keeps one set); an operation
+// only calls them, on the caller's thread.
 
 #include <cstdint>
 #include <functional>
@@ -28,14 +31,18 @@ using TFolderLog = std::function<void(const std::string& Text, int32_t Percent, 
 
 // The default log: ignores its arguments.
 void NoFolderLog(const std::string& Text, int32_t Percent, int32_t Flag);
-// The log hook; NoFolderLog unless a caller installs another.
-extern TFolderLog FolderLog;
-// Shows a failure the user must know of ("Cannot create file ..."); the main
-// form installs a message box. Unset, nothing is shown.
-extern std::function<void(const std::string& Text)> FolderMessage;
-// The read call of the file copy; ::read unless a test installs another (to
-// watch the buffer's reads, or to make them short, interrupted or failing).
-extern std::function<ssize_t(int Fd, void* Buffer, size_t Count)> FolderRead;
+
+// What the operations report to and read through.
+struct TFolderHooks {
+    // The log; NoFolderLog unless the caller sets another.
+    TFolderLog FolderLog = NoFolderLog;
+    // Shows a failure the user must know of ("Cannot create file ..."); the
+    // main form sets a message box. Unset, nothing is shown.
+    std::function<void(const std::string& Text)> FolderMessage;
+    // The read call of the file copy; unset, ::read (tests watch the
+    // buffer's reads, or make them short, interrupted or failing).
+    std::function<ssize_t(int Fd, void* Buffer, size_t Count)> FolderRead;
+};
 
 inline constexpr int32_t CopyBufferSize = 8192;
 
@@ -47,21 +54,21 @@ void Strip(std::string& S);
 
 // Deletes the entries of Folder that match Mask ("*.*" matches all). A
 // symbolic link is deleted as a link; a folder fails and is logged so.
-void DeleteFiles(const std::string& Folder, const std::string& Mask);
+void DeleteFiles(const std::string& Folder, const std::string& Mask, const TFolderHooks& Hooks);
 // Deletes Folder with everything in it; true when Folder itself is gone.
-bool RemoveTree(const std::string& Folder);
+bool RemoveTree(const std::string& Folder, const TFolderHooks& Hooks);
 // Copies the files directly inside Source into Dest (made when missing);
 // false when Source is no folder or a file, link or Dest itself could not be
 // made whole, and then what this copy made is removed again.
-bool CopyFolder(const std::string& Source, const std::string& Dest);
+bool CopyFolder(const std::string& Source, const std::string& Dest, const TFolderHooks& Hooks);
 // Copies Source with its subfolders into Dest; false when Source does not
 // exist, when Dest is Source or lies inside it, or anything in it failed,
 // and then what this copy made is removed again.
-bool CopyTree(const std::string& Source, const std::string& Dest);
+bool CopyTree(const std::string& Source, const std::string& Dest, const TFolderHooks& Hooks);
 // Copies one file; Dest is a folder (the file keeps its name) or a file.
 // Overwrite false: an existing target is left alone and the copy fails.
 // On any failure the target stays as it was.
-bool CopyFileTo(const std::string& Source, const std::string& Dest, bool Overwrite = true);
+bool CopyFileTo(const std::string& Source, const std::string& Dest, const TFolderHooks& Hooks, bool Overwrite = true);
 
 // The attribute bits of a file as Windows reported them; a missing file has
 // every bit set.

@@ -263,7 +263,7 @@ std::string FreeFolderName(const std::string& Folder, const std::string& Name)
 }
 
 TPasteOutcome PasteFiles(TPasteInto Into, const std::vector<std::string>& Files, const std::string& GroupPath,
-                         const std::string& ProjectPath)
+                         const std::string& ProjectPath, const TFolderHooks& Hooks)
 {
     TPasteOutcome out;
     for (const std::string& file : Files) {
@@ -305,13 +305,13 @@ TPasteOutcome PasteFiles(TPasteInto Into, const std::vector<std::string>& Files,
         const std::string name = fileNamePart(source);
         if (tree) {
             const std::string free = FreeFolderName(folder, name);
-            if (!free.empty() && CopyTree(source, folder + "\\" + free))
+            if (!free.empty() && CopyTree(source, folder + "\\" + free, Hooks))
                 ++out.Copied;
             else
                 out.Failed.push_back(file);
         } else if (present(folder + "\\" + name)) {
             out.Skipped.push_back(file);
-        } else if (CopyFileTo(source, folder, false)) {
+        } else if (CopyFileTo(source, folder, Hooks, false)) {
             ++out.Copied;
         } else {
             out.Failed.push_back(file);

@@ -10,6 +10,8 @@
 // existing is replaced. A name the code page cannot hold never gets here:
 // the form refuses it while it still has the typed text.
 
+#include "manager/FolderOps.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,9 +86,10 @@ struct TPasteOutcome {
 // project folders as trees, tapes, clip projects, cassettes and (into the
 // shot list) AVI files as files, into the selected project or group. A file
 // whose name is taken is skipped; a folder whose name is taken (also a folder
-// pasted beside itself) is copied under a free numbered name.
+// pasted beside itself) is copied under a free numbered name. The copies
+// report to Hooks.
 TPasteOutcome PasteFiles(TPasteInto Into, const std::vector<std::string>& Files, const std::string& GroupPath,
-                         const std::string& ProjectPath);
+                         const std::string& ProjectPath, const TFolderHooks& Hooks);
 // Name, or when Folder holds that name (ignoring case), the first free
 // numbered name with Name's kind suffix kept; empty when none is free.
 std::string FreeFolderName(const std::string& Folder, const std::string& Name);

@@ -82,7 +82,6 @@ TZOTAManager::TZOTAManager(const std::string& ProjectsFolder, QWidget* parent)
 
 TZOTAManager::~TZOTAManager()
 {
-    FolderMessage = nullptr;
     Player->SetPlaying(false);
     Player->Display = nullptr;
     MPlayer->Close();

@@ -8,6 +8,7 @@
 // The lists' data lives in TManagerLists; this form shows it and previews
 // the selected entry. Main thread only.
 
+#include "manager/FolderOps.h"
 #include "manager/ManagerLists.h"
 
 #include <QWidget>
@@ -249,6 +250,8 @@ private:
     void showAnimators();
 
     TManagerLists m_lists;
+    // What the folder operations of a paste report to: the message box.
+    TFolderHooks m_folderHooks;
     std::string m_projectsFolder;
     std::unique_ptr<TManagerNotify> m_notify;
     // The groups the tabs show, and the items of the project and shot lists.

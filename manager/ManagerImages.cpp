@@ -3,9 +3,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPixmapCache>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace manager {
@@ -106,17 +106,20 @@ void draw(QPainter& p, int index)
 
 QPixmap ManagerImage(int index)
 {
-    static std::array<QPixmap, ManagerImageCount> cache;
     if (index < 0 || index >= ManagerImageCount)
         return {};
-    QPixmap& pm = cache[static_cast<size_t>(index)];
-    if (pm.isNull()) {
+    // Kept in the application's pixmap cache, which goes with the
+    // application: a pixmap must not outlive it.
+    const QString key = QStringLiteral("corvanta-image-%1").arg(index);
+    QPixmap pm;
+    if (!QPixmapCache::find(key, &pm)) {
         QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         QPainter p(&image);
         draw(p, index);
         p.end();
         pm = QPixmap::fromImage(image);
+        QPixmapCache::insert(key, pm);
     }
     return pm;
 }

@@ -163,7 +163,7 @@ void TZOTAManager::buildMenus()
         return QMessageBox::warning(this, Caption, Text, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel)
             == QMessageBox::Yes;
     };
-    FolderMessage = [this](const std::string& Text) {
+    m_folderHooks.FolderMessage = [this](const std::string& Text) {
         if (ShowMessage)
             ShowMessage(QString::fromStdString(Text));
     };
@@ -384,7 +384,7 @@ void TZOTAManager::paste(int Into, bool FromMenu, std::vector<std::string>& File
         Files = ClipboardFiles();
     if (Files.empty())
         return;
-    const TPasteOutcome out = PasteFiles(static_cast<TPasteInto>(Into), Files, GroupPath(), ProjectPath());
+    const TPasteOutcome out = PasteFiles(static_cast<TPasteInto>(Into), Files, GroupPath(), ProjectPath(), m_folderHooks);
     ReadProjects();
     QStringList notes;
     for (const std::string& f : out.Skipped)

@@ -2,6 +2,7 @@
 
 #include "engine/controls/FramePointer.h"
 #include "engine/controls/Graph3D.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/stream/Stream.h"
@@ -209,7 +210,6 @@ TEST(ClipProjectFile, ReadCases)
             failed = true;
             EXPECT_EQ(std::string(e.what()).rfind("Chyba při načítání souboru.", 0), 0u) << e.what();
         }
-        engine::ReadError = 0;
         EXPECT_EQ(failed, c.readError);
         EXPECT_EQ(paths(list), c.clips);
         EXPECT_EQ(list.FileName, file.string());

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 
 TEST(DesignerWindow, OnlyTheExactFirstArgumentDesigningOpensIt)
 {
@@ -31,13 +32,12 @@ TEST(DesignerWindow, OnlyTheExactFirstArgumentDesigningOpensIt)
         { { "snipwright" }, false },
     };
     for (const Case& c : cases) {
-        OpenDesignerWhenAsked(c.arguments);
-        EXPECT_EQ(DesignerWindow() != nullptr, c.opens) << c.arguments.join(' ').toStdString();
-        if (DesignerWindow()) {
-            EXPECT_TRUE(DesignerWindow()->isVisible());
-            EXPECT_FALSE(DesignerWindow()->testAttribute(Qt::WA_QuitOnClose)) << "the main window ends the program";
+        const std::unique_ptr<TForm3> designer = OpenDesignerWhenAsked(c.arguments);
+        EXPECT_EQ(designer != nullptr, c.opens) << c.arguments.join(' ').toStdString();
+        if (designer) {
+            EXPECT_TRUE(designer->isVisible());
+            EXPECT_FALSE(designer->testAttribute(Qt::WA_QuitOnClose)) << "the main window ends the program";
         }
-        FreeDesigner();
     }
 }
 
@@ -50,11 +50,10 @@ TEST(DesignerWindow, StartedWithDesigningShowsBesideTheMainWindow)
     // wait for a click here.
     QStringList messages;
     SetErrorMessageHook([&](QWidget*, const QString& text) { messages << text; });
-    OpenDesignerWhenAsked(arguments);
+    std::unique_ptr<TForm3> designer = OpenDesignerWhenAsked(arguments);
     {
         Treelsmith main(arguments.value(1));
         main.show();
-        TForm3* designer = DesignerWindow();
         ASSERT_NE(designer, nullptr);
         EXPECT_TRUE(designer->isWindow());
         EXPECT_EQ(designer->parentWidget(), nullptr);
@@ -72,7 +71,7 @@ TEST(DesignerWindow, StartedWithDesigningShowsBesideTheMainWindow)
         p.end();
         testsupport::savePicture(both, "designer_beside_snipwright");
     }
-    FreeDesigner();
+    designer.reset();
     SetErrorMessageHook({});
     EXPECT_EQ(messages.size(), 1);
 }

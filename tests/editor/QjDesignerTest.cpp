@@ -1,6 +1,7 @@
 #include "editor/QjControl.h"
 
 #include "engine/controls/pothorizPn.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"

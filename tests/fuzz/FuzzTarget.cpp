@@ -1,5 +1,6 @@
 #include "tests/fuzz/FuzzTarget.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/settings/Settings.h"
 #include "platform/stream/Stream.h"

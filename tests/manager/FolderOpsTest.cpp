@@ -117,14 +117,8 @@ protected:
     {
         ASSERT_TRUE(dir.isValid());
         root = dir.path().toStdString();
-        manager::FolderLog = [this](const std::string& t, int32_t p, int32_t f) { logged.push_back({t, p, f}); };
-        manager::FolderMessage = [this](const std::string& t) { messages.push_back(t); };
-    }
-    void TearDown() override
-    {
-        manager::FolderLog = manager::NoFolderLog;
-        manager::FolderMessage = nullptr;
-        manager::FolderRead = nullptr;
+        hooks.FolderLog = [this](const std::string& t, int32_t p, int32_t f) { logged.push_back({t, p, f}); };
+        hooks.FolderMessage = [this](const std::string& t) { messages.push_back(t); };
     }
     std::string at(const std::string& rel) const { return (root / rel).string(); }
     // A source tree: plain files, one named "!x", a subfolder with a file.
@@ -141,6 +135,7 @@ protected:
     fs::path root;
     std::vector<LogLine> logged;
     std::vector<std::string> messages;
+    manager::TFolderHooks hooks;
 };
 
 TEST(FolderOpsStrip, BlanksAndTabsGoButOneCharacterStays)
@@ -167,14 +162,14 @@ TEST_F(FolderOpsTest, CopyTreeCopiesEveryNameAndRemoveTreeRemovesIt)
 {
     const fs::path s = source();
     const auto before = snapshot(s);
-    ASSERT_TRUE(manager::CopyTree(s.string(), at("dst")));
+    ASSERT_TRUE(manager::CopyTree(s.string(), at("dst"), hooks));
     EXPECT_EQ(snapshot(root / "dst"), before);
     EXPECT_EQ(snapshot(s), before);
     EXPECT_TRUE(messages.empty());
     // No temporary file is left beside the copies.
     EXPECT_EQ(snapshot(root / "dst").size(), 4u);
 
-    EXPECT_TRUE(manager::RemoveTree(at("dst")));
+    EXPECT_TRUE(manager::RemoveTree(at("dst"), hooks));
     EXPECT_FALSE(fs::exists(root / "dst"));
 }
 
@@ -190,7 +185,7 @@ TEST_F(FolderOpsTest, NothingIsCopiedOntoOrIntoItself)
     };
     for (const auto& c : cases) {
         logged.clear();
-        EXPECT_FALSE(manager::CopyTree(s.string(), c.dest)) << c.what;
+        EXPECT_FALSE(manager::CopyTree(s.string(), c.dest, hooks)) << c.what;
         EXPECT_EQ(snapshot(s), before) << c.what;
         ASSERT_EQ(logged.size(), 1u) << c.what;
         EXPECT_EQ(logged[0], (LogLine{"Copy directory: " + s.string() + " into itself >Error", 100, 0}));
@@ -198,11 +193,11 @@ TEST_F(FolderOpsTest, NothingIsCopiedOntoOrIntoItself)
     // The files of a folder copied onto themselves: the first one fails, and
     // with it the copy.
     logged.clear();
-    EXPECT_FALSE(manager::CopyFolder(s.string(), s.string()));
+    EXPECT_FALSE(manager::CopyFolder(s.string(), s.string(), hooks));
     EXPECT_EQ(snapshot(s), before);
     EXPECT_EQ(logged, (std::vector<LogLine>{{"Copy file: " + s.string() + "\\!x >Error", 60, -1}}));
-    EXPECT_FALSE(manager::CopyFileTo((s / "a.trc").string(), s.string()));
-    EXPECT_FALSE(manager::CopyFileTo((s / "a.trc").string(), (s / "a.trc").string()));
+    EXPECT_FALSE(manager::CopyFileTo((s / "a.trc").string(), s.string(), hooks));
+    EXPECT_FALSE(manager::CopyFileTo((s / "a.trc").string(), (s / "a.trc").string(), hooks));
     EXPECT_EQ(snapshot(s), before);
 }
 
@@ -217,16 +212,16 @@ TEST_F(FolderOpsTest, LinksAreCopiedAndRemovedAsLinks)
     fs::create_symlink("missing", s / "dangling");
     const auto before = snapshot(s);
 
-    ASSERT_TRUE(manager::CopyTree(s.string(), at("dst")));
+    ASSERT_TRUE(manager::CopyTree(s.string(), at("dst"), hooks));
     EXPECT_EQ(snapshot(root / "dst"), before);
 
-    EXPECT_TRUE(manager::RemoveTree(at("dst")));
+    EXPECT_TRUE(manager::RemoveTree(at("dst"), hooks));
     EXPECT_FALSE(fs::exists(root / "dst"));
-    EXPECT_TRUE(manager::RemoveTree(s.string()));
+    EXPECT_TRUE(manager::RemoveTree(s.string(), hooks));
     EXPECT_EQ(get(root / "outside" / "keep"), "outside");
     // A link to a folder is no folder to remove.
     fs::create_directory_symlink(root / "outside", root / "olink");
-    EXPECT_FALSE(manager::RemoveTree(at("olink")));
+    EXPECT_FALSE(manager::RemoveTree(at("olink"), hooks));
     EXPECT_EQ(get(root / "outside" / "keep"), "outside");
 }
 
@@ -242,13 +237,13 @@ TEST_F(FolderOpsTest, CopyFileToReadsThroughTheBuffer)
         const std::string content = bytes(c.size, 'k');
         put(root / "in" / "f.zot", content);
         std::vector<ssize_t> reads;
-        manager::FolderRead = [&](int fd, void* buffer, size_t count) {
+        hooks.FolderRead = [&](int fd, void* buffer, size_t count) {
             EXPECT_EQ(count, size_t{manager::CopyBufferSize});
             reads.push_back(::read(fd, buffer, count));
             return reads.back();
         };
         fs::create_directories(root / "out");
-        ASSERT_TRUE(manager::CopyFileTo(at("in/f.zot"), at("out")));
+        ASSERT_TRUE(manager::CopyFileTo(at("in/f.zot"), at("out"), hooks));
         EXPECT_EQ(reads, c.reads) << c.size;
         EXPECT_EQ(get(root / "out" / "f.zot"), content);
         fs::remove_all(root / "out");
@@ -262,21 +257,21 @@ TEST_F(FolderOpsTest, CopyFileToTargetsAndRefusals)
     put(root / "d" / "b.zpj", "other");
 
     // Into a folder that does not exist: the one message box, nothing made.
-    EXPECT_FALSE(manager::CopyFileTo(at("a.zpj"), at("none/x")));
+    EXPECT_FALSE(manager::CopyFileTo(at("a.zpj"), at("none/x"), hooks));
     EXPECT_EQ(messages, std::vector<std::string>{"Cannot create file " + at("none/x") + "\\a.zpj"});
     EXPECT_FALSE(fs::exists(root / "none"));
 
     // Without overwriting, an existing file stays as it is.
-    EXPECT_FALSE(manager::CopyFileTo(at("a.zpj"), at("d"), false));
+    EXPECT_FALSE(manager::CopyFileTo(at("a.zpj"), at("d"), hooks, false));
     EXPECT_EQ(get(root / "d" / "a.zpj"), "old");
     // With it, it is replaced whole; to a file name, that name is used.
-    EXPECT_TRUE(manager::CopyFileTo(at("a.zpj"), at("d")));
+    EXPECT_TRUE(manager::CopyFileTo(at("a.zpj"), at("d"), hooks));
     EXPECT_EQ(get(root / "d" / "a.zpj"), "new");
-    EXPECT_TRUE(manager::CopyFileTo(at("a.zpj"), at("d/b.zpj")));
+    EXPECT_TRUE(manager::CopyFileTo(at("a.zpj"), at("d/b.zpj"), hooks));
     EXPECT_EQ(get(root / "d" / "b.zpj"), "new");
     EXPECT_EQ(snapshot(root / "d").size(), 2u);
     // A missing source copies nothing.
-    EXPECT_FALSE(manager::CopyFileTo(at("gone"), at("d")));
+    EXPECT_FALSE(manager::CopyFileTo(at("gone"), at("d"), hooks));
 }
 
 TEST_F(FolderOpsTest, AFullDiskLeavesNoPartialCopyAndTheOldFileWhole)
@@ -292,8 +287,8 @@ TEST_F(FolderOpsTest, AFullDiskLeavesNoPartialCopyAndTheOldFileWhole)
     rlimit small = old;
     small.rlim_cur = 20000;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool copied = manager::CopyFileTo(at("in/big.zot"), at("out"));
-    const bool tree = manager::CopyTree(at("tree"), at("treecopy"));
+    const bool copied = manager::CopyFileTo(at("in/big.zot"), at("out"), hooks);
+    const bool tree = manager::CopyTree(at("tree"), at("treecopy"), hooks);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, oldHandler);
 
@@ -312,7 +307,7 @@ TEST_F(FolderOpsTest, LogTextsAndPercentages)
 {
     const fs::path s = source();
     const std::string S = s.string();
-    ASSERT_TRUE(manager::CopyFolder(S, at("flat")));
+    ASSERT_TRUE(manager::CopyFolder(S, at("flat"), hooks));
     // Five search entries ("." and ".." first), 20 % each; the subfolder is
     // no file to copy.
     const std::vector<LogLine> copy = {
@@ -324,7 +319,7 @@ TEST_F(FolderOpsTest, LogTextsAndPercentages)
     EXPECT_FALSE(fs::exists(root / "flat" / "sub"));
 
     logged.clear();
-    ASSERT_TRUE(manager::RemoveTree(S));
+    ASSERT_TRUE(manager::RemoveTree(S, hooks));
     const std::vector<LogLine> remove = {
         {"Delete file: " + S + "\\!x > OK", 60, -1},
         {"Delete file: " + S + "\\a.trc > OK", 80, -1},
@@ -342,17 +337,17 @@ TEST_F(FolderOpsTest, DeleteFilesTakesTheMaskAndKeepsFolders)
     put(root / "d" / "b.ZPJ", "2");
     put(root / "d" / "c.zot", "3");
     fs::create_directories(root / "d" / "e.zpj");
-    manager::DeleteFiles(at("d") + "\\", "*.zpj");
+    manager::DeleteFiles(at("d") + "\\", "*.zpj", hooks);
     EXPECT_EQ(snapshot(root / "d"), (std::map<std::string, std::string>{{"c.zot", "3"}, {"e.zpj", "<dir>"}}));
 }
 
 TEST_F(FolderOpsTest, MissingOrEmptyFoldersDoNothing)
 {
     for (const std::string& folder : {std::string(), std::string("  "), at("missing")}) {
-        manager::DeleteFiles(folder, "*.*");
-        EXPECT_FALSE(manager::RemoveTree(folder)) << folder;
-        EXPECT_FALSE(manager::CopyFolder(folder, at("x"))) << folder;
-        EXPECT_FALSE(manager::CopyTree(folder, at("x"))) << folder;
+        manager::DeleteFiles(folder, "*.*", hooks);
+        EXPECT_FALSE(manager::RemoveTree(folder, hooks)) << folder;
+        EXPECT_FALSE(manager::CopyFolder(folder, at("x"), hooks)) << folder;
+        EXPECT_FALSE(manager::CopyTree(folder, at("x"), hooks)) << folder;
     }
     EXPECT_FALSE(fs::exists(root / "x"));
     EXPECT_TRUE(logged.empty());
@@ -365,7 +360,7 @@ TEST_F(FolderOpsTest, AReadOnlySubfolderIsNotCopied)
     fs::permissions(s / "ro", fs::perms::owner_write, fs::perm_options::remove);
     EXPECT_TRUE(manager::HasAttr((s / "ro").string(), manager::faDirectory | manager::faReadOnly));
     EXPECT_TRUE(manager::HasAttr(at("missing"), 0xFFFF));
-    EXPECT_TRUE(manager::CopyTree(s.string(), at("dst")));
+    EXPECT_TRUE(manager::CopyTree(s.string(), at("dst"), hooks));
     fs::permissions(s / "ro", fs::perms::owner_write, fs::perm_options::add);
     EXPECT_FALSE(fs::exists(root / "dst" / "ro"));
     EXPECT_TRUE(fs::exists(root / "dst" / "sub" / "b.act"));
@@ -402,11 +397,11 @@ TEST_F(FolderOpsTest, ACopyOntoAFullFileSystemFailsAndLeavesNothing)
         for (const char* dest : {"Noc_Project", "Old_Project"}) {
             messages.clear();
             Result& r = results[dest];
-            r.copied = manager::CopyTree(s.string(), group + "/" + dest);
+            r.copied = manager::CopyTree(s.string(), group + "/" + dest, hooks);
             r.left = snapshot(small);
             r.messages = messages;
         }
-        paste = manager::PasteFiles(manager::TPasteInto::Groups, {s.string()}, group, "");
+        paste = manager::PasteFiles(manager::TPasteInto::Groups, {s.string()}, group, "", hooks);
         afterPaste = snapshot(small);
     });
     if (!error.empty())
@@ -452,12 +447,12 @@ TEST_F(FolderOpsTest, ShortAndInterruptedReadsStillCopyEveryByte)
     };
     for (const auto& c : cases) {
         int call = 0;
-        manager::FolderRead = [&](int fd, void* buffer, size_t count) { return c.read(fd, buffer, count, call++); };
+        hooks.FolderRead = [&](int fd, void* buffer, size_t count) { return c.read(fd, buffer, count, call++); };
         fs::remove_all(root / "out");
         fs::create_directories(root / "out");
-        EXPECT_TRUE(manager::CopyFileTo(at("in/f.zot"), at("out"))) << c.what;
+        EXPECT_TRUE(manager::CopyFileTo(at("in/f.zot"), at("out"), hooks)) << c.what;
         EXPECT_EQ(get(root / "out" / "f.zot"), content) << c.what;
-        EXPECT_TRUE(manager::CopyTree(at("in"), at("tree"))) << c.what;
+        EXPECT_TRUE(manager::CopyTree(at("in"), at("tree"), hooks)) << c.what;
         EXPECT_EQ(get(root / "tree" / "f.zot"), content) << c.what;
         fs::remove_all(root / "tree");
     }
@@ -472,7 +467,7 @@ TEST_F(FolderOpsTest, AReadErrorFailsTheCopyAndLeavesNothing)
     const auto before = snapshot(s);
     put(root / "out" / "b.act", "previous");
     // Files larger than 5000 bytes cannot be read (sub/b.act has 9000).
-    manager::FolderRead = [](int fd, void* buffer, size_t count) -> ssize_t {
+    hooks.FolderRead = [](int fd, void* buffer, size_t count) -> ssize_t {
         struct stat st {};
         if (::fstat(fd, &st) == 0 && st.st_size > 5000) {
             errno = EIO;
@@ -480,9 +475,9 @@ TEST_F(FolderOpsTest, AReadErrorFailsTheCopyAndLeavesNothing)
         }
         return ::read(fd, buffer, count);
     };
-    EXPECT_FALSE(manager::CopyTree(s.string(), at("dst")));
+    EXPECT_FALSE(manager::CopyTree(s.string(), at("dst"), hooks));
     EXPECT_FALSE(fs::exists(root / "dst"));
-    EXPECT_FALSE(manager::CopyFileTo((s / "sub" / "b.act").string(), at("out")));
+    EXPECT_FALSE(manager::CopyFileTo((s / "sub" / "b.act").string(), at("out"), hooks));
     EXPECT_EQ(snapshot(root / "out"), (std::map<std::string, std::string>{{"b.act", "previous"}}));
     const std::string failed = "Cannot read file " + s.string() + "\\sub\\b.act";
     EXPECT_EQ(messages, (std::vector<std::string>{failed, "Cannot read file " + (s / "sub" / "b.act").string()}));
@@ -516,8 +511,8 @@ TEST_F(FolderOpsTest, FifosSocketsAndDevicesInAPastedProjectAreSkipped)
     // On a worker, so that a copy stuck in a FIFO can be let go and reported.
     // The project as a whole, then the FIFO alone into another project.
     auto pasted = std::async(std::launch::async, [&] {
-        return std::pair(manager::PasteFiles(manager::TPasteInto::Groups, {s.string()}, group, ""),
-                         manager::PasteFiles(manager::TPasteInto::Shots, {fifos[0].string()}, group, project));
+        return std::pair(manager::PasteFiles(manager::TPasteInto::Groups, {s.string()}, group, "", hooks),
+                         manager::PasteFiles(manager::TPasteInto::Shots, {fifos[0].string()}, group, project, hooks));
     });
     bool stuck = false;
     for (auto start = std::chrono::steady_clock::now();

@@ -212,7 +212,7 @@ TEST_F(ItemOpsTest, PasteCopiesByKindAndNeverOntoItself)
     // Into the project list: the shot folder under a numbered name beside
     // itself, the clip project skipped as taken, the AVI passed over, the
     // project copied into the group.
-    manager::TPasteOutcome out = manager::PasteFiles(manager::TPasteInto::Projects, files, group, project);
+    manager::TPasteOutcome out = manager::PasteFiles(manager::TPasteInto::Projects, files, group, project, {});
     EXPECT_EQ(out.Copied, 2);
     EXPECT_EQ(out.Skipped, std::vector<std::string>{project + "\\a.zpj"});
     EXPECT_TRUE(out.Failed.empty());
@@ -222,7 +222,7 @@ TEST_F(ItemOpsTest, PasteCopiesByKindAndNeverOntoItself)
     EXPECT_EQ(get(p / "Take_Shot" / "CAM.TCA"), "cam");
 
     // A project pasted into its own group: a numbered copy, the source whole.
-    out = manager::PasteFiles(manager::TPasteInto::Groups, files, other, "");
+    out = manager::PasteFiles(manager::TPasteInto::Groups, files, other, "", {});
     EXPECT_EQ(out.Copied, 1);
     EXPECT_EQ(get(root / "Other_Group" / "NOC_01._Project" / "n.tape"), "n");
     EXPECT_EQ(get(root / "Other_Group" / "Noc._Project" / "n.tape"), "n");
@@ -230,11 +230,11 @@ TEST_F(ItemOpsTest, PasteCopiesByKindAndNeverOntoItself)
 
     // The shot list takes the AVI but not the project; no project, no paste.
     const std::string les2 = group + "\\Noc._Project";
-    out = manager::PasteFiles(manager::TPasteInto::Shots, files, group, les2);
+    out = manager::PasteFiles(manager::TPasteInto::Shots, files, group, les2, {});
     EXPECT_EQ(out.Copied, 3);
     EXPECT_EQ(get(root / "Film_Group" / "Noc._Project" / "v.avi"), "avi");
     EXPECT_FALSE(fs::exists(root / "Film_Group" / "Noc._Project" / "Noc._Project"));
-    out = manager::PasteFiles(manager::TPasteInto::Shots, files, group, "");
+    out = manager::PasteFiles(manager::TPasteInto::Shots, files, group, "", {});
     EXPECT_EQ(out.Copied, 0);
     EXPECT_TRUE(out.Skipped.empty() && out.Failed.empty());
 }

@@ -1,5 +1,6 @@
 #include "engine/core/actors/Actors.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/MPointHandles.h"
 #include "engine/core/geometry/MathfuncDraw.h"
 #include "engine/core/geometry/VectCnst.h"

@@ -1,6 +1,7 @@
 #include "engine/core/actors/USlide.h"
 
 #include "engine/core/actors/Actors.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/skeleton/VMotor.h"
 #include "platform/arith/Arith.h"
 
@@ -21,12 +22,10 @@ void writeTo(Stream* stream, const platform::ByteWriter& out)
     stream->WriteBuffer(out.data().data(), static_cast<int64_t>(out.size()));
 }
 
-// Reads n bytes into a new buffer; false when ReadError was already set.
-bool readBytes(platform::ByteCursor& in, size_t n, std::shared_ptr<platform::MemoryStream>& into, const char* field)
+std::shared_ptr<platform::MemoryStream> readBytes(platform::ByteCursor& in, size_t n, const char* field)
 {
     const std::span<const uint8_t> bytes = in.view(n, field);
-    into = std::make_shared<platform::MemoryStream>(std::vector<uint8_t>(bytes.begin(), bytes.end()));
-    return ReadError == 0;
+    return std::make_shared<platform::MemoryStream>(std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
 const std::vector<uint8_t>& bytesOf(const std::shared_ptr<platform::MemoryStream>& s)
@@ -88,11 +87,11 @@ std::unique_ptr<tSlide> tSlide::CreateFromStream(platform::ByteCursor& in)
     slide->PoseRef = in.i32("PoseRef");
     slide->MotorRef = in.i32("MotorRef");
     const int16_t poseLen = in.i16("PoseLen");
-    if (poseLen > 0 && !readBytes(in, static_cast<size_t>(poseLen), slide->Pose, "Pose"))
-        return slide;
+    if (poseLen > 0)
+        slide->Pose = readBytes(in, static_cast<size_t>(poseLen), "Pose");
     const int16_t motorLen = in.i16("MotorLen");
     if (motorLen > 0)
-        readBytes(in, static_cast<size_t>(motorLen), slide->Motor, "Motor");
+        slide->Motor = readBytes(in, static_cast<size_t>(motorLen), "Motor");
     return slide;
 }
 
@@ -129,12 +128,7 @@ std::unique_ptr<tSlide> tSlide::Clone() const
     platform::MemoryStream s;
     SaveToStream(&s);
     s.SetPosition(0);
-    // The copy is read in full whatever failure an earlier read recorded.
-    const int32_t savedError = ReadError;
-    ReadError = 0;
-    auto copy = CreateFromStream(&s);
-    ReadError = savedError;
-    return copy;
+    return CreateFromStream(&s);
 }
 
 uint8_t tSlide::DeltaFlags(const tSlide* prev) const
@@ -355,14 +349,11 @@ void tSlide::LoadMotor(trobot* robot)
         return;
     Motor->SetPosition(0);
     // Motor bytes may come from a change record cut to 255 bytes: the robot
-    // keeps what the bytes hold, and the failure is not left for the next
-    // file reader to find.
-    const int32_t savedError = ReadError;
+    // keeps what the bytes hold, and a slide being shown is no failed load.
     try {
         robot->LoadFromStream(Motor.get());
     } catch (const ReadFailure&) {
     }
-    ReadError = savedError;
 }
 
 void tSlide::Capture(tgobject* object)
@@ -434,17 +425,13 @@ void tSlideList::LoadFromStream(platform::ByteCursor& in)
         return;
     platform::RecordScope scope(in, "tSlideList");
     const int32_t count = in.i32("Count");
-    if (ReadError != 0 || count < 1)
+    if (count < 1)
         return;
     // The count is not trusted for the reservation: every slide takes at
     // least its fixed part.
     m_items.reserve(std::min<size_t>(static_cast<size_t>(count), in.remaining() / kSlideRecordBaseSize));
-    for (int32_t i = 0; i < count; ++i) {
-        auto slide = tSlide::CreateFromStream(in);
-        if (ReadError != 0)
-            return;
-        m_items.push_back(std::move(slide));
-    }
+    for (int32_t i = 0; i < count; ++i)
+        m_items.push_back(tSlide::CreateFromStream(in));
 }
 
 void tSlideList::SaveToStream(Stream* stream) const

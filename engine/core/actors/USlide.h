@@ -49,9 +49,7 @@ class tSlide {
 public:
     explicit tSlide(TPoint3D position = {}, int32_t poseRef = 0, int32_t motorRef = 0);
 
-    // One slide record, every field checked: a cut record raises the read
-    // error. When ReadError was already set the byte runs stop and a pose run
-    // that stopped leaves the motor part unread.
+    // One slide record, every field checked: a cut record raises ReadFailure.
     static std::unique_ptr<tSlide> CreateFromStream(Stream* stream);
     static std::unique_ptr<tSlide> CreateFromStream(platform::ByteCursor& in);
     void SaveToStream(Stream* stream) const;

@@ -1,5 +1,6 @@
 #include "engine/core/cassette/CHeader.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/random/Random.h"

@@ -2,6 +2,7 @@
 
 #include "engine/core/actors/Actors.h"
 #include "engine/core/actors/USlide.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/codepage/Cp1250Case.h"
 #include "platform/stream/Endian.h"
@@ -212,7 +213,6 @@ TClipBlockReader::~TClipBlockReader() = default;
 
 void TClipBlockReader::Load()
 {
-    ReadError = 0;
     StreamCursor in(m_block, "clip block");
     try {
         load(*in);

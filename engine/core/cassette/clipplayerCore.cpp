@@ -2,6 +2,7 @@
 
 #include "engine/core/cassette/compStrm.h"
 #include "engine/core/cassette/mymemorystream.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "engine/core/shot/ActList.h"
 #include "engine/core/shot/CamTrack.h"

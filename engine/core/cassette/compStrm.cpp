@@ -1,6 +1,7 @@
 #include "engine/core/cassette/compStrm.h"
 
 #include "engine/core/cassette/mymemorystream.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 
 #include <algorithm>

@@ -1,61 +1,14 @@
 #include "engine/core/geometry/VectCnst.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/Mathfunc.h"
 #include "platform/arith/Arith.h"
 
 #include <algorithm>
 #include <cmath>
-#include <exception>
-#include <cstdio>
 #include <cstdlib>
 
 namespace engine {
-
-thread_local int32_t ReadError = 0;
-
-void RaiseReadFault(const platform::CursorFault& fault)
-{
-    ReadError = -2;
-    const uint64_t at = fault.kind == platform::CursorFault::Kind::Short ? fault.total : fault.offset;
-    char where[64];
-    std::snprintf(where, sizeof where, "[P:%lld S:%lld]", static_cast<long long>(at), static_cast<long long>(fault.total));
-    throw ReadFailure(std::string(kReadFailedText) + "\n\rSoubor je poškozen nebo má neplatný formát\r" + where, fault.record,
-        fault.field, fault.describe());
-}
-
-void RaiseMissingStream(const char* record)
-{
-    ReadError = -1;
-    throw ReadFailure(kReadFailedText, record, {}, std::string(record) + ": no stream");
-}
-
-StreamCursor::StreamCursor(Stream* stream, const char* record, int64_t limit)
-    : m_stream(stream)
-    , m_unwinding(std::uncaught_exceptions())
-{
-    if (!stream)
-        RaiseMissingStream(record);
-    m_start = stream->Position();
-    const int64_t size = stream->Size();
-    const int64_t available = std::max<int64_t>(size - m_start, 0);
-    if (auto* memory = dynamic_cast<platform::MemoryStream*>(stream)) {
-        m_in = SceneCursor({ memory->Memory() + (available ? m_start : 0), static_cast<size_t>(available) }, record);
-    } else {
-        m_copy.resize(static_cast<size_t>(std::min(available, std::max<int64_t>(limit, 0))));
-        const int64_t got = stream->Read(m_copy.data(), static_cast<int64_t>(m_copy.size()));
-        m_copy.resize(static_cast<size_t>(std::max<int64_t>(got, 0)));
-        m_in = SceneCursor(m_copy, record);
-    }
-    m_in.setOrigin(static_cast<uint64_t>(m_start), static_cast<uint64_t>(std::max<int64_t>(size, 0)));
-}
-
-StreamCursor::~StreamCursor()
-{
-    if (std::uncaught_exceptions() > m_unwinding)
-        m_stream->Seek(0, platform::SeekOrigin::End);
-    else
-        m_stream->SetPosition(m_start + static_cast<int64_t>(m_in.position()));
-}
 
 bool SamePoint3D(const TPoint3D& a, const TPoint3D& b) { return a == b; }
 

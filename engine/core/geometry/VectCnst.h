@@ -1,100 +1,20 @@
 #pragma once
 // Records and helpers shared by the scene model, the shot readers and the
-// cassette format: the read failure and the scene cursors, 3D points and their packed form,
-// camera and atmosphere records, interpolation, the near-segment hit test and
-// the guarded flag helpers.
+// cassette format: 3D points and their packed form, camera and atmosphere
+// records, interpolation, the near-segment hit test and the guarded flag
+// helpers. The readers' error lives in engine/core/files/ReadFailure.h.
 
 #include "engine/core/geometry/Types.h"
+#include "platform/stream/ByteCursor.h"
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
 
 #include <cstdint>
 #include <span>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace engine {
 
 using platform::Stream;
-
-// A failed read of a scene file. what() is the user's text (UTF-8); record(),
-// field() and detail() say for logs and tests which record and field failed
-// (empty for a missing stream).
-class ReadFailure : public std::runtime_error {
-public:
-    explicit ReadFailure(const std::string& text, std::string record = {}, std::string field = {}, std::string detail = {})
-        : std::runtime_error(text)
-        , m_record(std::move(record))
-        , m_field(std::move(field))
-        , m_detail(std::move(detail))
-    {
-    }
-    const std::string& record() const noexcept { return m_record; }
-    const std::string& field() const noexcept { return m_field; }
-    // English: the record and field, the offset and the bytes wanted and left.
-    const std::string& detail() const noexcept { return m_detail; }
-
-private:
-    std::string m_record;
-    std::string m_field;
-    std::string m_detail;
-};
-
-// 0 no error, -1 a read from a missing stream, -2 a short read or a record
-// that cannot be right. Only the scene readers' faults set it non-zero; shot
-// readers reset it before they start.
-// Per thread: the AVI export's player reads cassettes on its own thread.
-extern thread_local int32_t ReadError;
-
-inline constexpr const char* kReadFailedText = "Chyba při načítání souboru.";
-
-// The fault handler of the scene readers' cursors: ReadError := -2 and
-// ReadFailure with the user's text, "[P:%d S:%d]" filled with the position a
-// stream would stand at (its end after a short read, the reader's position
-// for a value that cannot be right) and the size, the record and field as
-// detail.
-[[noreturn]] void RaiseReadFault(const platform::CursorFault& fault);
-// ReadError := -1 and ReadFailure with the plain user's text.
-[[noreturn]] void RaiseMissingStream(const char* record);
-
-// A cursor over stored scene bytes whose faults raise ReadFailure.
-inline platform::ByteCursor SceneCursor(std::span<const uint8_t> bytes, const char* record)
-{
-    return platform::ByteCursor(bytes, record, &RaiseReadFault);
-}
-
-// The scene readers that take a stream read it through one cursor over its
-// bytes from its position on: a memory stream's own bytes, or at most limit
-// bytes of any other stream read into memory. The stream is left after what
-// the cursor consumed; after a failure it stands at its end, as a short read
-// leaves it. A missing stream raises the missing-stream failure.
-class StreamCursor {
-public:
-    StreamCursor(Stream* stream, const char* record, int64_t limit = INT64_MAX);
-    ~StreamCursor();
-    StreamCursor(const StreamCursor&) = delete;
-    StreamCursor& operator=(const StreamCursor&) = delete;
-
-    platform::ByteCursor& operator*() { return m_in; }
-    platform::ByteCursor* operator->() { return &m_in; }
-
-private:
-    Stream* m_stream;
-    int64_t m_start = 0;
-    std::vector<uint8_t> m_copy;
-    platform::ByteCursor m_in;
-    int m_unwinding;
-};
-
-// n bytes into out as a stream read fills them: a cut record fills what
-// remains before it raises the short read.
-inline void ReadFilling(platform::ByteCursor& in, void* out, size_t n, const char* field)
-{
-    const size_t got = in.bytesUpTo(out, n);
-    if (got < n)
-        in.skip(n - got, field);
-}
 
 struct TPoint3D {
     int32_t X = 0;

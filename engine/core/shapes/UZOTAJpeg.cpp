@@ -1,5 +1,6 @@
 #include "engine/core/shapes/UZOTAJpeg.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/stream/Endian.h"
 

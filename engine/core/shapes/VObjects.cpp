@@ -1,5 +1,6 @@
 #include "engine/core/shapes/VObjects.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/MathfuncDraw.h"
 #include "engine/core/geometry/Mathfunc.h"
 #include "engine/core/shapes/VObjectsInternal.h"

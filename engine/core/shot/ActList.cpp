@@ -1,5 +1,6 @@
 #include "engine/core/shot/ActList.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "platform/stream/Endian.h"
 
 #include <algorithm>
@@ -49,10 +50,8 @@ tactor* TActList::AddChild(std::unique_ptr<tactor> actor)
     NextId = static_cast<int16_t>(NextId + 1);
     if (!actor)
         return nullptr;
-    if (m_actors.size() >= static_cast<size_t>(kMaxActors)) {
-        ReadError = -2;
-        throw ReadFailure(kReadFailedText);
-    }
+    if (m_actors.size() >= static_cast<size_t>(kMaxActors))
+        throw ReadFailure(kReadDamaged, kReadFailedText);
     actor->Id = id;
     actor->Parent = nullptr;
     actor->Root = actor.get();

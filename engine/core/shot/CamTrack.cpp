@@ -1,5 +1,6 @@
 #include "engine/core/shot/CamTrack.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/files/ZoFiles.h"
 #include "platform/paths/PathMapper.h"
 

@@ -1,5 +1,6 @@
 #include "engine/core/shot/FramePointerEvents.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 
 #include <algorithm>

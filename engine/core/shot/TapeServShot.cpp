@@ -2,6 +2,7 @@
 
 #include "engine/core/actors/Actors.h"
 #include "engine/core/compose/Graph3DCompose.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/files/ZoFiles.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "engine/core/shot/ActList.h"
@@ -61,16 +62,28 @@ void TShot::LoadShot(const std::string& Path)
 {
     // Every file of the shot is looked up once, however often it is named.
     const platform::PathLookupScope paths;
-    m_notATape = false;
-    ReadError = 0;
     Invalid = -1;
-    if (FileKindOfName(JoinPath(Path, {})) == fkShot) {
-        LoadShotFolder(Path);
-        return;
-    }
+    load([&] {
+        if (FileKindOfName(JoinPath(Path, {})) == fkShot)
+            loadFolder(Path);
+        else
+            loadTape(Path);
+    });
+}
+
+void TShot::LoadShotFolder(const std::string& Path)
+{
+    load([&] { loadFolder(Path); });
+}
+
+void TShot::load(const std::function<void()>& read)
+{
+    m_notATape = false;
+    ReadError = kReadOk;
     try {
-        loadTape(Path);
-    } catch (...) {
+        read();
+    } catch (const std::exception& e) {
+        ReadError = ReadErrorOf(e);
         abandonLoad();
         throw;
     }
@@ -84,7 +97,7 @@ void TShot::loadTape(const std::string& path)
     platform::ByteCursor in = SceneCursor(bytes, "tape");
 
     if (!in.has(kTapeSignatureSize) || in.u32("Signature1") != TapeSignature1 || in.u32("Signature2") != TapeSignature2) {
-        LoadShotFolder(path);
+        loadFolder(path);
         m_notATape = true;
         return;
     }
@@ -125,17 +138,6 @@ void TShot::readCameraBlock(platform::ByteCursor& in)
     CamTrack->SetIndex(0);
 }
 
-void TShot::LoadShotFolder(const std::string& Path)
-{
-    m_notATape = false;
-    try {
-        loadFolder(Path);
-    } catch (...) {
-        abandonLoad();
-        throw;
-    }
-}
-
 void TShot::loadFolder(const std::string& path)
 {
     // A folder named like "Name._Shot" is the shot itself; only a tape's
@@ -153,6 +155,8 @@ void TShot::loadFolder(const std::string& path)
         try {
             track = LoadTrackFile(0, file);
         } catch (const std::exception& e) {
+            if (const int32_t error = ReadErrorOf(e))
+                ReadError = error;
             skipTrackFile(name, e.what());
             continue;
         }
@@ -216,6 +220,7 @@ void TShot::Exchange(TShot& Other)
     std::swap(TapePath, Other.TapePath);
     std::swap(CurrentFrame, Other.CurrentFrame);
     std::swap(Invalid, Other.Invalid);
+    std::swap(ReadError, Other.ReadError);
     std::swap(m_lastEventFrame, Other.m_lastEventFrame);
     // The event lists stay where their observers are; only the texts move.
     std::vector<std::string> texts = m_events.Texts();
@@ -240,10 +245,8 @@ void TShot::AddTrack(std::unique_ptr<TTrack> Track, const std::filesystem::path&
 {
     if (!Track)
         return;
-    if (m_slotCount >= kMaxShotTracks) {
-        ReadError = -2;
-        throw ReadFailure(kReadFailedText);
-    }
+    if (m_slotCount >= kMaxShotTracks)
+        throw ReadFailure(kReadDamaged, kReadFailedText);
     ActorList->AddChild(Track->TakeActor());
     m_tracks.push_back({ std::move(Track), listedFile, true, m_slotCount++ });
     trackEvent(TTrackEvent::Added, GetTrackCount() - 1);

@@ -26,6 +26,7 @@
 // view, serves the screen and gives both the actor list. One thread at a
 // time.
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/shot/CamTrack.h"
 #include "engine/core/shot/FramePointerEvents.h"
 #include "platform/sound/SoundDevice.h"
@@ -210,6 +211,10 @@ public:
     bool Seeking = false;
     // -1 from the start of a load until it succeeds, then 0.
     int32_t Invalid = 0;
+    // How the last load's reading went (engine/core/files/ReadFailure.h):
+    // kReadOk, or the number of the failure that ended it or made it skip a
+    // track file.
+    int32_t ReadError = kReadOk;
 
 private:
     struct TrackEntry {
@@ -220,6 +225,9 @@ private:
         int32_t slot = 0;
     };
 
+    // The one place a load ends: a failure keeps its ReadError, leaves no
+    // shot and passes on.
+    void load(const std::function<void()>& read);
     void loadTape(const std::string& path);
     void loadFolder(const std::string& path);
     // A track file of the folder that gives no track: it keeps its byte.

@@ -1,7 +1,8 @@
 #include "engine/core/shot/UTrack.h"
 
-#include "engine/core/geometry/VectCnst.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/files/ZoFiles.h"
+#include "engine/core/geometry/VectCnst.h"
 #include "platform/arith/Arith.h"
 #include "platform/paths/PathMapper.h"
 #include "platform/stream/Endian.h"
@@ -183,15 +184,12 @@ void TTrack::ReadFromTape(platform::ByteCursor& in)
     TrackPath = Header.TrackPath();
     TrackKind = Header.TrackKind();
     const uint32_t bodySize = in.u32("BodySize");
-    if (ReadError != 0)
-        return;
     Slides.Clear();
     if (bodySize > in.remaining())
         in.reject("BodySize");
     // The body is read as a whole of its own: its faults give positions
     // within it.
     platform::ByteCursor body = SceneCursor(in.view(bodySize, "Body"), "TTrack body");
-    ReadError = 0;
     Slides.LoadFromStream(body);
     std::unique_ptr<tactor> actor = tactor::CreateFromStream(body);
     actor->FileName = ActorFile;

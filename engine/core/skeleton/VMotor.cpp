@@ -1,5 +1,6 @@
 #include "engine/core/skeleton/VMotor.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "engine/core/skeleton/vectors.h"
 #include "platform/arith/Arith.h"

@@ -2,6 +2,7 @@
 
 #include "engine/core/skeleton/vectors.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/MPointHandles.h"
 #include "engine/core/geometry/Mathfunc.h"
 #include "platform/arith/Arith.h"

@@ -1,6 +1,7 @@
 #include "engine/controls/FramePointer.h"
 #include "engine/controls/ColorPanel.h"
 #include "engine/controls/TimeEdit.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/codepage/Cp1250.h"
 #include "tests/support/EventFile.h"
@@ -184,17 +185,15 @@ TEST(EventText, ShortOrOversizedBlockIsAReadError)
     for (const Case& c : cases) {
         Line line(3);
         platform::MemoryStream stream(c.bytes);
-        ReadError = 0;
         try {
             line.fp.LoadEventsFromStream(stream);
             ADD_FAILURE() << c.what << ": no error";
         } catch (const ReadFailure& e) {
             EXPECT_NE(std::string(e.what()).find("Chyba při načítání souboru."), std::string::npos) << c.what;
             EXPECT_NE(std::string(e.what()).find("[P:" + std::to_string(c.bytes.size()) + " S:" + std::to_string(c.bytes.size()) + "]"), std::string::npos) << e.what();
+            EXPECT_EQ(e.ReadError(), -2) << c.what;
         }
-        EXPECT_EQ(ReadError, -2) << c.what;
         EXPECT_EQ(line.fp.FrameCount(), 3) << c.what;
-        ReadError = 0;
     }
 }
 

@@ -6,6 +6,7 @@
 #include "engine/controls/Graph3D.h"
 #include "engine/core/media/Sound.h"
 #include "engine/controls/UActProp.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/shot/UTrack.h"
 #include "platform/sound/Wave.h"
 #include "platform/stream/Endian.h"

@@ -2,6 +2,7 @@
 // actors, and drawn in each of its phases.
 
 #include "engine/core/actors/Actors.h"
+#include "engine/core/files/ReadFailure.h"
 #include "tests/fuzz/FuzzStage.h"
 #include "tests/fuzz/FuzzTarget.h"
 

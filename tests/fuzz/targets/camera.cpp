@@ -1,6 +1,7 @@
 // A camera file (CAM.TCA, also a tape's camera block): every frame's camera
 // and atmosphere, between keys as a shot plays them, on a walker.
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/shot/CamTrack.h"
 #include "tests/fuzz/FuzzStage.h"
 #include "tests/fuzz/FuzzTarget.h"

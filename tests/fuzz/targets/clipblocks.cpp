@@ -4,6 +4,7 @@
 
 #include "engine/core/actors/USlide.h"
 #include "engine/core/cassette/ClipBlock.h"
+#include "engine/core/files/ReadFailure.h"
 #include "tests/fuzz/FuzzTarget.h"
 
 ZOTA_FUZZ_TARGET(clipblocks)

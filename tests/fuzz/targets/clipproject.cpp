@@ -2,6 +2,7 @@
 // and its first clip applied to a shot as the compile applies it (the seeds'
 // shots are the demo home's). Sounds go nowhere.
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/film/uclipFilm.h"
 #include "tests/fuzz/FuzzTarget.h"
 

@@ -3,6 +3,7 @@
 // that loads and saves again to the same bytes.
 
 #include "editor/QjControl.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/stream/Stream.h"
 #include "tests/fuzz/FuzzTarget.h"

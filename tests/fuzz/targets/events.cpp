@@ -2,6 +2,7 @@
 // before them), each event played as a shot plays it on a view that shows
 // the titles. Sounds go nowhere.
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/shot/FramePointerEvents.h"
 #include "engine/core/shot/TapeServShot.h"
 #include "tests/fuzz/FuzzStage.h"

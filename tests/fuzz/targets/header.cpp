@@ -2,6 +2,7 @@
 // layout; written again, it reads back the same.
 
 #include "engine/core/cassette/CHeader.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "tests/fuzz/FuzzTarget.h"
 

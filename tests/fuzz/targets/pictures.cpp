@@ -2,6 +2,7 @@
 // transparent), the rest the picture as the shape stores it (a PNG file, or
 // the JPEG header and data). Decoded and drawn, plain and transparent.
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/shapes/VObjects.h"
 #include "tests/fuzz/FuzzStage.h"
 #include "tests/fuzz/FuzzTarget.h"

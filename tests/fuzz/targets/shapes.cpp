@@ -1,6 +1,7 @@
 // A shape record as an actor file holds it, worn by the walker figure (whose
 // bones the seeds' vertices name) and drawn in a frame.
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/shapes/VObjects.h"
 #include "tests/fuzz/FuzzStage.h"
 #include "tests/fuzz/FuzzTarget.h"

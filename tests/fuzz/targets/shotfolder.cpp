@@ -3,6 +3,7 @@
 // carries them as ShotFolderInput.h says), then played through its first
 // frames into pictures with its track mask set and read. Sounds go nowhere.
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/shot/TapeServShot.h"
 #include "platform/paths/PathMapper.h"
 #include "platform/stream/Stream.h"

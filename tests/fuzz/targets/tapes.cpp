@@ -1,6 +1,7 @@
 // A tape (.tape): its tracks, actors, camera and events loaded as a shot and
 // played through its first frames into pictures. Sounds go nowhere.
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/shot/TapeServShot.h"
 #include "tests/fuzz/FuzzStage.h"
 #include "tests/fuzz/FuzzTarget.h"

@@ -1,6 +1,7 @@
 // A track file (.trc) with the actor it names (the seeds name the demo
 // home's), stepped through its first frames as a shot steps it.
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/shot/UTrack.h"
 #include "tests/fuzz/FuzzStage.h"
 #include "tests/fuzz/FuzzTarget.h"

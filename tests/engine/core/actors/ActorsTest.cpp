@@ -1,5 +1,6 @@
 #include "engine/core/actors/Actors.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/MathfuncDraw.h"
 #include "platform/canvas/Canvas.h"
 #include "tests/engine/core/HandleView.h"
@@ -231,17 +232,14 @@ TEST(ActorStream, EveryCutGivesTheReadError)
     auto walker = makeWalker(2);
     const Bytes b = record(*walker);
     for (size_t cut = 1; cut + 2 < b.size(); ++cut) {
-        ReadError = 0;
         EXPECT_THROW(readActor(Bytes(b.begin(), b.begin() + static_cast<long>(cut))), ReadFailure) << cut;
     }
-    ReadError = 0;
     // A shape count beyond what remains is refused before anything is read;
     // a negative one reads no shapes.
     const size_t at = skeletonSize(*walker);
     Bytes huge = b;
     platform::putI16(&huge[at], 30000);
     EXPECT_THROW(readActor(huge), ReadFailure);
-    ReadError = 0;
     tactor bare("bare");
     Bytes negative = record(bare);
     platform::putI16(&negative[negative.size() - 4], -5);

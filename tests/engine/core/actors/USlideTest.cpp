@@ -1,7 +1,9 @@
 #include "engine/core/actors/USlide.h"
 
 #include "engine/core/actors/Actors.h"
+#include "engine/core/files/ReadFailure.h"
 #include "tests/support/ActorFixture.h"
+#include "tests/support/ReadErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -9,12 +11,6 @@ using namespace engine;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
-
-// Restores the process-wide read error a test sets.
-struct ReadErrorGuard {
-    ReadErrorGuard() { ReadError = 0; }
-    ~ReadErrorGuard() { ReadError = 0; }
-};
 
 std::shared_ptr<platform::MemoryStream> buffer(const Bytes& b) { return std::make_shared<platform::MemoryStream>(b); }
 
@@ -48,7 +44,6 @@ tvect* boneOf(tactor& a, int index) { return static_cast<tvect*>(a.Bones[static_
 
 TEST(SlideRecord, LayoutAndRoundTrip)
 {
-    ReadErrorGuard guard;
     // The fixed part spelled out: PoseRef is stored before MotorRef.
     const Bytes fixed = saved(sample(false, false));
     const Bytes expected = { 0x21, 0x01, 0xE8, 0x03, 0, 0, 0x30, 0xF8, 0xFF, 0xFF, 0x2C, 0x01, 0, 0, 2, 45, 60, 80,
@@ -71,24 +66,17 @@ TEST(SlideRecord, LayoutAndRoundTrip)
 
 TEST(SlideRecord, EveryCutGivesTheReadError)
 {
-    ReadErrorGuard guard;
     const Bytes b = saved(sample(true, true));
     for (size_t cut = 0; cut < b.size(); ++cut) {
-        ReadError = 0;
         platform::MemoryStream in(Bytes(b.begin(), b.begin() + static_cast<long>(cut)));
-        EXPECT_THROW(tSlide::CreateFromStream(&in), ReadFailure) << cut;
-        EXPECT_EQ(ReadError, -2);
+        EXPECT_EQ(testsupport::readErrorOf([&] { tSlide::CreateFromStream(&in); }), -2) << cut;
     }
 }
 
 TEST(SlideRecord, CloneCopiesAndCopyToShares)
 {
-    ReadErrorGuard guard;
     const tSlide s = sample(true, true);
-    // An earlier failure does not make the copy lose its bytes.
-    ReadError = -2;
     auto clone = s.Clone();
-    EXPECT_EQ(ReadError, -2);
     EXPECT_EQ(saved(*clone), saved(s));
     EXPECT_NE(clone->Pose.get(), s.Pose.get());
 
@@ -102,7 +90,6 @@ TEST(SlideRecord, CloneCopiesAndCopyToShares)
 
 TEST(SlideList, LoadCases)
 {
-    ReadErrorGuard guard;
     const Bytes one = saved(sample(true, false));
     const auto listBytes = [&](int32_t count, int slides) {
         platform::ByteWriter w;
@@ -121,7 +108,6 @@ TEST(SlideList, LoadCases)
         { "cut count", { 1, 0 }, 0, true },
     };
     for (const auto& c : cases) {
-        ReadError = 0;
         tSlideList list;
         list.Add(std::make_unique<tSlide>());
         platform::MemoryStream in(c.bytes);
@@ -132,25 +118,17 @@ TEST(SlideList, LoadCases)
         EXPECT_EQ(list.Count(), c.count) << c.name;
     }
 
-    // A stream already at its end, and a failure recorded before the read.
+    // A stream already at its end, and no stream at all.
     platform::MemoryStream atEnd(listBytes(2, 2));
     atEnd.Seek(0, platform::SeekOrigin::End);
     tSlideList list;
-    ReadError = 0;
     list.LoadFromStream(&atEnd);
     EXPECT_EQ(list.Count(), 0);
-    platform::MemoryStream fresh(listBytes(2, 2));
-    ReadError = -2;
-    list.LoadFromStream(&fresh);
-    EXPECT_EQ(list.Count(), 0);
-    ReadError = 0;
-    EXPECT_THROW(list.LoadFromStream(nullptr), ReadFailure);
-    EXPECT_EQ(ReadError, -1);
+    EXPECT_EQ(testsupport::readErrorOf([&] { list.LoadFromStream(nullptr); }), -1);
 }
 
 TEST(SlideList, RoundTripIsByteExact)
 {
-    ReadErrorGuard guard;
     tSlideList list;
     list.Add(std::make_unique<tSlide>(sample(true, true)));
     list.Add(std::make_unique<tSlide>(sample(false, false)));
@@ -230,7 +208,6 @@ TEST(SlideList, RelinkAndDelete)
 
 TEST(SlideDelta, EveryFlagCombinationRoundTrips)
 {
-    ReadErrorGuard guard;
     const tSlide source = sample(true, true);
     for (int flags = 0; flags < 0x20; ++flags) {
         for (uint8_t carried : { uint8_t(0), uint8_t(0x60) }) {
@@ -298,7 +275,6 @@ TEST(SlideDelta, PartsTheSlideLacksAreDropped)
 
 TEST(SlideDelta, ShortRecordsLeaveTheTailOfPoseAndMotor)
 {
-    ReadErrorGuard guard;
     tSlide source;
     source.Pose = buffer({ 1, 2, 3, 4 });
     source.Motor = buffer({ 9, 8 });
@@ -437,7 +413,6 @@ TEST(SlidePose, TweenWorksInPoseUnits)
 
 TEST(SlideMotor, StoreLoadAndCutRecords)
 {
-    ReadErrorGuard guard;
     auto actor = testsupport::makeWalker(1);
     trobot* robot = actor->GetRobot();
     ASSERT_NE(robot, nullptr);
@@ -457,7 +432,7 @@ TEST(SlideMotor, StoreLoadAndCutRecords)
     EXPECT_EQ(other->GetRobot()->AngleAmp, 30);
     EXPECT_EQ(boneOf(*other, testsupport::wbLeftArm)->Motor->LenAmp, 12);
 
-    // A set-up cut short loads what it holds and leaves no failure behind.
+    // A set-up cut short loads what it holds and raises nothing.
     tSlide cut;
     Bytes b = bytesOf(s.Motor);
     b.resize(5);
@@ -465,7 +440,6 @@ TEST(SlideMotor, StoreLoadAndCutRecords)
     auto third = testsupport::makeWalker(1);
     EXPECT_NO_THROW(cut.LoadMotor(third->GetRobot()));
     EXPECT_EQ(third->GetRobot()->AngleAmp, 30);
-    EXPECT_EQ(ReadError, 0);
 }
 
 TEST(SlideCapture, CaptureThenApplyGivesTheSameFigure)

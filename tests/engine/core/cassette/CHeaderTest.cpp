@@ -1,4 +1,5 @@
 #include "engine/core/cassette/CHeader.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/random/Random.h"
@@ -82,7 +83,6 @@ protected:
     void TearDown() override
     {
         setenv("XDG_CONFIG_HOME", m_oldConfig.c_str(), 1);
-        ReadError = 0;
     }
     testsupport::TempDir m_dir;
     std::string m_oldConfig;
@@ -310,6 +310,5 @@ TEST_F(CassetteHeader, RecordThatEndsEarlyRaisesAndLeavesTheHeaderAsItWas)
         EXPECT_THROW(h.LoadFromStream(s), ReadFailure);
         EXPECT_EQ(h.GetTitle(), "Before");
         EXPECT_EQ(h.ClipCount, 0u);
-        ReadError = 0;
     }
 }

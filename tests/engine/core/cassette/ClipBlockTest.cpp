@@ -3,6 +3,7 @@
 #include "engine/core/actors/Actors.h"
 #include "engine/core/actors/USlide.h"
 #include "engine/core/cassette/compStrm.h"
+#include "engine/core/files/ReadFailure.h"
 #include "platform/sound/SoundDevice.h"
 #include "tests/support/SoundFixtures.h"
 
@@ -17,11 +18,6 @@ using platform::MemoryStream;
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-struct ReadErrorGuard {
-    ReadErrorGuard() { ReadError = 0; }
-    ~ReadErrorGuard() { ReadError = 0; }
-};
 
 void append(Bytes& to, const Bytes& more) { to.insert(to.end(), more.begin(), more.end()); }
 
@@ -201,7 +197,6 @@ void expectSlide(const tSlide& s, TPoint3D at, int16_t state, const Bytes& pose)
 
 TEST(ClipBlock, WholeBlockIsByteExactAndReadsBackRecordByRecord)
 {
-    ReadErrorGuard guard;
     Fixture fx;
     TCassetteNumbering numbering;
     const Bytes block = fx.write(numbering);
@@ -269,7 +264,6 @@ TEST(ClipBlock, WholeBlockIsByteExactAndReadsBackRecordByRecord)
 
 TEST(ClipBlock, ObjectEventOnTheFirstFrameIsCollectedAndPlays)
 {
-    ReadErrorGuard guard;
     platform::SoundDevice& device = platform::sharedSoundDevice();
     ASSERT_TRUE(device.isOpen()) << device.error();
 
@@ -292,7 +286,6 @@ TEST(ClipBlock, ObjectEventOnTheFirstFrameIsCollectedAndPlays)
 
 TEST(ClipBlock, EveryFlagCombinationOfAFrameRecord)
 {
-    ReadErrorGuard guard;
     struct Case {
         bool event, camera, atmosphere;
     };
@@ -353,7 +346,6 @@ TEST(ClipBlock, EveryFlagCombinationOfAFrameRecord)
 
 TEST(ClipBlock, ClipsWithoutTracksOrFramesReadEveryRecord)
 {
-    ReadErrorGuard guard;
     struct Case {
         const char* name;
         uint32_t frames;
@@ -387,7 +379,6 @@ TEST(ClipBlock, ClipsWithoutTracksOrFramesReadEveryRecord)
 
 TEST(ClipBlock, DamagedBlocksGiveTheReadError)
 {
-    ReadErrorGuard guard;
     Fixture fx;
     TCassetteNumbering numbering;
     const Bytes good = fx.write(numbering);
@@ -395,7 +386,6 @@ TEST(ClipBlock, DamagedBlocksGiveTheReadError)
     auto refused = [](const Bytes& bytes) {
         MemoryStream content(bytes);
         TClipBlockReader reader(&content);
-        ReadError = 0;
         try {
             reader.Load();
         } catch (const ReadFailure& e) {
@@ -451,7 +441,6 @@ TEST(ClipBlock, DamagedBlocksGiveTheReadError)
 
 TEST(ClipBlock, WriterRefusesWhatNoReaderCouldRead)
 {
-    ReadErrorGuard guard;
     MemoryStream out;
     TClipBlockWriter w(&out);
     EXPECT_THROW(w.WriteObjectCount(kMaxClipObjects + 1), std::length_error);

@@ -3,6 +3,7 @@
 #include "engine/core/actors/Actors.h"
 #include "engine/core/cassette/compStrm.h"
 #include "engine/core/cassette/mymemorystream.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/shot/ActList.h"
 #include "engine/core/shot/CamTrack.h"
 #include "platform/clock/Clock.h"

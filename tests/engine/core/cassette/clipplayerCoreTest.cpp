@@ -2,6 +2,7 @@
 
 #include "engine/core/actors/Actors.h"
 #include "engine/core/cassette/clipXplayerCassette.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "engine/core/shot/ActList.h"
 #include "platform/midi/MidiOutput.h"

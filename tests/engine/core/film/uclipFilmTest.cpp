@@ -1,5 +1,6 @@
 #include "engine/core/film/uclipFilm.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/stream/Endian.h"
 #include "platform/stream/Stream.h"
@@ -109,7 +110,6 @@ TEST(Film, ProjectFileRoundTrips)
     cut.resize(entry + 100);
     platform::writeFileAtomically(dir.file("Cut.zpj"), cut);
     EXPECT_THROW(again.LoadFromFile(dir.file("Cut.zpj").string()), engine::ReadFailure);
-    engine::ReadError = 0;
     EXPECT_EQ(paths(again), std::vector<std::string> { "c:\\zota\\Projects\\Les_Shot" });
     Bytes foreign = bytes;
     foreign[0] ^= 1;
@@ -171,7 +171,6 @@ TEST(Film, ProjectFileCutAtEveryByte)
         platform::writeFileAtomically(cutFile, Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
         TFilm cut;
         cut.AddClip(clipOf("c:\\zota\\Old_Shot", 0, 1, "X"));
-        engine::ReadError = 0;
         std::optional<engine::ReadFailure> failure;
         bool read = false;
         try {
@@ -201,9 +200,8 @@ TEST(Film, ProjectFileCutAtEveryByte)
         ASSERT_TRUE(failure);
         EXPECT_EQ(failure->what(), damagedAt(kClipListHeaderSize + wholeEntries * kClipEntrySize, size));
         EXPECT_EQ(failure->record(), "clip project");
-        EXPECT_EQ(engine::ReadError, -2);
+        EXPECT_EQ(failure->ReadError(), -2);
     }
-    engine::ReadError = 0;
 }
 
 // A clip record cut anywhere is the read error at the end of the stream,
@@ -217,18 +215,16 @@ TEST(Film, ClipRecordCutAtEveryByte)
     for (size_t size = 0; size < whole.size(); ++size) {
         SCOPED_TRACE(size);
         platform::MemoryStream s(Bytes(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
-        engine::ReadError = 0;
         try {
             TClip::CreateFromStream(&s);
             ADD_FAILURE() << "no read error";
         } catch (const engine::ReadFailure& e) {
             EXPECT_EQ(e.what(), damagedAt(size, size));
             EXPECT_EQ(e.record(), "TClip");
+            EXPECT_EQ(e.ReadError(), -2);
         }
-        EXPECT_EQ(engine::ReadError, -2);
         EXPECT_EQ(s.Position(), s.Size());
     }
-    engine::ReadError = 0;
     platform::MemoryStream s(whole);
     const std::unique_ptr<TClip> clip = TClip::CreateFromStream(&s);
     EXPECT_EQ(clip->StartFrame, -7);

@@ -5,48 +5,6 @@
 using namespace engine;
 using platform::MemoryStream;
 
-// A stream read through the scene cursor: a cut read fills what it reaches
-// and raises the read error with the stream's position and size.
-TEST(CheckedRead, ShortReadRaisesWithPositionAndSize)
-{
-    const auto read = [](platform::Stream* s, uint8_t* buf, size_t n) {
-        StreamCursor in(s, "stream");
-        ReadFilling(*in, buf, n, "bytes");
-        return ReadError == 0;
-    };
-    MemoryStream s(std::vector<uint8_t> { 1, 2, 3 });
-    uint8_t buf[8] = { 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA };
-    ReadError = 0;
-    try {
-        read(&s, buf, 8);
-        FAIL() << "no error";
-    } catch (const ReadFailure& e) {
-        EXPECT_STREQ(e.what(), "Chyba při načítání souboru.\n\rSoubor je poškozen nebo má neplatný formát\r[P:3 S:3]");
-        EXPECT_EQ(e.record(), "stream");
-        EXPECT_EQ(e.field(), "bytes");
-    }
-    EXPECT_EQ(ReadError, -2);
-    EXPECT_EQ(s.Position(), 3);
-    EXPECT_EQ(buf[2], 3);
-    EXPECT_EQ(buf[3], 0xAA);  // bytes the read did not reach keep their content
-
-    // A good read after a failure nobody reset leaves the error standing.
-    s.SetPosition(0);
-    EXPECT_FALSE(read(&s, buf, 1));
-    ReadError = 0;
-    EXPECT_TRUE(read(&s, buf, 1));
-    EXPECT_EQ(s.Position(), 2);
-
-    try {
-        read(nullptr, buf, 1);
-        FAIL() << "no error";
-    } catch (const ReadFailure& e) {
-        EXPECT_STREQ(e.what(), "Chyba při načítání souboru.");
-    }
-    EXPECT_EQ(ReadError, -1);
-    ReadError = 0;
-}
-
 TEST(PackedPoint, RoundTripKeepsTenthsAndLow16BitsOfDepth)
 {
     MemoryStream s;

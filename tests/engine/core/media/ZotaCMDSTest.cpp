@@ -1,10 +1,12 @@
 #include "engine/core/media/ZotaCMDS.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/geometry/VectCnst.h"
 #include "platform/clock/Clock.h"
 #include "platform/midi/RecordingMidiOutput.h"
 #include "platform/sound/SoundDevice.h"
 #include "platform/stream/Endian.h"
+#include "tests/support/ReadErrorOf.h"
 #include "tests/support/SoundFixtures.h"
 
 #include <gtest/gtest.h>
@@ -165,11 +167,8 @@ TEST(FrameEvents, LongTextsAreCutAndDamagedRecordsRefused)
     for (const Case& c : cases) {
         MemoryStream s(c.record);
         std::string text;
-        ReadError = 0;
-        EXPECT_THROW(ReadFrameEvent(&s, {}, false, false, text), ReadFailure) << c.name;
-        EXPECT_EQ(ReadError, -2) << c.name;
+        EXPECT_EQ(testsupport::readErrorOf([&] { ReadFrameEvent(&s, {}, false, false, text); }), -2) << c.name;
     }
-    ReadError = 0;
 }
 
 TEST(MediaObjects, ReadTheirStoredFormAndRefuseSizesPastTheEnd)
@@ -193,13 +192,9 @@ TEST(MediaObjects, ReadTheirStoredFormAndRefuseSizesPastTheEnd)
     };
     for (const Case& c : cases) {
         MemoryStream s(c.record);
-        ReadError = 0;
-        EXPECT_THROW(TZoObj(&s, 0), ReadFailure) << c.name;
-        EXPECT_EQ(ReadError, -2) << c.name;
+        EXPECT_EQ(testsupport::readErrorOf([&] { TZoObj(&s, 0); }), -2) << c.name;
     }
-    ReadError = 0;
     EXPECT_THROW(TZoObj(nullptr, 0), ReadFailure);
-    ReadError = 0;
 }
 
 TEST(FrameEvents, WaveObjectsPlayByTheirParameters)

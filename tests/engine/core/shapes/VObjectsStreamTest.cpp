@@ -1,9 +1,11 @@
 // Stored shape records: the factory, byte-exact round trips of every class,
 // and what the readers do with records that are cut short or cannot be right.
 
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/shapes/VObjects.h"
 #include "platform/emf/EmfRecords.h"
 #include "tests/support/EmfWriter.h"
+#include "tests/support/ReadErrorOf.h"
 #include "tests/support/ShapeFixture.h"
 
 #include <gtest/gtest.h>
@@ -130,8 +132,7 @@ TEST(ShapeStream, UnknownTagEndsTheListWithTheReadError)
         ShapeWriter w;
         w.u16(static_cast<uint16_t>(tag)).bytes(boxRecord(kTagBox));
         platform::MemoryStream in(w.data());
-        EXPECT_THROW(LoadShape(&in, nullptr), ReadFailure) << tag;
-        EXPECT_EQ(ReadError, -2);
+        EXPECT_EQ(testsupport::readErrorOf([&] { LoadShape(&in, nullptr); }), -2) << tag;
     }
     // Inside a group as well: the group does not read on out of step.
     const auto group = ShapeWriter().u16(kTagGroup).vertex({ 0, 0 }).u16(2).bytes(boxRecord(kTagBox)).u16(99).bytes(boxRecord(kTagBox)).data();

@@ -1,7 +1,9 @@
 #include "engine/core/shot/ActList.h"
 
+#include "engine/core/files/ReadFailure.h"
 #include "platform/canvas/Canvas.h"
 #include "tests/support/ActorFixture.h"
+#include "tests/support/ReadErrorOf.h"
 #include "tests/support/TrackFixture.h"
 
 #include <QImage>
@@ -175,10 +177,7 @@ TEST(ActList, RefusesMoreActorsThanTheDepthTableHolds)
         a->SetDepth(-i);
         list.AddChild(std::move(a));
     }
-    ReadError = 0;
-    EXPECT_THROW(list.AddChild(std::make_unique<tactor>("x")), ReadFailure);
-    EXPECT_NE(ReadError, 0);
-    ReadError = 0;
+    EXPECT_NE(testsupport::readErrorOf([&] { list.AddChild(std::make_unique<tactor>("x")); }), 0);
     EXPECT_EQ(list.CountChildren(), kMaxActors);
     list.SortByDepth();
     EXPECT_EQ(list.DepthTable[0].Index, 255u);

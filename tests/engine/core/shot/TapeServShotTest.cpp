@@ -2,6 +2,7 @@
 
 #include "engine/core/actors/Actors.h"
 #include "engine/core/compose/Graph3DCompose.h"
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/shot/ActList.h"
 #include "engine/core/shot/UTrack.h"
 #include "platform/sound/SoundDevice.h"
@@ -199,8 +200,8 @@ TEST(Shot, TapeCutAtEveryByteGivesTheReadErrorAndNoShot)
         // A shot is loaded first, so that what a failed load leaves shows.
         l.shot.LoadShot(good.string());
         ASSERT_EQ(l.shot.GetTrackCount(), 2);
+        EXPECT_EQ(l.shot.ReadError, 0);
         platform::writeFileAtomically(cut, std::vector<uint8_t>(whole.begin(), whole.begin() + std::ptrdiff_t(size)));
-        ReadError = 0;
         std::optional<ReadFailure> failure;
         try {
             l.shot.LoadShot(cut.string());
@@ -225,7 +226,7 @@ TEST(Shot, TapeCutAtEveryByteGivesTheReadErrorAndNoShot)
             EXPECT_EQ(text.rfind(kReadFailedText, 0), 0u) << text;
             EXPECT_EQ(text.compare(text.size() - std::min(text.size(), end.size()), end.size(), end), 0) << text;
             EXPECT_FALSE(failure->record().empty());
-            EXPECT_EQ(ReadError, -2);
+            EXPECT_EQ(l.shot.ReadError, -2);
             EXPECT_EQ(l.shot.Invalid, -1);
         }
         EXPECT_EQ(l.shot.GetTrackCount(), 0);
@@ -233,7 +234,6 @@ TEST(Shot, TapeCutAtEveryByteGivesTheReadErrorAndNoShot)
         EXPECT_EQ(l.view.ActorList, l.shot.ActorList.get());
         EXPECT_EQ(l.shot.Events().Count(), 0);
     }
-    ReadError = 0;
 }
 
 // The check marks are the shot's: the mask sets them and the actors'
@@ -273,6 +273,18 @@ TEST(Shot, TrackFilesThatCannotBeReadAreSkippedAndNamed)
         EXPECT_FALSE(skipped.Why.empty()) << skipped.Name;
     }
     EXPECT_EQ(names, (std::vector<std::string> { "Kocka.trc", "Pes.trc", "Vlk.trc" }));
+    EXPECT_EQ(loaded.shot.ReadError, 0) << "no file was a damaged track";
+
+    // Cut inside its slides: the load goes on and keeps the read error.
+    std::vector<uint8_t> cutSlides = kocka;
+    cutSlides.resize(kTrackHeaderSize + kStoredNameSize + 4 + 10);
+    platform::writeFileAtomically(folder / "Kocka.trc", cutSlides);
+    loaded.shot.LoadShot(folder.string());
+    EXPECT_EQ(loaded.shot.Invalid, 0);
+    ASSERT_FALSE(loaded.shot.SkippedFiles().empty());
+    EXPECT_EQ(loaded.shot.SkippedFiles()[0].Name, "Kocka.trc");
+    EXPECT_EQ(loaded.shot.SkippedFiles()[0].Why.rfind(kReadFailedText, 0), 0u) << loaded.shot.SkippedFiles()[0].Why;
+    EXPECT_EQ(loaded.shot.ReadError, -2);
 
     // The next load tells only of its own files.
     platform::writeFileAtomically(folder / "Kocka.trc", kocka);
@@ -281,6 +293,7 @@ TEST(Shot, TrackFilesThatCannotBeReadAreSkippedAndNamed)
     loaded.shot.LoadShot(folder.string());
     EXPECT_EQ(loaded.shot.GetTrackCount(), 2);
     EXPECT_TRUE(loaded.shot.SkippedFiles().empty());
+    EXPECT_EQ(loaded.shot.ReadError, 0);
 }
 
 TEST(Shot, TrackMaskAndCheckMarks)

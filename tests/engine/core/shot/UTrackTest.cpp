@@ -1,8 +1,9 @@
 #include "engine/core/shot/UTrack.h"
 
+#include "engine/core/files/ReadFailure.h"
+#include "engine/core/files/ZoFiles.h"
 #include "engine/core/shot/ActList.h"
 #include "engine/core/shot/CamTrack.h"
-#include "engine/core/files/ZoFiles.h"
 #include "platform/paths/FolderList.h"
 #include "tests/support/ActorFixture.h"
 #include "tests/support/MappedDrive.h"
@@ -61,7 +62,6 @@ std::unique_ptr<TTrack> fromTape(const std::vector<SlideRecord>& slides, TrackHe
     testsupport::putTapeTrack(out, header, slides, actor);
     platform::MemoryStream s(out.data());
     auto track = std::make_unique<TTrack>(0);
-    ReadError = 0;
     track->ReadFromTape(&s);
     return track;
 }
@@ -278,15 +278,12 @@ TEST(TapeTrack, CutAndOversizedRecordsRaiseTheReadError)
     for (size_t cut : { size_t(100), testsupport::kTrackHeaderBytes + 2, testsupport::kTrackHeaderBytes + 60 }) {
         platform::MemoryStream s(Bytes(out.data().begin(), out.data().begin() + static_cast<std::ptrdiff_t>(cut)));
         TTrack t(0);
-        ReadError = 0;
         EXPECT_THROW(t.ReadFromTape(&s), ReadFailure) << cut;
     }
 
     testsupport::TempDir dir;
     copyData("cut-slide.trc", dir.file("cut.trc"));
-    ReadError = 0;
     EXPECT_THROW(LoadTrackFile(0, stored(dir.file("cut.trc"))), ReadFailure);
-    ReadError = 0;
 }
 
 TEST(TrackFile, LongPathsAreKeptWholeAndCutOnlyInStoredFields)
@@ -457,7 +454,6 @@ TEST(ShotFiles, TapeWrittenByHandReadsBackPieceByPiece)
     EXPECT_EQ(platform::getU32(head), 0x0575BEDAu);
     EXPECT_EQ(platform::getI32(head + 8), 2);
     TTrack first(0), second(0);
-    ReadError = 0;
     first.ReadFromTape(&s);
     second.ReadFromTape(&s);
     EXPECT_EQ(first.Name, "Pes");

@@ -1,3 +1,4 @@
+#include "engine/core/files/ReadFailure.h"
 #include "engine/core/skeleton/VMotor.h"
 #include "engine/core/skeleton/vectors.h"
 #include "platform/random/Random.h"
@@ -316,7 +317,6 @@ TEST(RobotRecord, CutRecordRaisesAndKeepsWhatWasRead)
         MemoryStream in(std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)));
         EXPECT_THROW(g.robot().LoadFromStream(&in), ReadFailure) << cut;
         EXPECT_EQ(g.a->Motor->Spin, cut > 8 ? 4 : 0) << cut;
-        ReadError = 0;
     }
 }
 

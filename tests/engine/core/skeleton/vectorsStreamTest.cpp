@@ -3,6 +3,8 @@
 
 #include "engine/core/skeleton/vectors.h"
 
+#include "engine/core/files/ReadFailure.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -175,9 +177,8 @@ TEST(StoredForms, EveryCutGivesTheReadError)
                 ADD_FAILURE() << f.name << " cut at " << cut << " read without an error";
             } catch (const ReadFailure& e) {
                 EXPECT_NE(std::string(e.what()).find("Soubor je poškozen"), std::string::npos) << e.what();
+                EXPECT_EQ(e.ReadError(), -2);
             }
-            EXPECT_EQ(ReadError, -2);
-            ReadError = 0;
             if (f.kind == Record::Skeleton) {
                 EXPECT_TRUE(bones.empty()) << f.name << " cut at " << cut;
             }
@@ -339,7 +340,6 @@ TEST(StoredForms, CraftedTreesAreRejected)
             EXPECT_THROW(tskelet::CreateFromStream(&in, &bones), ReadFailure);
             EXPECT_TRUE(bones.empty());
         }
-        ReadError = 0;
     }
     // Bone counts: as many as the list may hold load, one more does not.
     for (int32_t count : { kMaxBones, kMaxBones + 1 }) {
@@ -351,7 +351,6 @@ TEST(StoredForms, CraftedTreesAreRejected)
         } else {
             EXPECT_THROW(tskelet::CreateFromStream(&in, &bones), ReadFailure);
         }
-        ReadError = 0;
     }
 }
 
@@ -399,10 +398,9 @@ TEST(StoredForms, BoneLengthsBeyondTheCoordinatesAreRefused)
             } catch (const ReadFailure& e) {
                 EXPECT_EQ(e.record(), "tvect");
                 EXPECT_EQ(e.field(), "Length");
+                EXPECT_EQ(e.ReadError(), -2);
             }
-            EXPECT_EQ(ReadError, -2);
             EXPECT_TRUE(bones.empty());
         }
-        ReadError = 0;
     }
 }

@@ -1,7 +1,7 @@
 // The read error of the scene readers: the user's text as it always was, and
 // the record and field that failed for logs and tests.
 
-#include "engine/core/geometry/VectCnst.h"
+#include "engine/core/files/ReadFailure.h"
 
 #include "engine/core/actors/USlide.h"
 #include "engine/core/media/ZotaCMDS.h"
@@ -88,6 +88,43 @@ std::string damaged(int64_t at, int64_t size)
 
 }
 
+// A stream read through the scene cursor: a cut read fills what it reaches
+// and raises the read error with the stream's position and size.
+TEST(CheckedRead, ShortReadRaisesWithPositionAndSize)
+{
+    const auto read = [](platform::Stream* s, uint8_t* buf, size_t n) {
+        StreamCursor in(s, "stream");
+        ReadFilling(*in, buf, n, "bytes");
+    };
+    MemoryStream s(std::vector<uint8_t> { 1, 2, 3 });
+    uint8_t buf[8] = { 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA };
+    try {
+        read(&s, buf, 8);
+        FAIL() << "no error";
+    } catch (const ReadFailure& e) {
+        EXPECT_STREQ(e.what(), "Chyba při načítání souboru.\n\rSoubor je poškozen nebo má neplatný formát\r[P:3 S:3]");
+        EXPECT_EQ(e.record(), "stream");
+        EXPECT_EQ(e.field(), "bytes");
+        EXPECT_EQ(e.ReadError(), -2);
+    }
+    EXPECT_EQ(s.Position(), 3);
+    EXPECT_EQ(buf[2], 3);
+    EXPECT_EQ(buf[3], 0xAA);  // bytes the read did not reach keep their content
+
+    s.SetPosition(0);
+    read(&s, buf, 1);
+    read(&s, buf, 1);
+    EXPECT_EQ(s.Position(), 2);
+
+    try {
+        read(nullptr, buf, 1);
+        FAIL() << "no error";
+    } catch (const ReadFailure& e) {
+        EXPECT_STREQ(e.what(), "Chyba při načítání souboru.");
+        EXPECT_EQ(e.ReadError(), -1);
+    }
+}
+
 TEST(ReadFailure, CarriesTheRecordAndFieldThatFailed)
 {
     struct Case {
@@ -119,7 +156,6 @@ TEST(ReadFailure, CarriesTheRecordAndFieldThatFailed)
     };
     for (const Case& c : cases) {
         MemoryStream s(c.bytes);
-        ReadError = 0;
         try {
             c.read(s);
             ADD_FAILURE() << c.name << ": read without an error";
@@ -128,12 +164,11 @@ TEST(ReadFailure, CarriesTheRecordAndFieldThatFailed)
             EXPECT_EQ(e.record(), c.record) << c.name;
             EXPECT_EQ(e.field(), c.field) << c.name;
             EXPECT_NE(e.detail().find(std::string(c.record) + "." + c.field), std::string::npos) << c.name << ": " << e.detail();
+            EXPECT_EQ(e.ReadError(), -2) << c.name;
         }
-        EXPECT_EQ(ReadError, -2) << c.name;
     }
 
     // No stream at all: the plain text, the record that wanted one.
-    ReadError = 0;
     tSlideList list;
     try {
         list.LoadFromStream(nullptr);
@@ -142,7 +177,6 @@ TEST(ReadFailure, CarriesTheRecordAndFieldThatFailed)
         EXPECT_STREQ(e.what(), kReadFailedText);
         EXPECT_EQ(e.record(), "tSlideList");
         EXPECT_EQ(e.field(), "");
+        EXPECT_EQ(e.ReadError(), -1);
     }
-    EXPECT_EQ(ReadError, -1);
-    ReadError = 0;
 }
