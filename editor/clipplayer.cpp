@@ -69,8 +69,7 @@ TZoClipPlayer::TZoClipPlayer(QWidget* parent)
     Panel1 = new QWidget(this);
     Panel1->setAutoFillBackground(true);
     m_core = std::make_unique<engine::TZoClipPlayerCore>(Display);
-    m_core->ShowFrame = [this] { Display->Repaint(); };
-    m_core->Activate = [this] { Display->SetActive(true); };
+    m_core->OnFrameReady = [this] { Display->Repaint(); };
     m_core->OnPlaying = [this](bool playing) { playingChanged(playing); };
     m_core->OnDone = [this] {
         if (OnDone)

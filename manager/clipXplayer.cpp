@@ -208,9 +208,10 @@ void TZoClipXPlayer::attachCore()
                 OnError(this, message);
         });
     };
-    core.ShowFrame = [this] { showFrame(); };
-    core.ShowTitle = [this](const std::string& text) { showTitle(text); };
-    core.Activate = [this] { makeActive(); };
+    core.OnFrameReady = [this] {
+        m_frameReady = OutBitmap() != nullptr;
+        requestUpdate();
+    };
     core.OnBlockLoaded = [this] {
         if (!m_workerAlive)
             return;
@@ -454,6 +455,11 @@ void TZoClipXPlayer::SetAAlias(int32_t Value)
 
 void TZoClipXPlayer::SetTitl(const std::string& Value)
 {
+    // The worker titles while it steps, under the lock it holds.
+    if (!onMainThread()) {
+        TDisplay::SetTitl(Value);
+        return;
+    }
     locked([&] { TDisplay::SetTitl(Value); });
 }
 

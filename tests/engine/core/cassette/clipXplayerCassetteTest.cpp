@@ -78,10 +78,7 @@ protected:
         platform::setClock(&clock);
         player.Composer().SetSize(kWidth, kHeight);
         reports.attach(player);
-        player.ShowFrame = [this] {
-            ++shown;
-            player.Composer().ComposeFrame();
-        };
+        player.OnFrameReady = [this] { ++shown; };
     }
     void TearDown() override
     {
@@ -448,7 +445,8 @@ TEST_F(CorePlayer, ACassetteCutAtEveryByteStopsAtTheCutBlock)
     PlayerFilm film;
     const std::vector<size_t> blocks = testsupport::cassetteBlockOffsets(film.bytes);
     ASSERT_EQ(blocks.size(), 3u);
-    player.ShowFrame = [] {};
+    // Only the errors matter here, not the pictures.
+    player.Composer().Enabled = false;
     for (size_t size = 0; size <= film.bytes.size(); ++size) {
         SCOPED_TRACE(size);
         reports.take();
@@ -559,7 +557,7 @@ TEST_F(CorePlayer, ATrackWhoseActorIsMissingLeavesTheOtherTracksRight)
     EXPECT_TRUE(reports.message.empty()) << reports.message;
 }
 
-TEST(CorePlayerComposer, AGivenComposerIsDrawnIntoAndTheViewHooksReplaceItsDefaults)
+TEST(CorePlayerComposer, AGivenComposerIsActivatedTitledAndComposedBeforeTheFrameIsReady)
 {
     PlayerFilm film;
     platform::MemoryStream s(film.bytes);
@@ -568,8 +566,9 @@ TEST(CorePlayerComposer, AGivenComposerIsDrawnIntoAndTheViewHooksReplaceItsDefau
     TCassettePlayer player(&display);
     EXPECT_EQ(&player.Composer(), &display);
 
-    // With the hooks empty the player makes the composer active, titles it
-    // and composes into it.
+    // Each frame is finished in the composer when the player says so.
+    Entries seen;
+    player.OnFrameReady = [&] { seen.push_back("frame " + display.Titl() + (display.OutBitmap() ? " composed" : "")); };
     player.SetStream(&s);
     player.SetCassetteFull(true);
     ASSERT_TRUE(player.ReadHeader());
@@ -579,23 +578,7 @@ TEST(CorePlayerComposer, AGivenComposerIsDrawnIntoAndTheViewHooksReplaceItsDefau
     EXPECT_TRUE(display.Active());
     EXPECT_EQ(display.Titl(), "Hello");
     EXPECT_EQ(display.ActorList, player.Actors());
-    ASSERT_NE(display.OutBitmap(), nullptr);
-
-    // With hooks the player leaves all three to them.
-    Entries seen;
-    player.Activate = [&] { seen.push_back("activate"); };
-    player.ShowTitle = [&](const std::string& text) { seen.push_back("title " + text); };
-    player.ShowFrame = [&] { seen.push_back("frame"); };
-    display.SetActive(false);
-    display.SetTitl("");
-    player.Restart();
-    ASSERT_TRUE(player.ReadHeader());
-    position = 0;
-    while (!player.RenderAt(position))
-        ASSERT_GE(position, 0);
-    EXPECT_EQ(seen, (Entries { "activate", "title @", "frame", "title #Hello", "frame" }));
-    EXPECT_FALSE(display.Active());
-    EXPECT_EQ(display.Titl(), "");
+    EXPECT_EQ(seen, (Entries { "frame  composed", "frame Hello composed" }));
 }
 
 TEST(CorePlayerSound, ObjectsPlayUnderTheirSwitchesAndOnlyAMusicPlayerHoldsTheMusic)

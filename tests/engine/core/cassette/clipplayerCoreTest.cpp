@@ -51,10 +51,7 @@ protected:
             ++errors;
             message = m;
         };
-        player.ShowFrame = [this] {
-            ++shown;
-            composer.ComposeFrame();
-        };
+        player.OnFrameReady = [this] { ++shown; };
     }
     void TearDown() override { player.SetStream(nullptr); }
 
