@@ -126,6 +126,7 @@ void Treelsmith::BtAddClipClick()
     QString name;
     {
         TshotDlg chooser(this);
+        chooser.Player->SetPlayerLastFrame(player->PlayerLastFrame());
         chooser.SetProjectFolder(ReplaceFileName(m_projectPath, ""));
         chooser.SetShotName(platform::fromCp1250(clips->NextClipName()));
         chooser.CBProjectClick();

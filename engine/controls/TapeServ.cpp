@@ -369,7 +369,7 @@ void TTapeServer::SetScreen(TZoScr* Value)
             ReleaseActors();
     }
     m_screen = Value;
-    m_shot->SetScreen(Value);
+    m_shot->SetScreen(Value ? &Value->ShotScreen() : nullptr);
     if (Value)
         connect(Value, &QObject::destroyed, this, [this] { m_shot->SetScreen(nullptr); });
 }

@@ -21,8 +21,6 @@
 
 namespace engine {
 
-int32_t PlayerLastFrame = 0;
-
 namespace {
 
 constexpr int32_t kInterval = 10;
@@ -298,12 +296,12 @@ void TZOTAPlayer::TimerTimer(TZOTATimer* Sender, int32_t LagCount)
         m_Tape->PlayStep(frame, sub);
         return;
     }
-    if (frame != PlayerLastFrame) {
+    if (frame != m_lastFrame->Frame) {
         Framedisp->SetTimeValue(frame);
         fulltime->SetTimeValue(m_Stop - m_Start);
         FrmRate->SetTimeValue(Timer.FrameRate());
         moveSliderQuietly(frame);
-        PlayerLastFrame = frame;
+        m_lastFrame->Frame = frame;
         sub = 0;
         if (OnSetPos)
             OnSetPos(this, tapePos->Position());
@@ -311,7 +309,7 @@ void TZOTAPlayer::TimerTimer(TZOTATimer* Sender, int32_t LagCount)
             return;
     }
     // The first two frames take the whole key-frame state on every step.
-    if (PlayerLastFrame < 2)
+    if (m_lastFrame->Frame < 2)
         sub = -1;
     m_Tape->PlayStep(frame, sub);
     if (frame <= m_Stop)

@@ -118,8 +118,32 @@ QScrollBar* makeScrollBar(QWidget* parent, int min, int max, int value, const QS
 
 }
 
+// The screen as a shot sees it.
+class TZoScr::ShotSide : public TShotScreen {
+public:
+    explicit ShotSide(TZoScr& screen) : m_screen(screen) { }
+
+    TFrameComposer* ScreenView() override { return m_screen.fscr; }
+    bool IsRecording() const override { return m_screen.IsRecording(); }
+    bool IsReadingCam() const override { return m_screen.IsReadingCam(); }
+    TCamData GetCamData() const override { return m_screen.GetCamData(); }
+    void SetCamera(const TCameraPart& Camera) override { m_screen.SetCamera(Camera); }
+    void SetAtmosphere(const TAtmospherePart& Atm) override { m_screen.SetAtmosphere(Atm); }
+    void SetTitleFlag(bool Value) override { m_screen.SetTitleFlag(Value); }
+    void SetTitl(const std::string& Value) override { m_screen.SetTitl(Value); }
+    void RepaintView() override { m_screen.RepaintView(); }
+    void SetResetCamera(const TCamData& Camera) override { m_screen.SetResetCamera(Camera); }
+    void SetActorList(TActList* List) override { m_screen.SetActorList(List); }
+
+private:
+    TZoScr& m_screen;
+};
+
+TShotScreen& TZoScr::ShotScreen() { return *m_shotSide; }
+
 TZoScr::TZoScr(QWidget* parent)
     : QWidget(parent)
+    , m_shotSide(std::make_unique<ShotSide>(*this))
     , m_thumbs(ThumbImages(QColor(255, 200, 0)))
 {
     setAutoFillBackground(true);

@@ -554,7 +554,7 @@ TEST_F(TimerRig, WaveAndMusicObjectsPlayOnlyWhenTheirSwitchIsOn)
     play(&s);
     ASSERT_TRUE(tickUntil("finish"));
     EXPECT_FALSE(device.isPlaying()) << "sound off";
-    EXPECT_EQ(MidiSlot, nullptr) << "music off";
+    EXPECT_FALSE(MusicSlot().HasMusic()) << "music off";
 
     log.take();
     player->SetSoundOn(true);
@@ -565,22 +565,22 @@ TEST_F(TimerRig, WaveAndMusicObjectsPlayOnlyWhenTheirSwitchIsOn)
     tick();
     EXPECT_TRUE(device.isPlaying()) << "the door wave of clip 1's first frame";
     ASSERT_TRUE(tickUntil("done"));
-    for (int i = 0; i < 4 && !MidiSlot; ++i)
+    for (int i = 0; i < 4 && !MusicSlot().HasMusic(); ++i)
         tick(200);
-    ASSERT_NE(MidiSlot, nullptr);
-    EXPECT_FALSE(MusicPaused);
+    ASSERT_TRUE(MusicSlot().HasMusic());
+    EXPECT_FALSE(MusicSlot().Paused());
     player->SetPlaying(false);
-    EXPECT_TRUE(MusicPaused) << "a stopped player holds its music";
+    EXPECT_TRUE(MusicSlot().Paused()) << "a stopped player holds its music";
     player->SetPlaying(true);
-    EXPECT_FALSE(MusicPaused);
+    EXPECT_FALSE(MusicSlot().Paused());
     player->SetMusicOn(false);
-    EXPECT_TRUE(MusicPaused);
+    EXPECT_TRUE(MusicSlot().Paused());
 
     player->Restart();
     EXPECT_FALSE(device.isPlaying()) << "a new start ends the wave";
     player.reset();
     StopMusic();
-    MusicPaused = false;
+    SetMusicPlaying(false);  // with no music left, the hold is forgotten
     platform::setDefaultMidiOutput(nullptr);
 }
 

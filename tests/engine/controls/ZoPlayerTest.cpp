@@ -83,7 +83,6 @@ protected:
     {
         platform::setClock(&clock);
         platform::setApplicationActive(true);
-        PlayerLastFrame = 0;
     }
     void TearDown() override
     {
@@ -134,7 +133,7 @@ TEST_F(PlayerTest, TheFirstTwoFramesJumpAndLaterFramesRunTheirSubSteps)
     EXPECT_EQ(rig.setPos, (std::vector<int32_t> { 1, 2, 3 }));
     EXPECT_EQ(rig.shownFrame(), QStringLiteral("0:00.6"));
     EXPECT_EQ(rig.player.fulltime->text(), QStringLiteral("0:01.6"));
-    EXPECT_EQ(PlayerLastFrame, 3);
+    EXPECT_EQ(rig.player.PlayerLastFrame()->Frame, 3);
 }
 
 TEST_F(PlayerTest, LagAndRewindingAdvanceTheTick)
@@ -144,7 +143,7 @@ TEST_F(PlayerTest, LagAndRewindingAdvanceTheTick)
     rig.player.SetPosition(10);
     ASSERT_EQ(rig.tick(), 200);
     rig.player.SetPlaying(true);
-    PlayerLastFrame = 10;
+    rig.player.PlayerLastFrame()->Frame = 10;
 
     // After a stall the lost intervals are played at once.
     pass(35);
@@ -178,14 +177,14 @@ TEST_F(PlayerTest, LagAndRewindingAdvanceTheTick)
 
     // A direct call plays the step and shows its frame, nothing more.
     rig.setPos.clear();
-    PlayerLastFrame = 0;
+    rig.player.PlayerLastFrame()->Frame = 0;
     rig.server.PlayStep(30, -1);
     rig.display.Tick = 30 * 20 + 4;
     rig.player.TimerTimer(nullptr, 3);
     EXPECT_EQ(rig.tick(), 30 * 20 + 7);
     EXPECT_EQ(rig.cx(), jumpCX(30)) << "sub-step 7 inside frame 30";
     EXPECT_EQ(rig.shownFrame(), QStringLiteral("0:06.0"));
-    EXPECT_EQ(PlayerLastFrame, 0);
+    EXPECT_EQ(rig.player.PlayerLastFrame()->Frame, 0);
     EXPECT_TRUE(rig.setPos.empty());
     EXPECT_EQ(rig.player.Position(), 0);
 }
@@ -199,7 +198,7 @@ TEST_F(PlayerTest, ANewFrameStartsAtItsFirstSubStep)
     // sub-step; frame 20 has not been shown.
     rig.server.PlayStep(19, -1);
     rig.display.Tick = 404;
-    PlayerLastFrame = 19;
+    rig.player.PlayerLastFrame()->Frame = 19;
     const int32_t timeLine = rig.framePtr.Position();
 
     pass(10);
@@ -229,7 +228,6 @@ TEST_F(PlayerTest, PlaybackPastStopLoopsStopsOrIsHandled)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlayerLastFrame = 0;
         PlayerRig rig;
         load(rig, probeScene(8));
         int finishes = 0;
@@ -265,11 +263,12 @@ TEST_F(PlayerTest, TwoPlayersShareTheLastFrameShown)
     load(first, probeScene(20), "Prvni_Shot");
     PlayerRig second;
     load(second, probeScene(20), "Druhy_Shot");
+    second.player.SetPlayerLastFrame(first.player.PlayerLastFrame());
 
     first.player.SetPlaying(true);
     pass(10 * 100);
     first.player.SetPlaying(false);
-    ASSERT_EQ(PlayerLastFrame, 5);
+    ASSERT_EQ(first.player.PlayerLastFrame()->Frame, 5);
 
     second.player.SetPosition(5);
     const QString shown = second.shownFrame();

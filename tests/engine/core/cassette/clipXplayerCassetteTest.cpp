@@ -603,10 +603,10 @@ TEST(CorePlayerSound, ObjectsPlayUnderTheirSwitchesAndOnlyAMusicPlayerHoldsTheMu
         bool waved = false;
         renderUntil(quiet, s, [&] {
             waved = waved || device.isPlaying();
-            return MidiSlot != nullptr;
+            return MusicSlot().HasMusic();
         });
         EXPECT_FALSE(waved) << "sound off";
-        EXPECT_EQ(MidiSlot, nullptr) << "music off";
+        EXPECT_FALSE(MusicSlot().HasMusic()) << "music off";
     }
 
     platform::MemoryStream s(film.bytes);
@@ -617,11 +617,11 @@ TEST(CorePlayerSound, ObjectsPlayUnderTheirSwitchesAndOnlyAMusicPlayerHoldsTheMu
     bool waved = false;
     renderUntil(music, s, [&] {
         waved = waved || device.isPlaying();
-        return MidiSlot != nullptr;
+        return MusicSlot().HasMusic();
     });
     EXPECT_TRUE(waved) << "the door wave of clip 1's first frame";
-    ASSERT_NE(MidiSlot, nullptr) << "the tune of clip 2's last frame";
-    EXPECT_FALSE(MusicPaused);
+    ASSERT_TRUE(MusicSlot().HasMusic()) << "the tune of clip 2's last frame";
+    EXPECT_FALSE(MusicSlot().Paused());
 
     {
         // A player whose music is off leaves the slot to the one that plays.
@@ -630,23 +630,23 @@ TEST(CorePlayerSound, ObjectsPlayUnderTheirSwitchesAndOnlyAMusicPlayerHoldsTheMu
         silent.SetPlaying(true);
         silent.SetStream(&other);
         silent.SetPlaying(false);
-        EXPECT_FALSE(MusicPaused);
-        EXPECT_NE(MidiSlot, nullptr);
+        EXPECT_FALSE(MusicSlot().Paused());
+        EXPECT_TRUE(MusicSlot().HasMusic());
     }
-    EXPECT_FALSE(MusicPaused);
+    EXPECT_FALSE(MusicSlot().Paused());
     music.SetPlaying(false);
-    EXPECT_TRUE(MusicPaused) << "a stopped player holds its music";
+    EXPECT_TRUE(MusicSlot().Paused()) << "a stopped player holds its music";
     music.SetPlaying(true);
-    EXPECT_FALSE(MusicPaused);
+    EXPECT_FALSE(MusicSlot().Paused());
     music.SetMusicOn(false);
-    EXPECT_TRUE(MusicPaused);
+    EXPECT_TRUE(MusicSlot().Paused());
 
     music.Restart();
     EXPECT_FALSE(device.isPlaying()) << "a new start ends the wave";
     music.SetMusicOn(true);
     music.Restart();
-    EXPECT_EQ(MidiSlot, nullptr) << "and the music";
+    EXPECT_FALSE(MusicSlot().HasMusic()) << "and the music";
     StopMusic();
-    MusicPaused = false;
+    SetMusicPlaying(false);  // with no music left, the hold is forgotten
     platform::setDefaultMidiOutput(nullptr);
 }
