@@ -407,7 +407,6 @@ void TZOTAManager::buildPreviews()
         c->addWidget(ooddd, 1);
         auto* inner = boxIn<QVBoxLayout>(ooddd, frameOf(ooddd));
         cplayer = new TZoClipXPlayer(ooddd);
-        cplayer->SetShape(0);
         cplayer->SetColor(0xC08000);
         cplayer->setFont(arial(13, true));
         cplayer->SetDrawMode(engine::DrawSetOf(engine::DmBkgFill));

@@ -48,7 +48,7 @@ TEST(ClipXPlayerCore, TheHeadlessCoreComposesThePicturesOfThePlayerControl)
 
         TZoClipXPlayer control;
         control.resize(kWidth, kHeight);
-        control.VirtualDisplay = true;
+        control.SetVirtualDisplay(true);
         control.SetActive(true);
         control.SetAAlias(c.aalias);
         control.SetStream(&widgetStream);

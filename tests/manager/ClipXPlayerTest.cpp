@@ -79,7 +79,7 @@ struct Log {
 using Entries = std::vector<std::string>;
 const std::string kHeader = "header Film|Author|Info| 2 8";
 
-TActList* working(TZoClipXPlayer& p) { return dynamic_cast<TActList*>(p.ActorList); }
+TActList* working(TZoClipXPlayer& p) { return dynamic_cast<TActList*>(p.Actors()); }
 
 // The actors the display draws.
 int32_t actorCount(TZoClipXPlayer& p)
@@ -99,7 +99,7 @@ int32_t actorX(TZoClipXPlayer& p, int32_t index)
 void prepare(TZoClipXPlayer& p)
 {
     p.resize(kWidth, kHeight);
-    p.VirtualDisplay = true;
+    p.SetVirtualDisplay(true);
     p.SetActive(true);
 }
 
@@ -192,12 +192,12 @@ TEST_F(RenderRig, EachWholeFrameShowsItsStateAndTheStepsBetweenInterpolate)
         ASSERT_TRUE(renderTo(s.position));
         EXPECT_EQ(painted, before + 1) << "OnPaintFrame once per frame drawn";
         EXPECT_EQ(actorX(player, s.position < 61 ? 0 : 1), s.heroX);
-        EXPECT_EQ(player.Camera, s.camera);
-        EXPECT_EQ(player.Titl(), s.title);
+        EXPECT_EQ(player.View().Camera, s.camera);
+        EXPECT_EQ(player.View().Titl, s.title);
         EXPECT_EQ(log.take(), s.reports);
     }
 
-    EXPECT_TRUE(SameAtmosphere(player.Atmosphere, kDusk)) << "an atmosphere takes effect with its record, at once";
+    EXPECT_TRUE(SameAtmosphere(player.View().Atmosphere, kDusk)) << "an atmosphere takes effect with its record, at once";
     ASSERT_TRUE(renderTo(80));
     EXPECT_EQ(actorX(player, 0), 300) << "the pal";
     EXPECT_EQ(actorX(player, 1), -200);
@@ -269,7 +269,7 @@ protected:
         platform::setApplicationActive(true);
         prepare(*player);
         log.attach(*player);
-        player->Onpaint = [this](TDisplay*, TRect&, QImage*) { ++composed; };
+        player->Onpaint = [this](TZoClipXPlayer*, TRect&, QImage*) { ++composed; };
         timer.SetInterval(0);
         timer.SetActiveOnly(false);
         player->SetTimer(&timer);
@@ -330,7 +330,7 @@ TEST_F(TimerRig, AStepDrawsOnlyWhenTheClockHasMovedTwentyMilliseconds)
         SCOPED_TRACE(t.tick);
         const int before = composed;
         tick(t.after);
-        EXPECT_EQ(player->Tick, t.tick);
+        EXPECT_EQ(player->View().Tick, t.tick);
         EXPECT_EQ(composed - before, t.draws ? 1 : 0);
     }
     EXPECT_EQ(actorX(*player, 0), -300 + 150 * 8 / 20);
@@ -358,17 +358,17 @@ TEST_F(TimerRig, AfterThreeMissedFramesEveryRecordIsReadAndThePassageStartsBefor
 
     tick(20);
     EXPECT_EQ(log.take(), Entries { "title #1" });
-    EXPECT_EQ(player->Camera.CX, 0);
+    EXPECT_EQ(player->View().Camera.CX, 0);
 
     tick(600);  // clock 62: frame 3, three frames on
     EXPECT_EQ(log.take(), (Entries { "title #2", "title #3", "title #4" }));
-    EXPECT_EQ(player->Titl(), "4");
-    EXPECT_EQ(player->Camera.CX, 100) << "from the camera before the first record read";
+    EXPECT_EQ(player->View().Titl, "4");
+    EXPECT_EQ(player->View().Camera.CX, 100) << "from the camera before the first record read";
 
     tick(100);  // clock 72: step 12 of the passage towards frame 4's camera
     TCameraPart expected;
     InterpolateCamera({ 100, 0, 500, 300, 0, 0 }, { 400, 0, 500, 300, 0, 0 }, 12, 20, expected);
-    EXPECT_EQ(player->Camera, expected);
+    EXPECT_EQ(player->View().Camera, expected);
     EXPECT_TRUE(log.take().empty());
 
     // The step rate comes once a second of clock, from the first step on.
@@ -395,7 +395,7 @@ TEST_F(TimerRig, WithoutLoopTheCassetteFinishesOnceAndStopsAtItsStart)
         tick(200);
     EXPECT_EQ(log.take(), Entries { kHeader });
     EXPECT_EQ(actorX(*player, 0), -300);
-    EXPECT_EQ(player->Tick, 0);
+    EXPECT_EQ(player->View().Tick, 0);
 }
 
 TEST_F(TimerRig, WithLoopTheCassettePlaysAgainFromItsHeader)
@@ -637,7 +637,7 @@ protected:
         p->resize(kWidth, kHeight);
         p->SetActive(true);
         p->show();
-        p->Onpaint = [this](TDisplay*, TRect&, QImage*) {
+        p->Onpaint = [this](TZoClipXPlayer*, TRect&, QImage*) {
             std::lock_guard lock(m_mutex);
             m_composers.insert(std::this_thread::get_id());
             ++m_composed;
@@ -682,7 +682,7 @@ TEST_F(WorkerRig, TheWorkerComposesOffScreenAndReportsOnTheMainThread)
     std::vector<std::string> shown;
     player->OnTitle = [&](TZoClipXPlayer* p, const std::string& s) {
         log.add("title " + s);
-        shown.push_back(p->Titl());
+        shown.push_back(p->View().Titl);
     };
     platform::MemoryStream s(film.bytes);
     player->SetStream(&s);
@@ -706,13 +706,13 @@ TEST_F(WorkerRig, APausedWorkerTakesNoStepUntilResumed)
     ASSERT_TRUE(runUntil([&] { return log.count("title #Hello") > 0; }));
 
     player->Pause();
-    const int32_t tick = player->Tick;
-    const TCameraPart camera = player->Camera;
+    const int32_t tick = player->View().Tick;
+    const TCameraPart camera = player->View().Camera;
     const int drawn = composed();
     clock.advanceMs(5000);
     testsupport::processEventsFor(150);
-    EXPECT_EQ(player->Tick, tick);
-    EXPECT_EQ(player->Camera, camera);
+    EXPECT_EQ(player->View().Tick, tick);
+    EXPECT_EQ(player->View().Camera, camera);
     EXPECT_EQ(composed(), drawn);
     EXPECT_EQ(log.count("done"), 0u);
 
