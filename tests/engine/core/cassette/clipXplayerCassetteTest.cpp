@@ -350,6 +350,10 @@ TEST_F(CorePlayer, AGrowingStreamWaitsForEachBlockAndEndsOnlyWhenComplete)
     arrive(blocks[0].data(), blocks[0].size());
     step();
     EXPECT_EQ(reports.take(), Entries { kHeader });
+    if (grow.Size() < TCassettePlayer::kMinGrowingStream) {
+        step(200);
+        EXPECT_EQ(actorCount(player), 0) << "fewer than 1000 bytes: waits";
+    }
 
     const size_t half = blocks[1].size() / 2;
     arrive(blocks[1].data(), half);
@@ -373,6 +377,25 @@ TEST_F(CorePlayer, AGrowingStreamWaitsForEachBlockAndEndsOnlyWhenComplete)
     player.SetCassetteFull(true);
     EXPECT_TRUE(stepUntil("finish"));
     EXPECT_EQ(reports.count("error"), 0u);
+}
+
+TEST_F(CorePlayer, ACompleteCassetteUnderAThousandBytesPlays)
+{
+    CassetteBuilder b;
+    b.AddClip({}, { {}, {}, {} });
+    const Bytes bytes = b.Bytes();
+    ASSERT_LT(bytes.size(), size_t(TCassettePlayer::kMinGrowingStream));
+
+    platform::MemoryStream growing(bytes);
+    play(&growing, false);
+    for (int i = 0; i < 5; ++i)
+        step(200);
+    EXPECT_EQ(reports.take(), Entries { kHeader.substr(0, kHeader.size() - 3) + "1 3" }) << "a growing stream that short waits";
+
+    platform::MemoryStream whole(bytes);
+    play(&whole);
+    ASSERT_TRUE(stepUntil("finish"));
+    EXPECT_EQ(reports.count("done"), 1u);
 }
 
 TEST_F(CorePlayer, ADamagedCassetteStopsItAndIsReportedOnce)
