@@ -1,6 +1,7 @@
 #include "manager/clipXplayer.h"
 
 #include "engine/core/cassette/clipXplayerCassette.h"
+#include "platform/midi/RecordingMidiOutput.h"
 #include "tests/support/FilmCassette.h"
 #include "tests/support/PlayerFilm.h"
 
@@ -127,6 +128,7 @@ TEST(ClipXPlayerCore, TwoPlayersSteppingAtOnceGiveThePicturesEachGivesAlone)
 
     // Together: both render on threads of their own at once, with their
     // music and sound on, while their workers are held.
+    platform::setDefaultMidiOutput(std::make_shared<platform::RecordingMidiOutput>());
     platform::MemoryStream streams[2] = { platform::MemoryStream(films[0]), platform::MemoryStream(films[1]) };
     std::unique_ptr<TZoClipXPlayer> controls[2];
     for (int i = 0; i < 2; ++i) {
@@ -160,4 +162,6 @@ TEST(ClipXPlayerCore, TwoPlayersSteppingAtOnceGiveThePicturesEachGivesAlone)
         controls[i]->SetMusicOn(false);
         controls[i]->SetStream(nullptr);
     }
+    StopMusic();
+    platform::setDefaultMidiOutput(nullptr);
 }
