@@ -102,7 +102,7 @@ void BM_PlayTenSeconds(benchmark::State& state)
         player.SetActive(true);
         player.SetAAlias(aalias);
         player.show();
-        player.Onpaint = [&frames](TDisplay*, TRect&, QImage*) { ++frames; };
+        player.Onpaint = [&frames](manager::TZoClipXPlayer*, TRect&, QImage*) { ++frames; };
         if (!worker) {
             player.SetTimer(&timer);
             timer.Loaded();

@@ -150,7 +150,7 @@ private:
     void add(const QImage& target, bool stroke, const QPainterPath& path, const QColor& color, const QPen& pen,
              QPainter::CompositionMode mode, const QRegion* clip)
     {
-        shapes.push_back({ &target == m_display.BkgBitmap(), stroke, path, color, pen, mode, clip != nullptr, clip ? *clip : QRegion() });
+        shapes.push_back({ &target == m_display.Composer().BkgBitmap(), stroke, path, color, pen, mode, clip != nullptr, clip ? *clip : QRegion() });
     }
 
     const engine::TDisplay& m_display;
@@ -358,9 +358,9 @@ void BM_Display(benchmark::State& state)
     const auto setUp = [&](engine::TDisplay& display, int aa) {
         display.VirtualDisplay = true;
         display.resize(w, h);
-        display.SetActive(true);
-        display.SetAAlias(aa);
-        display.ActorList = &scene;
+        display.Composer().SetActive(true);
+        display.Composer().SetAAlias(aa);
+        display.Composer().ActorList = &scene;
     };
     engine::TDisplay display;
     setUp(display, aalias);
@@ -401,19 +401,19 @@ void BM_Display(benchmark::State& state)
         for (int i = 0; i < kBlock; ++i) {
             record.shapes.clear();
             platform::setCanvasRecorder(&record);
-            twin.SetCamera(cameraAt(n + i, moving));
-            twin.Tick = static_cast<int32_t>(n + i);
-            twin.ComposeFrame();
+            twin.Composer().SetCamera(cameraAt(n + i, moving));
+            twin.Composer().Tick = static_cast<int32_t>(n + i);
+            twin.Composer().ComposeFrame();
             platform::setCanvasRecorder(nullptr);
             shapes[i].swap(record.shapes);
-            if (n == 0 && i == kBlock - 1 && twin.OutBitmap())
-                twinPicture = twin.OutBitmap()->copy();
+            if (n == 0 && i == kBlock - 1 && twin.Composer().OutBitmap())
+                twinPicture = twin.Composer().OutBitmap()->copy();
         }
         state.ResumeTiming();
         displayCpu += cpuSeconds([&] {
             for (int i = 0; i < kBlock; ++i) {
-                display.SetCamera(cameraAt(n + i, moving));
-                display.Tick = static_cast<int32_t>(n + i);
+                display.Composer().SetCamera(cameraAt(n + i, moving));
+                display.Composer().Tick = static_cast<int32_t>(n + i);
                 display.RenderTo(rect, &window);
                 benchmark::DoNotOptimize(window.constBits());
             }
@@ -465,7 +465,7 @@ void BM_Display(benchmark::State& state)
     state.counters["cairo_ms"] = ms(cairoCpu);
     state.counters["display_per_cairo"] = displayCpu / cairoCpu;
 #endif
-    state.counters["pictures_MB"] = megabytes(display.BkgBitmap()) + megabytes(display.WorkBitmap()) + megabytes(display.AABitmap());
+    state.counters["pictures_MB"] = megabytes(display.Composer().BkgBitmap()) + megabytes(display.Composer().WorkBitmap()) + megabytes(display.Composer().AABitmap());
     state.counters["peak_MB"] = peakMegabytes();
 }
 

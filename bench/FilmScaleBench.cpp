@@ -78,10 +78,7 @@ void BM_PlayFilm(benchmark::State& state)
         setUp(player, stream);
         bool finished = false;
         player.OnFinish = [&] { finished = true; };
-        player.ShowFrame = [&] {
-            player.Composer().ComposeFrame();
-            ++frames;
-        };
+        player.OnFrameReady = [&] { ++frames; };
         player.SetPlaying(true);
         while (!finished) {
             clock.advanceMs(20);

@@ -56,8 +56,8 @@ void BM_PlayDemoShot(benchmark::State& state)
         engine::TFramePtr framePtr;
         engine::TDisplay display;
         display.resize(392, 276);
-        display.SetActive(true);
-        display.SetAAlias(1);
+        display.Composer().SetActive(true);
+        display.Composer().SetAAlias(1);
         display.show();
         engine::TTapeServer server;
         server.SetFramePtr(&framePtr);

@@ -68,9 +68,9 @@ TZoClipPlayer::TZoClipPlayer(QWidget* parent)
     Display->installEventFilter(this);
     Panel1 = new QWidget(this);
     Panel1->setAutoFillBackground(true);
-    m_core = std::make_unique<engine::TZoClipPlayerCore>(Display);
-    m_core->ShowFrame = [this] { Display->Repaint(); };
-    m_core->Activate = [this] { Display->SetActive(true); };
+    m_core = std::make_unique<engine::TZoClipPlayerCore>(&Display->Composer());
+    // The core has composed the frame; the display only shows it.
+    m_core->OnFrameReady = [this] { Display->ShowFrame(); };
     m_core->OnPlaying = [this](bool playing) { playingChanged(playing); };
     m_core->OnDone = [this] {
         if (OnDone)

@@ -227,20 +227,20 @@ void tcliplist::RenderThumbnail(int32_t Index, int32_t Width, TDisplay* Display,
         return;
     struct Detach {
         TDisplay* display;
-        ~Detach() { display->ActorList = nullptr; }
+        ~Detach() { display->Composer().ActorList = nullptr; }
     } detach { Display };
 
     ShowClip(clip);
-    Display->ActorList = m_tape->ActorList.get();
+    Display->Composer().ActorList = m_tape->ActorList.get();
     m_tape->GoToFrame(clip->StartFrame);
     if (TFramePtr* framePtr = m_tape->FramePtr())
         framePtr->SetPosition(clip->StartFrame);
 
     clip->Thumbnail = QImage(Width, Height, QImage::Format_RGB32);
     clip->Thumbnail.fill(Qt::black);
-    Display->SetCamera(LastCameraKey(*m_tape->CamTrack, clip->StartFrame));
+    Display->Composer().SetCamera(LastCameraKey(*m_tape->CamTrack, clip->StartFrame));
     // The cached background belongs to whatever shot was drawn before.
-    Display->Dirty = true;
+    Display->Composer().Dirty = true;
     Display->resize(Width, Height);
     Display->RenderTo(TRect { 0, 0, Width, Height }, &clip->Thumbnail);
 }

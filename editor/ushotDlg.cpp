@@ -198,7 +198,7 @@ TshotDlg::TshotDlg(QWidget* owner)
     ColorPanel11 = new TColorPanel(ColorPanel9);
     Display = new TDisplay(ColorPanel11);
     Display->SetColor(0xC08000);
-    Display->SetAAlias(0);
+    Display->Composer().SetAAlias(0);
     Display->SetShape(0);
     Panel2 = new QLabel(ColorPanel11);
     Panel2->setAutoFillBackground(true);
@@ -433,7 +433,7 @@ void TshotDlg::updateOk()
 
 void TshotDlg::showEvent(QShowEvent* event)
 {
-    Display->SetActive(true);
+    Display->Composer().SetActive(true);
     QDialog::showEvent(event);
 }
 
@@ -446,6 +446,6 @@ void TshotDlg::hideEvent(QHideEvent* event)
 void TshotDlg::FormHide()
 {
     Player->SetPlaying(false);
-    Display->SetActive(false);
+    Display->Composer().SetActive(false);
     Tape->Clear();
 }

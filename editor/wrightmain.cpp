@@ -349,7 +349,7 @@ void Treelsmith::showEvent(QShowEvent* event)
         return;
     qApp->installEventFilter(m_keyHook);
     m_hooked = true;
-    Display->SetActive(true);
+    Display->Composer().SetActive(true);
     pncResize();
     Timer1->start();
 }
@@ -517,7 +517,7 @@ void Treelsmith::Timer1Timer()
 void Treelsmith::MakeThumbnails()
 {
     m_makingThumbnails = true;
-    tbdisp->SetActive(true);
+    tbdisp->Composer().SetActive(true);
     QCoreApplication::processEvents();
     for (int32_t i = 0; i < clips->ClipCount(); ++i) {
         renderThumbnail(i);

@@ -126,6 +126,7 @@ void Treelsmith::BtAddClipClick()
     QString name;
     {
         TshotDlg chooser(this);
+        chooser.Player->SetPlayerLastFrame(player->PlayerLastFrame());
         chooser.SetProjectFolder(ReplaceFileName(m_projectPath, ""));
         chooser.SetShotName(platform::fromCp1250(clips->NextClipName()));
         chooser.CBProjectClick();
@@ -404,7 +405,7 @@ void Treelsmith::FramePtrPlay(int32_t Bt, int32_t Pos, int32_t Start, int32_t St
     if (Bt == 1) {
         player->SetPlaying(Play);
         if (!Play)
-            Display->SetActive(true);
+            Display->Composer().SetActive(true);
     }
     FramePtr->Silent = player->IsPlaying();
 }
@@ -439,7 +440,7 @@ void Treelsmith::endPreview()
     player->SetPlaying(false);
     FramePtr->BtPlay->setChecked(false);
     FramePtrPlay(0, FramePtr->Position(), FramePtr->ClipStart(), FramePtr->ClipStop(), false);
-    Display->SetActive(true);
+    Display->Composer().SetActive(true);
     if (clips->SelectedClip() && FramePtr->isEnabled() && tape->GetFrameCount() > 0)
         tape->GoToFrame(std::clamp(FramePtr->Position(), 0, tape->GetFrameCount() - 1));
     Display->update();

@@ -191,12 +191,12 @@ void Treelsmith::buildLayout()
 
     ColorPanel11 = panel(ColorPanel10);
     Display = new TDisplay(ColorPanel11);
-    Display->SetAAlias(0);
+    Display->Composer().SetAAlias(0);
     Display->SetShape(9);
     tbdisp = new TDisplay(ColorPanel11);
     tbdisp->hide();
     tbdisp->VirtualDisplay = true;
-    tbdisp->SetAAlias(1);
+    tbdisp->Composer().SetAAlias(1);
     tbdisp->SetShape(0);
     // The display is placed by placeDisplay whenever its panel resizes.
 
@@ -371,7 +371,7 @@ void Treelsmith::bindEvents()
     tape->WriteAtm = false;
     tape->OnTrackSelect = [this](QObject*) { Guarded(this, [this] { tapeClick(); }); };
     tape->OnChangePos = [this](TTapeServer*, int32_t Pos) { FramePtrChangePos(Pos); };
-    tape->OnReadcam = [this](TTapeServer*, const TCamData& TC) { Display->SetCamera(TC.Camera); };
+    tape->OnReadcam = [this](TTapeServer*, const TCamData& TC) { Display->Composer().SetCamera(TC.Camera); };
 
     player->SetTape(tape);
     player->Loop = false;

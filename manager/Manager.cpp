@@ -256,7 +256,7 @@ void TZOTAManager::LbShotsDblClick()
             previewFailed(QString::fromUtf8(e.what()));
             return;
         }
-        Display1->SetActive(true);
+        Display1->Composer().SetActive(true);
         Display1->Repaint();
     }
     Player->SetPlaying(playing);
@@ -365,7 +365,7 @@ void TZOTAManager::previewShot(const std::string& Path)
         previewFailed(QString::fromStdString(e.what()));
         return;
     }
-    Display1->SetActive(true);
+    Display1->Composer().SetActive(true);
     Display1->show();
     Display1->Repaint();
     Player->SetPlaying(true);

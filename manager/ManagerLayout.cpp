@@ -371,8 +371,8 @@ void TZOTAManager::buildPreviews()
         auto* ColorPanel14 = colorPanel(ppShot, 0x303436, TBevelCut::bvRaised, TBevelCut::bvLowered, 8, 8, 2);
         c->addWidget(ColorPanel14, 1);
         Display1 = new engine::TDisplay(ColorPanel14);
-        Display1->SetActive(true);
-        Display1->SetAAlias(0);
+        Display1->Composer().SetActive(true);
+        Display1->Composer().SetAAlias(0);
         Display1->SetShape(0);
         Display1->SetColor(0xC08000);
         Display1->setFont(arial(13, true));
@@ -407,7 +407,6 @@ void TZOTAManager::buildPreviews()
         c->addWidget(ooddd, 1);
         auto* inner = boxIn<QVBoxLayout>(ooddd, frameOf(ooddd));
         cplayer = new TZoClipXPlayer(ooddd);
-        cplayer->SetShape(0);
         cplayer->SetColor(0xC08000);
         cplayer->setFont(arial(13, true));
         cplayer->SetDrawMode(engine::DrawSetOf(engine::DmBkgFill));

@@ -172,10 +172,9 @@ void TAviConv::buildLayout()
     cplayer = new TZoClipXPlayer(Panel5);
     cplayer->SetActive(true);
     cplayer->SetAAlias(1);
-    cplayer->SetShape(0);
     // The export renders by the film's clock: each clip for its whole length.
     cplayer->SetThroughLastFrame(true);
-    cplayer->VirtualDisplay = true;
+    cplayer->SetVirtualDisplay(true);
     // The player may finish on its own thread; the window hears of it on its own.
     cplayer->OnFinish = [this](TZoClipXPlayer*) { cplayerDone(); };
     cplayer->OnError = [this](TZoClipXPlayer*, const std::string& message) { cplayerError(QString::fromStdString(message)); };
@@ -326,13 +325,13 @@ void TAviConv::cbsizeChange()
 
 void TAviConv::caaChange()
 {
-    cplayer->VirtualDisplay = false;
+    cplayer->SetVirtualDisplay(false);
     cplayer->SetAAlias(caa->currentIndex() + 1);
     cplayer->SetActive(true);
     QThread::msleep(50);
     cplayer->RenderTo(engine::TRect { 0, 0, avi.Width(), avi.Height() }, nullptr);
     cplayer->repaint();
-    cplayer->VirtualDisplay = true;
+    cplayer->SetVirtualDisplay(true);
     cplayer->repaint();
 }
 

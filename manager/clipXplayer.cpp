@@ -62,6 +62,43 @@ private:
     bool m_outer = false;
 };
 
+// The control's composer: the core composes into it on whichever thread
+// steps. It adds the channel overlay and Onpaint, and drops link titles,
+// for the control shows no link label.
+class TZoClipXPlayer::Composer : public TFrameComposer {
+public:
+    explicit Composer(TZoClipXPlayer& player) : m_player(player) { }
+
+    void SetTitl(const std::string& Value) override
+    {
+        if (!Value.empty() && Value[0] == '@')
+            return;
+        TFrameComposer::SetTitl(Value);
+    }
+    // Takes a size; true when it differs from the one recorded.
+    bool TakeSize(int32_t Width, int32_t Height)
+    {
+        const bool changed = Width != this->Width() || Height != this->Height();
+        RecordSize(Width, Height);
+        ResizePictures();
+        return changed;
+    }
+
+    // The control's bounds in its parent, for Onpaint.
+    TRect Bounds {};
+
+protected:
+    void PaintOverlay(platform::Canvas& canvas) override { m_player.DrawCtrl(canvas); }
+    void Composed() override
+    {
+        if (m_player.Onpaint)
+            m_player.Onpaint(&m_player, Bounds, OutBitmap());
+    }
+
+private:
+    TZoClipXPlayer& m_player;
+};
+
 template <typename F>
 auto TZoClipXPlayer::locked(F&& f) const
 {
@@ -143,10 +180,18 @@ void TZoClipXPlayer::customEvent(QEvent* e)
 // ---- life and threads
 
 TZoClipXPlayer::TZoClipXPlayer(QWidget* parent)
-    : TDisplay(parent)
+    : QWidget(parent)
     , m_mainThread(std::this_thread::get_id())
-    , m_core(std::make_unique<TCassettePlayer>(this))
+    , m_composer(std::make_unique<Composer>(*this))
+    , m_core(std::make_unique<TCassettePlayer>(m_composer.get()))
 {
+    // Every paint covers the whole control.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_composer->TitleFont = font();
+    m_composer->TitleColor = platform::fromQColor(palette().color(QPalette::WindowText));
+    m_titleTimer.setInterval(250);
+    connect(&m_titleTimer, &QTimer::timeout, this, [this] { locked([&] { m_composer->TitleTick(); }); });
+    m_titleTimer.start();
     attachCore();
     // The overlay's commands run once its click has let go of the lock.
     m_chanels.ItemIndex = -1;
@@ -162,6 +207,17 @@ TZoClipXPlayer::~TZoClipXPlayer()
     m_core.reset();
 }
 
+template <typename... A, typename... B>
+void TZoClipXPlayer::relay(std::function<void(A...)>& from, std::function<void(TZoClipXPlayer*, B...)>& to)
+{
+    from = [this, &to](A... args) {
+        raise([this, &to, args...] {
+            if (to)
+                to(this, args...);
+        });
+    };
+}
+
 void TZoClipXPlayer::attachCore()
 {
     TCassettePlayer& core = *m_core;
@@ -172,45 +228,21 @@ void TZoClipXPlayer::attachCore()
                 Onheader(this, clips, length, title, author, info, std::string());
         });
     };
-    core.OnDone = [this] {
-        raise([this] {
-            if (OnDone)
-                OnDone(this);
-        });
+    relay(core.OnDone, OnDone);
+    relay(core.OnFinish, OnFinish);
+    relay(core.OnFrmps, OnFrmps);
+    relay(core.OnTitle, OnTitle);
+    relay(core.OnPaintFrame, OnPaintFrame);
+    relay(core.OnError, OnError);
+    relay(core.OnHTTPProgress, OnHTTPProgress);
+    relay(core.OnHttpDoneFile, OnHttpDoneFile);
+    relay(core.OnHttpDoneString, OnHttpDoneString);
+    relay(core.OnHttpError, OnHttpError);
+    // The frame is whole, title included: the widget only shows it.
+    core.OnFrameReady = [this] {
+        m_frameReady = m_composer->OutBitmap() != nullptr;
+        requestUpdate();
     };
-    core.OnFinish = [this] {
-        raise([this] {
-            if (OnFinish)
-                OnFinish(this);
-        });
-    };
-    core.OnFrmps = [this](int32_t ticks, int32_t steps) {
-        raise([this, ticks, steps] {
-            if (OnFrmps)
-                OnFrmps(this, ticks, steps);
-        });
-    };
-    core.OnTitle = [this](const std::string& text) {
-        raise([this, text] {
-            if (OnTitle)
-                OnTitle(this, text);
-        });
-    };
-    core.OnPaintFrame = [this] {
-        raise([this] {
-            if (OnPaintFrame)
-                OnPaintFrame(this);
-        });
-    };
-    core.OnError = [this](const std::string& message) {
-        raise([this, message] {
-            if (OnError)
-                OnError(this, message);
-        });
-    };
-    core.ShowFrame = [this] { showFrame(); };
-    core.ShowTitle = [this](const std::string& text) { showTitle(text); };
-    core.Activate = [this] { makeActive(); };
     core.OnBlockLoaded = [this] {
         if (!m_workerAlive)
             return;
@@ -218,33 +250,9 @@ void TZoClipXPlayer::attachCore()
         m_pauseMark = false;
         m_wake.notify_all();
     };
-    core.OnHold = [this] { pause(); };
+    core.OnHold = [this] { pauseLocked(); };
     // The download's news come on the main thread, outside the lock.
     core.Guarded = [this](const std::function<void()>& work) { locked(work); };
-    core.OnHTTPProgress = [this](int64_t total, int64_t read) {
-        raise([this, total, read] {
-            if (OnHTTPProgress)
-                OnHTTPProgress(this, total, read);
-        });
-    };
-    core.OnHttpDoneFile = [this](const std::string& name, int64_t size) {
-        raise([this, name, size] {
-            if (OnHttpDoneFile)
-                OnHttpDoneFile(this, name, size);
-        });
-    };
-    core.OnHttpDoneString = [this](const std::string& result) {
-        raise([this, result] {
-            if (OnHttpDoneString)
-                OnHttpDoneString(this, result);
-        });
-    };
-    core.OnHttpError = [this](const std::string& message) {
-        raise([this, message] {
-            if (OnHttpError)
-                OnHttpError(this, message);
-        });
-    };
 }
 
 void TZoClipXPlayer::startWorker()
@@ -301,13 +309,19 @@ void TZoClipXPlayer::workerLoop()
 
 void TZoClipXPlayer::TimerStep()
 {
-    if (locked([&] { return m_core->Step(); }))
+    if (locked([&] {
+            takeSizeLocked();
+            return m_core->Step();
+        }))
         std::this_thread::sleep_for(kIdleRest);
 }
 
 void TZoClipXPlayer::STimerStep()
 {
-    locked([&] { m_core->Step(); });
+    locked([&] {
+        takeSizeLocked();
+        m_core->Step();
+    });
 }
 
 void TZoClipXPlayer::SetTimer(TZoTimer* Value)
@@ -434,85 +448,180 @@ std::string TZoClipXPlayer::CurrentPath() const
     return locked([&] { return m_path; });
 }
 
-// ---- the display under the lock
+// ---- the composer under the lock
+
+bool TZoClipXPlayer::Active() const
+{
+    return locked([&] { return m_composer->Active(); });
+}
 
 void TZoClipXPlayer::SetActive(bool Value)
 {
     locked([&] {
-        TDisplay::SetActive(Value);
+        takeSizeLocked();
+        m_composer->SetActive(Value);
         m_frameReady = false;
     });
+}
+
+int32_t TZoClipXPlayer::AAlias() const
+{
+    return locked([&] { return m_composer->AAlias(); });
 }
 
 void TZoClipXPlayer::SetAAlias(int32_t Value)
 {
     locked([&] {
-        TDisplay::SetAAlias(Value);
+        takeSizeLocked();
+        m_composer->SetAAlias(Value);
         m_frameReady = false;
     });
 }
 
 void TZoClipXPlayer::SetTitl(const std::string& Value)
 {
-    locked([&] { TDisplay::SetTitl(Value); });
+    locked([&] { m_composer->SetTitl(Value); });
+}
+
+void TZoClipXPlayer::SetColor(TColor Value)
+{
+    locked([&] {
+        m_composer->SetColor(Value);
+        m_frameReady = false;
+    });
+    update();
+}
+
+void TZoClipXPlayer::SetDrawMode(tdrawSet Value)
+{
+    locked([&] {
+        m_composer->SetDrawMode(Value);
+        m_frameReady = false;
+    });
+    update();
+}
+
+void TZoClipXPlayer::SetVirtualDisplay(bool Value)
+{
+    locked([&] { m_virtualDisplay = Value; });
 }
 
 void TZoClipXPlayer::RenderTo(const TRect& rect, QImage* bitmap)
 {
     locked([&] {
-        ActorList = m_core->Actors();
-        TDisplay::RenderTo(rect, bitmap);
+        m_virtualDisplay = true;
+        takeSizeLocked();
+        m_core->RenderTo(rect, bitmap);
         m_frameReady = false;
     });
 }
 
-void TZoClipXPlayer::Resize()
+const QImage* TZoClipXPlayer::OutBitmap() const
+{
+    return locked([&] { return static_cast<const QImage*>(m_composer->OutBitmap()); });
+}
+
+TActList* TZoClipXPlayer::Actors() const
+{
+    return locked([&] { return m_core->Actors(); });
+}
+
+TZoClipXPlayer::TView TZoClipXPlayer::View() const
+{
+    return locked([&] {
+        const TFrameComposer& c = *m_composer;
+        return TView { c.Camera, c.Atmosphere, c.Titl(), c.Tick };
+    });
+}
+
+void TZoClipXPlayer::takeSizeLocked()
 {
     // The size is the main thread's: a composition on the worker keeps the
     // pictures it finds.
-    if (!onMainThread())
+    if (!onMainThread() || (isHidden() && !m_virtualDisplay))
         return;
+    const QRect g = geometry();
+    m_composer->Bounds = { g.left(), g.top(), g.left() + g.width(), g.top() + g.height() };
+    if (m_composer->TakeSize(width(), height()))
+        m_frameReady = false;
+}
+
+void TZoClipXPlayer::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    locked([&] { takeSizeLocked(); });
+}
+
+void TZoClipXPlayer::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    locked([&] { takeSizeLocked(); });
+}
+
+void TZoClipXPlayer::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
     locked([&] {
-        TDisplay::Resize();
+        switch (event->type()) {
+        case QEvent::FontChange:
+            m_composer->TitleFont = font();
+            break;
+        case QEvent::PaletteChange:
+            m_composer->TitleColor = platform::fromQColor(palette().color(QPalette::WindowText));
+            break;
+        case QEvent::EnabledChange:
+            m_composer->Enabled = !testAttribute(Qt::WA_ForceDisabled);
+            break;
+        default:
+            return;
+        }
         m_frameReady = false;
     });
 }
 
-void TZoClipXPlayer::TitleTick()
+void TZoClipXPlayer::paintEvent(QPaintEvent*)
 {
-    locked([&] { TDisplay::TitleTick(); });
+    QPainter painter(this);
+    locked([&] { paintLocked(painter); });
 }
 
-void TZoClipXPlayer::Paint(QPainter& painter)
+void TZoClipXPlayer::paintLocked(QPainter& painter)
 {
-    locked([&] {
-        ActorList = m_core->Actors();
-        if (m_frameReady && OutBitmap() && !isHidden() && !testAttribute(Qt::WA_ForceDisabled)) {
-            painter.setCompositionMode(QPainter::CompositionMode_Source);
-            painter.drawImage(QPoint(0, 0), *OutBitmap(), QRect(0, 0, width(), height()));
-        } else {
-            TDisplay::Paint(painter);
-            m_frameReady = OutBitmap() != nullptr;
+    TFrameComposer& composer = *m_composer;
+    composer.ActorList = m_core->Actors();
+    const bool shown = !isHidden() && !testAttribute(Qt::WA_ForceDisabled);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    if (!(m_frameReady && composer.OutBitmap() && shown)) {
+        if (shown) {
+            takeSizeLocked();
+            composer.ComposeFrame();
         }
-        if (m_pauseMark) {
-            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-            painter.setPen(palette().color(QPalette::WindowText));
-            painter.setFont(font());
-            painter.drawText(QRect(10, 10, width(), height()), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("S"));
-        }
-    });
+        m_frameReady = composer.OutBitmap() != nullptr;
+    }
+    if (shown && composer.OutBitmap())
+        painter.drawImage(QPoint(0, 0), *composer.OutBitmap(), QRect(0, 0, width(), height()));
+    else if (shown && !composer.Active())
+        painter.drawImage(QPoint(0, 0), *composer.ViewCanvas().image());
+    else
+        painter.fillRect(rect(), platform::toQColor(composer.Color()));
+    if (m_pauseMark) {
+        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.setFont(font());
+        painter.drawText(QRect(10, 10, width(), height()), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("S"));
+    }
 }
 
 void TZoClipXPlayer::enterEvent(QEnterEvent* event)
 {
-    TDisplay::enterEvent(event);
+    QWidget::enterEvent(event);
     if (OnMouseEnter)
         OnMouseEnter(this);
 }
 
 void TZoClipXPlayer::leaveEvent(QEvent* event)
 {
-    TDisplay::leaveEvent(event);
+    QWidget::leaveEvent(event);
     if (OnMouseLeave)
         OnMouseLeave(this);
 }
@@ -522,46 +631,12 @@ void TZoClipXPlayer::mouseDoubleClickEvent(QMouseEvent*)
     // Double clicks raise nothing.
 }
 
-void TZoClipXPlayer::makeActive()
-{
-    if (onMainThread()) {
-        TDisplay::SetActive(true);
-        m_frameReady = false;
-        return;
-    }
-    raise([this] { SetActive(true); });
-}
-
-void TZoClipXPlayer::showTitle(const std::string& text)
-{
-    if (onMainThread())
-        TDisplay::SetTitl(text);
-    else
-        raise([this, text] {
-            SetTitl(text);
-            update();
-        });
-}
-
 void TZoClipXPlayer::requestUpdate()
 {
     if (onMainThread())
         update();
     else
         m_showRequested = true;
-}
-
-void TZoClipXPlayer::showFrame()
-{
-    // The worker leaves a frame with a title to the main thread: the title
-    // is drawn in the widget's font and colours.
-    if (onMainThread() || (Active() && TitleTicks() <= 0)) {
-        ComposeFrame();
-        m_frameReady = OutBitmap() != nullptr;
-    } else {
-        m_frameReady = false;
-    }
-    requestUpdate();
 }
 
 // ---- opening and the stream
@@ -581,14 +656,14 @@ void TZoClipXPlayer::OpenFile(const std::string& Path)
         m_path = path;
         const bool play = m_core->Playing();
         m_core->SetPlaying(false);
-        pause();
+        pauseLocked();
         m_core->SetOwnedStream(std::move(stream));
         m_core->SetCassetteFull(true);
         m_chanels.Visible = false;
         m_frameReady = false;
         m_wake.notify_all();
         requestUpdate();
-        resume();
+        resumeLocked();
         m_core->SetPlaying(play);
     });
     setEnabled(true);
@@ -612,15 +687,15 @@ void TZoClipXPlayer::Restart()
 
 void TZoClipXPlayer::Pause()
 {
-    locked([&] { pause(); });
+    locked([&] { pauseLocked(); });
 }
 
 void TZoClipXPlayer::Resume()
 {
-    locked([&] { resume(); });
+    locked([&] { resumeLocked(); });
 }
 
-void TZoClipXPlayer::pause()
+void TZoClipXPlayer::pauseLocked()
 {
     if (m_timer)
         m_timer->SetEnabled(false);
@@ -630,7 +705,7 @@ void TZoClipXPlayer::pause()
     requestUpdate();
 }
 
-void TZoClipXPlayer::resume()
+void TZoClipXPlayer::resumeLocked()
 {
     if (m_timer)
         m_timer->SetEnabled(true);
@@ -649,7 +724,10 @@ bool TZoClipXPlayer::ReadHeader()
 
 bool TZoClipXPlayer::RenderAt(int32_t& Position)
 {
-    return locked([&] { return m_core->RenderAt(Position); });
+    return locked([&] {
+        takeSizeLocked();
+        return m_core->RenderAt(Position);
+    });
 }
 
 // ---- web cassettes, play lists and the channel overlay
@@ -662,10 +740,10 @@ void TZoClipXPlayer::openRemote(const std::string& path, TFileKind kind)
         locked([&] {
             const bool play = m_core->Playing();
             m_core->SetPlaying(false);
-            pause();
+            pauseLocked();
             m_core->OpenRemoteCassette(path);
             m_wake.notify_all();
-            resume();
+            resumeLocked();
             m_chanels.Visible = false;
             m_frameReady = false;
             requestUpdate();
@@ -717,8 +795,8 @@ void TZoClipXPlayer::MenuCommand(tChanelList*, int32_t Cmd)
     const QPointer<TZoClipXPlayer> alive(this);
     std::string selected;
     locked([&] {
-        if (m_chanels.AntiAliasChoice != AAlias()) {
-            TDisplay::SetAAlias(m_chanels.AntiAliasChoice);
+        if (m_chanels.AntiAliasChoice != m_composer->AAlias()) {
+            m_composer->SetAAlias(m_chanels.AntiAliasChoice);
             m_frameReady = false;
         }
         m_core->SetSoundOn(m_chanels.SoundOn);
@@ -781,19 +859,13 @@ std::vector<std::string> TZoClipXPlayer::History() const
     return locked([&] { return m_history; });
 }
 
-void TZoClipXPlayer::PaintOverlay(platform::Canvas& canvas)
-{
-    TDisplay::PaintOverlay(canvas);
-    DrawCtrl(canvas);
-}
-
 void TZoClipXPlayer::DrawCtrl(platform::Canvas& canvas)
 {
     const QImage* image = canvas.image();
     if (!m_chanels.Visible || !image)
         return;
     m_chanels.RowHeight = image->height() / 8;
-    m_chanels.Font = TitleFont;
+    m_chanels.Font = m_composer->TitleFont;
     m_chanels.Draw(canvas, { 10, 10, image->width() - 10, image->height() - 10 });
 }
 
@@ -841,14 +913,14 @@ void TZoClipXPlayer::MouseUp(int32_t X, int32_t Y)
 
 void TZoClipXPlayer::mousePressEvent(QMouseEvent* event)
 {
-    TDisplay::mousePressEvent(event);
+    QWidget::mousePressEvent(event);
     const QPoint at = event->position().toPoint();
     MouseDown(at.x(), at.y());
 }
 
 void TZoClipXPlayer::mouseMoveEvent(QMouseEvent* event)
 {
-    TDisplay::mouseMoveEvent(event);
+    QWidget::mouseMoveEvent(event);
     if (!(event->buttons() & Qt::LeftButton))
         return;
     const QPoint at = event->position().toPoint();
@@ -857,7 +929,7 @@ void TZoClipXPlayer::mouseMoveEvent(QMouseEvent* event)
 
 void TZoClipXPlayer::mouseReleaseEvent(QMouseEvent* event)
 {
-    TDisplay::mouseReleaseEvent(event);
+    QWidget::mouseReleaseEvent(event);
     const QPoint at = event->position().toPoint();
     MouseUp(at.x(), at.y());
 }

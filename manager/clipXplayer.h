@@ -1,10 +1,11 @@
 #pragma once
-// The cassette player control: a display that plays a cassette through the
-// core's cassette player (engine/core/cassette/clipXplayerCassette.h), which
-// reads the blocks, keeps the media objects and actors and steps the clip on
-// its clock (10 ms units, 20 of them a frame), composing into this display.
-// The control drives the core, guards it, hands its events to the main
-// thread and shows its frames.
+// The cassette player control: plays a cassette through the core's cassette
+// player (engine/core/cassette/clipXplayerCassette.h), which reads the
+// blocks, keeps the media objects and actors and steps the clip on its clock
+// (10 ms units, 20 of them a frame), composing into the control's composer.
+// The control owns that composer, drives the core, guards both, hands the
+// core's events to the main thread and shows the finished frames. It is no
+// display and no composer: every setter it has takes its lock.
 //
 // Driving: without a timer the player has a worker thread that takes a step
 // every 11 ms. Given Timer (the idle-loop timer) or STimer (a QTimer) it has
@@ -24,12 +25,10 @@
 // returns, those of the worker's steps through the event loop. A handler may
 // call the player again.
 //
-// Of the display's setters, those that a running player's composition reads
-// are repeated here under the lock (SetActive, SetAAlias, SetTitl,
-// RenderTo): call them on the player, not through a TDisplay pointer. Set
-// the other display properties (colour, font, draw mode, background
-// picture, Onpaint) before a cassette plays or while the player is paused;
-// Onpaint runs on the thread that composes, the worker too.
+// The composer takes the control's size, font, text colour and enabled state
+// on the main thread under the lock, so that the worker composes whole
+// frames, titles included. Onpaint runs on the thread that composes, the
+// worker too: set it before a cassette plays or while the player is paused.
 //
 // Errors: a cassette that can never be read (a damaged block, a header or
 // block cut short in a complete cassette, a record that does not read)
@@ -52,7 +51,6 @@
 // the player's. Timer and STimer are not owned: STimer may go first, Timer
 // must stay while the player uses it (destroying the player leaves it be).
 
-#include "engine/controls/Graph3D.h"
 #include "engine/core/cassette/clipXplayerCassette.h"
 #include "engine/core/files/ZoFiles.h"
 #include "manager/zotacontrols.h"
@@ -60,6 +58,7 @@
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 #include <condition_variable>
@@ -77,7 +76,7 @@ class TZoTimer;
 
 namespace manager {
 
-class TZoClipXPlayer : public engine::TDisplay {
+class TZoClipXPlayer : public QWidget {
     Q_OBJECT
 
 public:
@@ -95,6 +94,9 @@ public:
     using THttpProgressEvent = std::function<void(TZoClipXPlayer* Sender, int64_t TotalSize, int64_t Readed)>;
     using THttpDoneFileEvent = std::function<void(TZoClipXPlayer* Sender, const std::string& FileName, int64_t FileSize)>;
     using THttpDoneStringEvent = std::function<void(TZoClipXPlayer* Sender, const std::string& Result)>;
+    // Every composed frame: the control's bounds in its parent and the
+    // finished picture.
+    using TPaintEvent = std::function<void(TZoClipXPlayer* Sender, engine::TRect& r, QImage* bm)>;
 
     // Clock units the clock must move on before a step draws again.
     static constexpr int32_t StepThreshold = engine::TCassettePlayer::StepThreshold;
@@ -179,11 +181,32 @@ public:
     // The path last opened, cleaned.
     std::string CurrentPath() const;
 
-    // The display's operations, under the player's lock.
+    // The composer's settings, under the player's lock (see TFrameComposer;
+    // a link title, "@...", is dropped: the control shows no link).
+    bool Active() const;
     void SetActive(bool Value);
+    int32_t AAlias() const;
     void SetAAlias(int32_t Value);
-    void SetTitl(const std::string& Value) override;
-    void RenderTo(const engine::TRect& rect, QImage* bitmap) override;
+    void SetTitl(const std::string& Value);
+    void SetColor(engine::TColor Value);
+    void SetDrawMode(engine::tdrawSet Value);
+    // Compose at the control's size even while it is hidden.
+    void SetVirtualDisplay(bool Value);
+    // Renders the current frame at rect's size into bitmap (when given).
+    void RenderTo(const engine::TRect& rect, QImage* bitmap);
+    // The last composed frame (nullptr for none). Read it only while the
+    // worker is paused or the player steps on the caller's thread.
+    const QImage* OutBitmap() const;
+    // The working actors the frames show.
+    engine::TActList* Actors() const;
+    // What the composer shows now, taken under the lock.
+    struct TView {
+        engine::TCameraPart Camera {};
+        engine::TAtmospherePart Atmosphere {};
+        std::string Titl;
+        int32_t Tick = 0;
+    };
+    TView View() const;
 
     TNotifyEvent OnDone;
     TNotifyEvent OnFinish;
@@ -200,11 +223,13 @@ public:
     THttpDoneFileEvent OnHttpDoneFile;
     THttpDoneStringEvent OnHttpDoneString;
     TErrorEvent OnHttpError;
+    TPaintEvent Onpaint;
 
 protected:
-    void Paint(QPainter& painter) override;
-    void Resize() override;
-    void TitleTick() override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -212,10 +237,8 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void customEvent(QEvent* e) override;
-    void PaintOverlay(platform::Canvas& canvas) override;
     // Draws the channel overlay over the picture on canvas, inside a
     // 10-pixel margin; under the lock, on the thread that composes.
-    using engine::TDisplay::DrawCtrl;
     void DrawCtrl(platform::Canvas& canvas);
     // The overlay's mouse input (Down: 1 press, 2 move with the left button
     // held, 0 release), only while it is visible.
@@ -226,6 +249,7 @@ protected:
 private:
     using Event = std::function<void()>;
     class Guard;
+    class Composer;
 
     // Runs f under the lock (nested calls share the outer lock) and then
     // hands out the events the work raised.
@@ -237,8 +261,10 @@ private:
     void raise(Event e) { m_events.push_back(std::move(e)); }
     bool onMainThread() const { return std::this_thread::get_id() == m_mainThread; }
     // The core's events become the control's, raised under the lock and
-    // handed out after it; its view hooks show on the main thread.
+    // handed out after it; a frame it composed is shown.
     void attachCore();
+    template <typename... A, typename... B>
+    void relay(std::function<void(A...)>& from, std::function<void(TZoClipXPlayer*, B...)>& to);
 
     void openRemote(const std::string& path, engine::TFileKind kind);
     // Reports a failure of a menu command through OnError.
@@ -252,12 +278,12 @@ private:
     void STimerStep();
 
     // All run under the lock.
-    void pause();
-    void resume();
-    void makeActive();
-    void showTitle(const std::string& text);
-    // Composes the frame (off screen on the worker) and has it shown.
-    void showFrame();
+    void pauseLocked();
+    void resumeLocked();
+    // The composer takes the control's size (main thread), unless the
+    // control is hidden and not virtual.
+    void takeSizeLocked();
+    void paintLocked(QPainter& painter);
     // The widget repaints: at once on the main thread, after the next
     // hand-over from the worker.
     void requestUpdate();
@@ -281,13 +307,17 @@ private:
     QPointer<QTimer> m_stimer;
     QMetaObject::Connection m_stimerConnection;
 
-    // Composes into this display; destroyed first, under the lock.
+    // The core composes into the composer; the core goes first, under the
+    // lock.
+    std::unique_ptr<Composer> m_composer;
     std::unique_ptr<engine::TCassettePlayer> m_core;
+    QTimer m_titleTimer;
+    bool m_virtualDisplay = false;
     std::string m_path;
     tChanelList m_chanels;
     std::vector<std::string> m_history;
     bool m_pauseMark = false;
-    // The display's picture holds the current frame at the control's size.
+    // The composer's picture holds the current frame at the control's size.
     bool m_frameReady = false;
 };
 

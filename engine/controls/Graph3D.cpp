@@ -60,9 +60,31 @@ QRegion shapeRegion(int32_t shape, int w, int h)
 
 }
 
+// --------------------------------------------------------------- composer
+
+void TControlComposer::SetTitl(const std::string& Value) { m_display.SetTitl(Value); }
+void TControlComposer::TitleTick() { m_display.TitleTick(); }
+void TControlComposer::SetDrawMode(tdrawSet Value) { m_display.SetDrawMode(Value); }
+void TControlComposer::SetColor(TColor Value) { m_display.SetColor(Value); }
+void TControlComposer::RenderTo(const TRect& rect, QImage* bitmap) { m_display.RenderTo(rect, bitmap); }
+void TControlComposer::Repaint() { m_display.Repaint(); }
+void TControlComposer::Resize() { m_display.Resize(); }
+void TControlComposer::PrepareCompose() { m_display.PrepareCompose(); }
+void TControlComposer::PaintOverlay(platform::Canvas& canvas) { m_display.PaintOverlay(canvas); }
+void TControlComposer::Composed() { m_display.Composed(); }
+void TControlComposer::Rebuilt() { m_display.Rebuilt(); }
+
+// ---------------------------------------------------------------- display
+
 TDisplay::TDisplay(QWidget* parent)
+    : TDisplay(parent, [](TDisplay& display) { return std::make_unique<TControlComposer>(display); })
+{
+}
+
+TDisplay::TDisplay(QWidget* parent, const ComposerFactory& makeComposer)
     : QWidget(parent)
 {
+    m_composer = makeComposer(*this);
     // Every paint covers the whole control.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_titleTimer.setInterval(250);
@@ -89,13 +111,13 @@ void TDisplay::SetShape(int32_t Value)
 
 void TDisplay::SetDrawMode(tdrawSet Value)
 {
-    TFrameComposer::SetDrawMode(Value);
+    m_composer->TFrameComposer::SetDrawMode(Value);
     update();
 }
 
 void TDisplay::SetColor(TColor Value)
 {
-    TFrameComposer::SetColor(Value);
+    m_composer->TFrameComposer::SetColor(Value);
     update();
 }
 
@@ -117,15 +139,15 @@ void TDisplay::Resize()
     // rendering with it rebuilds for the size it has by then.
     if (isHidden() && !VirtualDisplay)
         return;
-    RecordSize(width(), height());
-    ResizePictures();
+    m_composer->RecordSize(width(), height());
+    m_composer->ResizePictures();
 }
 
 void TDisplay::Rebuilt()
 {
     m_titleSize = 0;
     SetShape(m_shape);
-    if (Active())
+    if (m_composer->Active())
         relayoutTitle();
     if (Titlbar) {
         QFont font = Titlbar->font();
@@ -165,10 +187,10 @@ void TDisplay::PrepareCompose()
     // Qt tells a hidden widget of a new size only when it is shown; a display
     // that renders while hidden takes the size here.
     Resize();
-    Enabled = !disabled();
-    TitleFont = font();
-    TitleColor = platform::fromQColor(palette().color(QPalette::WindowText));
-    TitleInPicture = !Titlbar;
+    m_composer->Enabled = !disabled();
+    m_composer->TitleFont = font();
+    m_composer->TitleColor = platform::fromQColor(palette().color(QPalette::WindowText));
+    m_composer->TitleInPicture = !Titlbar;
 }
 
 void TDisplay::PaintOverlay(platform::Canvas& canvas)
@@ -185,7 +207,7 @@ void TDisplay::Composed()
         return;
     const QRect g = geometry();
     TRect r { g.left(), g.top(), g.left() + g.width(), g.top() + g.height() };
-    Onpaint(this, r, OutBitmap());
+    Onpaint(this, r, m_composer->OutBitmap());
 }
 
 void TDisplay::SetTitl(const std::string& Value)
@@ -214,13 +236,13 @@ void TDisplay::SetTitl(const std::string& Value)
         return;
     }
 
-    TFrameComposer::SetTitl(Value);
+    m_composer->TFrameComposer::SetTitl(Value);
     if (Titlbar) {
         const std::string text = Value.empty() ? std::string() : Value.substr(1);
         if (text.empty()) {
             Titlbar->hide();
         } else {
-            KeepWholeTitle(text);
+            m_composer->KeepWholeTitle(text);
             Titlbar->setText(platform::fromCp1250(text));
             m_titleSize = std::max(15, height() / 10);
             placeTitlbar();
@@ -231,14 +253,20 @@ void TDisplay::SetTitl(const std::string& Value)
 
 void TDisplay::TitleTick()
 {
-    const bool shown = TitleTicks() > 0;
-    TFrameComposer::TitleTick();
-    if (shown && TitleTicks() == 0 && Titlbar)
+    const bool shown = m_composer->TitleTicks() > 0;
+    m_composer->TFrameComposer::TitleTick();
+    if (shown && m_composer->TitleTicks() == 0 && Titlbar)
         Titlbar->hide();
 }
 
 void TDisplay::Repaint()
 {
+    repaint();
+}
+
+void TDisplay::ShowFrame()
+{
+    const ScopedValue composed(m_frameComposed, true);
     repaint();
 }
 
@@ -251,17 +279,18 @@ void TDisplay::paintEvent(QPaintEvent*)
 void TDisplay::Paint(QPainter& painter)
 {
     if (isHidden() || disabled()) {
-        painter.fillRect(rect(), platform::toQColor(Color()));
+        painter.fillRect(rect(), platform::toQColor(m_composer->Color()));
         return;
     }
-    ComposeFrame();
+    if (!m_frameComposed)
+        m_composer->ComposeFrame();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    if (OutBitmap())
-        painter.drawImage(QPoint(0, 0), *OutBitmap(), QRect(0, 0, width(), height()));
-    else if (!Active())
-        painter.drawImage(QPoint(0, 0), *ViewCanvas().image());
+    if (m_composer->OutBitmap())
+        painter.drawImage(QPoint(0, 0), *m_composer->OutBitmap(), QRect(0, 0, width(), height()));
+    else if (!m_composer->Active())
+        painter.drawImage(QPoint(0, 0), *m_composer->ViewCanvas().image());
     else
-        painter.fillRect(rect(), platform::toQColor(Color()));
+        painter.fillRect(rect(), platform::toQColor(m_composer->Color()));
 }
 
 void TDisplay::RenderTo(const TRect& rect, QImage* bitmap)
@@ -274,9 +303,9 @@ void TDisplay::RenderTo(const TRect& rect, QImage* bitmap)
     VirtualDisplay = true;
     resize(rect.Right - rect.Left, rect.Bottom - rect.Top);
     Resize();
-    ComposeFrame();
-    if (bitmap && OutBitmap() && !bitmap->isNull())
-        CopyOutTo(*bitmap, QPoint(rect.Left, rect.Top));
+    m_composer->ComposeFrame();
+    if (bitmap && m_composer->OutBitmap() && !bitmap->isNull())
+        m_composer->CopyOutTo(*bitmap, QPoint(rect.Left, rect.Top));
 }
 
 void TDisplay::DrawCtrl()
@@ -284,7 +313,7 @@ void TDisplay::DrawCtrl()
     if (!OnDrawCtrl)
         return;
     TRect r { 0, 0, width(), height() };
-    OnDrawCtrl(this, ViewCanvas(), r);
+    OnDrawCtrl(this, m_composer->ViewCanvas(), r);
 }
 
 }

@@ -33,8 +33,36 @@ TMouseButton MouseButtonOf(Qt::MouseButton button)
     }
 }
 
+// ------------------------------------------------------------ edit handles
+
+class TGraph3D::EditComposer : public TControlComposer {
+public:
+    explicit EditComposer(TGraph3D& view) : TControlComposer(view), m_view(view) { }
+
+    tmpoint* NewPoint(tgobject* owner, TColor colour, double x, double y, int16_t id, uint8_t kind) override
+    {
+        return edit().NewPoint(owner, colour, x, y, id, kind);
+    }
+    tmpoint* DeletePoint(tmpoint* p) override { return edit().DeletePoint(p); }
+    void MovePoint(tmpoint* p, int32_t mode, double x, double y, double z, bool repaint) override
+    {
+        edit().MovePoint(p, mode, x, y, z, repaint);
+    }
+    void SetPointHidden(tmpoint* p, bool hidden) override { edit().SetPointHidden(p, hidden); }
+    void ShowPoint(tmpoint* p) override { edit().ShowPoint(p); }
+    void HidePoint(tmpoint* p) override { edit().HidePoint(p); }
+    double PointX(tmpoint* p) override { return edit().PointX(p); }
+    void BringPointToFront(tmpoint* p) override { edit().BringPointToFront(p); }
+    double PointY(tmpoint* p) override { return edit().PointY(p); }
+
+private:
+    TEditView& edit() { return m_view.m_edit; }
+
+    TGraph3D& m_view;
+};
+
 TGraph3D::TGraph3D(QWidget* parent)
-    : TDisplay(parent)
+    : TDisplay(parent, [this](TDisplay&) -> std::unique_ptr<TControlComposer> { return std::make_unique<EditComposer>(*this); })
 {
     setMouseTracking(true);
 }
@@ -43,13 +71,13 @@ TGraph3D::~TGraph3D() = default;
 
 void TGraph3D::SetDrawMode(tdrawSet Value)
 {
-    TFrameComposer::SetDrawMode(Value);
+    Composer().TFrameComposer::SetDrawMode(Value);
     Repaint();
 }
 
 void TGraph3D::SetColor(TColor Value)
 {
-    TFrameComposer::SetColor(Value);
+    Composer().TFrameComposer::SetColor(Value);
     Repaint();
 }
 
@@ -57,7 +85,7 @@ void TGraph3D::Repaint()
 {
     Resize();
     // The control's own switch, as forms set it.
-    Enabled = !testAttribute(Qt::WA_ForceDisabled);
+    Composer().Enabled = !testAttribute(Qt::WA_ForceDisabled);
     m_edit.Paint();
     update();
 }
@@ -65,8 +93,8 @@ void TGraph3D::Repaint()
 void TGraph3D::Paint(QPainter& painter)
 {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(rect(), platform::toQColor(Color()));
-    if (const QImage* picture = ViewCanvas().image())
+    painter.fillRect(rect(), platform::toQColor(Composer().Color()));
+    if (const QImage* picture = Composer().ViewCanvas().image())
         painter.drawImage(QPoint(0, 0), *picture);
 }
 
@@ -89,27 +117,6 @@ void TGraph3D::changeEvent(QEvent* event)
         Repaint();
 }
 
-// ------------------------------------------------------------ edit handles
-
-tmpoint* TGraph3D::NewPoint(tgobject* owner, TColor colour, double x, double y, int16_t id, uint8_t kind)
-{
-    return m_edit.NewPoint(owner, colour, x, y, id, kind);
-}
-
-tmpoint* TGraph3D::DeletePoint(tmpoint* p) { return m_edit.DeletePoint(p); }
-
-void TGraph3D::MovePoint(tmpoint* p, int32_t mode, double x, double y, double z, bool repaint)
-{
-    m_edit.MovePoint(p, mode, x, y, z, repaint);
-}
-
-void TGraph3D::SetPointHidden(tmpoint* p, bool hidden) { m_edit.SetPointHidden(p, hidden); }
-void TGraph3D::ShowPoint(tmpoint* p) { m_edit.ShowPoint(p); }
-void TGraph3D::HidePoint(tmpoint* p) { m_edit.HidePoint(p); }
-double TGraph3D::PointX(tmpoint* p) { return m_edit.PointX(p); }
-void TGraph3D::BringPointToFront(tmpoint* p) { m_edit.BringPointToFront(p); }
-double TGraph3D::PointY(tmpoint* p) { return m_edit.PointY(p); }
-
 // ------------------------------------------------------------------- mouse
 
 namespace {
@@ -124,7 +131,7 @@ QPoint renderPoint(const QMouseEvent* event, int32_t aalias)
 
 void TGraph3D::mousePressEvent(QMouseEvent* event)
 {
-    const QPoint p = renderPoint(event, AAlias());
+    const QPoint p = renderPoint(event, Composer().AAlias());
     const TMouseButton button = MouseButtonOf(event->button());
     const uint32_t shift = ShiftStateOf(event->modifiers(), event->buttons());
     if (!m_edit.MouseDown(button, shift, p.x(), p.y()) && OnMouseDown)
@@ -133,7 +140,7 @@ void TGraph3D::mousePressEvent(QMouseEvent* event)
 
 void TGraph3D::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPoint p = renderPoint(event, AAlias());
+    const QPoint p = renderPoint(event, Composer().AAlias());
     const uint32_t shift = ShiftStateOf(event->modifiers(), event->buttons());
     if (!m_edit.MouseMove(shift, p.x(), p.y()) && OnMouseMove)
         OnMouseMove(this, TMouseButton::mbLeft, shift, p.x(), p.y());
@@ -141,7 +148,7 @@ void TGraph3D::mouseMoveEvent(QMouseEvent* event)
 
 void TGraph3D::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint p = renderPoint(event, AAlias());
+    const QPoint p = renderPoint(event, Composer().AAlias());
     const TMouseButton button = MouseButtonOf(event->button());
     const uint32_t shift = ShiftStateOf(event->modifiers(), event->buttons());
     if (!m_edit.MouseUp(button, shift, p.x(), p.y()) && OnMouseUp)

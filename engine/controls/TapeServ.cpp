@@ -194,8 +194,8 @@ TTapeServer::~TTapeServer()
         m_framePtr->SetEvents(nullptr);
     }
     m_shot->SetView(nullptr);
-    if (m_display && m_display->ActorList == ActorList.get())
-        m_display->ActorList = nullptr;
+    if (m_display && m_display->Composer().ActorList == ActorList.get())
+        m_display->Composer().ActorList = nullptr;
     ActorProp->SetActor(nullptr);
 }
 
@@ -323,7 +323,7 @@ void TTapeServer::ReleaseActors()
 void TTapeServer::AttachEditPoints()
 {
     if (m_screen && SelectedActor)
-        SelectedActor->CreateHandles(m_screen->Display(), 0);
+        SelectedActor->CreateHandles(&m_screen->Display()->Composer(), 0);
 }
 
 // ------------------------------------------------------------- properties
@@ -350,7 +350,7 @@ void TTapeServer::SetDisplay(TDisplay* Value)
     if (m_display)
         disconnect(m_display, &QObject::destroyed, this, nullptr);
     m_display = Value;
-    m_shot->SetView(Value);
+    m_shot->SetView(Value ? &Value->Composer() : nullptr);
     // The shot draws through the display for as long as it exists.
     if (Value)
         connect(Value, &QObject::destroyed, this, [this] { m_shot->SetView(nullptr); });
@@ -369,7 +369,7 @@ void TTapeServer::SetScreen(TZoScr* Value)
             ReleaseActors();
     }
     m_screen = Value;
-    m_shot->SetScreen(Value);
+    m_shot->SetScreen(Value ? &Value->ShotScreen() : nullptr);
     if (Value)
         connect(Value, &QObject::destroyed, this, [this] { m_shot->SetScreen(nullptr); });
 }
@@ -469,7 +469,7 @@ void TTapeServer::ToolButton1Click()
 void TTapeServer::ActorPropChange(QObject* Sender)
 {
     if (m_screen)
-        m_screen->Display()->Dirty = true;
+        m_screen->Display()->Composer().Dirty = true;
     if (OnChangeprop)
         OnChangeprop(this);
     TTrack* track = GetSelectedTrack();

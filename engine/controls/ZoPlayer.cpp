@@ -21,8 +21,6 @@
 
 namespace engine {
 
-int32_t PlayerLastFrame = 0;
-
 namespace {
 
 constexpr int32_t kInterval = 10;
@@ -241,7 +239,7 @@ void TZOTAPlayer::SetTape(TTapeServer* Value)
             Display->repaint();
     } else {
         if (Display)
-            Display->ActorList = nullptr;
+            Display->Composer().ActorList = nullptr;
         SetStart(0);
         SetStop(0);
     }
@@ -258,7 +256,7 @@ void TZOTAPlayer::LoadTape(const std::string& Path)
     // the server is left with.
     auto showShot = [this] {
         if (m_Tape->Invalid != 0 && Display) {
-            Display->Dirty = true;
+            Display->Composer().Dirty = true;
             Display->repaint();
         }
         SetStart(0);
@@ -289,21 +287,22 @@ void TZOTAPlayer::TimerTimer(TZOTATimer* Sender, int32_t LagCount)
     TDisplay* display = GetDisplay();
     if (!display)
         return;
-    const int64_t tick = int64_t { display->Tick } + int64_t { LagCount } * m_Speed;
-    display->Tick = static_cast<int32_t>(std::clamp<int64_t>(tick, 0, std::numeric_limits<int32_t>::max()));
-    const int32_t frame = display->Tick / 20;
-    int32_t sub = display->Tick % 20;
+    int32_t& Tick = display->Composer().Tick;
+    const int64_t tick = int64_t { Tick } + int64_t { LagCount } * m_Speed;
+    Tick = static_cast<int32_t>(std::clamp<int64_t>(tick, 0, std::numeric_limits<int32_t>::max()));
+    const int32_t frame = Tick / 20;
+    int32_t sub = Tick % 20;
     if (!Sender) {
         Framedisp->SetTimeValue(frame);
         m_Tape->PlayStep(frame, sub);
         return;
     }
-    if (frame != PlayerLastFrame) {
+    if (frame != m_lastFrame->Frame) {
         Framedisp->SetTimeValue(frame);
         fulltime->SetTimeValue(m_Stop - m_Start);
         FrmRate->SetTimeValue(Timer.FrameRate());
         moveSliderQuietly(frame);
-        PlayerLastFrame = frame;
+        m_lastFrame->Frame = frame;
         sub = 0;
         if (OnSetPos)
             OnSetPos(this, tapePos->Position());
@@ -311,7 +310,7 @@ void TZOTAPlayer::TimerTimer(TZOTATimer* Sender, int32_t LagCount)
             return;
     }
     // The first two frames take the whole key-frame state on every step.
-    if (PlayerLastFrame < 2)
+    if (m_lastFrame->Frame < 2)
         sub = -1;
     m_Tape->PlayStep(frame, sub);
     if (frame <= m_Stop)
@@ -319,7 +318,7 @@ void TZOTAPlayer::TimerTimer(TZOTATimer* Sender, int32_t LagCount)
 
     bool handled = false;
     if (TDisplay* d = GetDisplay())
-        d->Tick = (frame - 1) * 20;
+        d->Composer().Tick = (frame - 1) * 20;
     if (OnFinish)
         OnFinish(this, handled);
     if (handled || !m_Tape)
@@ -359,7 +358,7 @@ void TZOTAPlayer::tapePosChange()
     const int32_t position = tapePos->Position();
     m_Tape->GoToFrame(position);
     if (TDisplay* display = GetDisplay())
-        display->Tick = position * 20;
+        display->Composer().Tick = position * 20;
     Framedisp->SetTimeValue(position - m_Start);
     if (OnSetPos)
         OnSetPos(this, position);
@@ -387,8 +386,8 @@ void TZOTAPlayer::tapePosMouseDown()
 {
     Timer.SetEnabled(false);
     if (TDisplay* display = GetDisplay()) {
-        m_activeBeforeDrag = display->Active();
-        display->SetActive(true);
+        m_activeBeforeDrag = display->Composer().Active();
+        display->Composer().SetActive(true);
     }
 }
 
@@ -397,14 +396,14 @@ void TZOTAPlayer::tapePosMouseDown()
 void TZOTAPlayer::tapePosMouseUp()
 {
     if (TDisplay* display = GetDisplay())
-        display->SetActive(m_activeBeforeDrag || BtPlay->isChecked());
+        display->Composer().SetActive(m_activeBeforeDrag || BtPlay->isChecked());
     Timer.SetEnabled(BtPlay->isChecked());
 }
 
 void TZOTAPlayer::ToStartClick()
 {
     if (TDisplay* display = GetDisplay())
-        display->Tick = 0;
+        display->Composer().Tick = 0;
     tapePos->SetPosition(m_Start);
 }
 

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QToolButton;
@@ -28,9 +29,12 @@ class TDisplay;
 class TTapeServer;
 class TTimeEdit;
 
-// The frame last shown by playback: one value shared by every player frame
-// of the program.
-extern int32_t PlayerLastFrame;
+// The frame last shown by playback. The player frames of one program share
+// one: a frame that starts where another stopped does not update its time
+// displays on its first tick. Main thread only, as the frames.
+struct TPlayedFrame {
+    int32_t Frame = 0;
+};
 
 class TZOTAPlayer : public QWidget {
     Q_OBJECT
@@ -67,6 +71,10 @@ public:
     // Sub-steps per timer interval: 1 playing, +10 / -10 while a rewind
     // button is held.
     int32_t Speed() const { return m_Speed; }
+    // The frame last shown, shared with the frames given the same one; a
+    // new frame has one of its own until it is given another.
+    const std::shared_ptr<TPlayedFrame>& PlayerLastFrame() const { return m_lastFrame; }
+    void SetPlayerLastFrame(std::shared_ptr<TPlayedFrame> Value) { m_lastFrame = std::move(Value); }
 
     // Play in a loop, as if the loop button were down.
     bool Loop = false;
@@ -122,6 +130,7 @@ private:
     int32_t m_Start = 0;
     int32_t m_Stop = 0;
     int32_t m_Speed = 1;
+    std::shared_ptr<TPlayedFrame> m_lastFrame = std::make_shared<TPlayedFrame>();
     // The display's state before a slider press, given back on release.
     bool m_activeBeforeDrag = false;
     TImageList m_thumbs;

@@ -118,8 +118,32 @@ QScrollBar* makeScrollBar(QWidget* parent, int min, int max, int value, const QS
 
 }
 
+// The screen as a shot sees it.
+class TZoScr::ShotSide : public TShotScreen {
+public:
+    explicit ShotSide(TZoScr& screen) : m_screen(screen) { }
+
+    TFrameComposer* ScreenView() override { return &m_screen.fscr->Composer(); }
+    bool IsRecording() const override { return m_screen.IsRecording(); }
+    bool IsReadingCam() const override { return m_screen.IsReadingCam(); }
+    TCamData GetCamData() const override { return m_screen.GetCamData(); }
+    void SetCamera(const TCameraPart& Camera) override { m_screen.SetCamera(Camera); }
+    void SetAtmosphere(const TAtmospherePart& Atm) override { m_screen.SetAtmosphere(Atm); }
+    void SetTitleFlag(bool Value) override { m_screen.SetTitleFlag(Value); }
+    void SetTitl(const std::string& Value) override { m_screen.SetTitl(Value); }
+    void RepaintView() override { m_screen.RepaintView(); }
+    void SetResetCamera(const TCamData& Camera) override { m_screen.SetResetCamera(Camera); }
+    void SetActorList(TActList* List) override { m_screen.SetActorList(List); }
+
+private:
+    TZoScr& m_screen;
+};
+
+TShotScreen& TZoScr::ShotScreen() { return *m_shotSide; }
+
 TZoScr::TZoScr(QWidget* parent)
     : QWidget(parent)
+    , m_shotSide(std::make_unique<ShotSide>(*this))
     , m_thumbs(ThumbImages(QColor(255, 200, 0)))
 {
     setAutoFillBackground(true);
@@ -137,7 +161,7 @@ TZoScr::TZoScr(QWidget* parent)
         | DrawSetOf(DmDrawGrid) | DrawSetOf(DmBkgFill) | DrawSetOf(dmdrawFinder) | DrawSetOf(DmDrawSkelet));
     fscr->Setgrid(0);
     fscr->SetColor(0x202020);
-    fscr->SetActive(true);
+    fscr->Composer().SetActive(true);
     fscr->setMinimumSize(120, 90);
 
     // The camera's tool bar.
@@ -349,7 +373,7 @@ TZoScr::~TZoScr()
             if (!actor)
                 continue;
             actor->RemoveHandles();
-            if (actor->Display == static_cast<tp3d*>(fscr))
+            if (actor->Display == &fscr->Composer())
                 actor->Display = nullptr;
         }
     }
@@ -359,7 +383,7 @@ TZoScr::~TZoScr()
 
 const std::string& TZoScr::Titl() const
 {
-    return fscr->Titl();
+    return fscr->Composer().Titl();
 }
 
 void TZoScr::SetTitl(const std::string& Value)
@@ -385,8 +409,8 @@ void TZoScr::ScrollBar1Change(QObject* Sender)
     const bool tracking = fscr->AutoTrack();
     fscr->SetAutoTrack(false);
     const TCameraControlValues positions { PtRot->Position(), ScrollBar2->value(), sbhorz->Position(), SbVert->value(), PDIst->Position(), PZoom->Position() };
-    fscr->Camera = CameraFromControls(positions);
-    fscr->Dirty = true;
+    fscr->Composer().Camera = CameraFromControls(positions);
+    fscr->Composer().Dirty = true;
     fscr->Repaint();
     fscr->SetAutoTrack(tracking);
     if (Sender && OnChangecam)
@@ -414,24 +438,24 @@ void TZoScr::SetCamera(const TCameraPart& Camera)
     if (c.CY > 0)
         c.CY = 0;
     showCamera(c);
-    fscr->SetCamera(c);
+    fscr->Composer().SetCamera(c);
 }
 
 void TZoScr::fscrAutoTrack()
 {
-    showCamera(fscr->Camera);
+    showCamera(fscr->Composer().Camera);
 }
 
 void TZoScr::SetAtmosphere(const TAtmospherePart& Atm)
 {
-    fscr->SetAtmosphere(Atm);
+    fscr->Composer().SetAtmosphere(Atm);
 }
 
 TCamData TZoScr::GetCamData() const
 {
     if (!fscr)
         return {};
-    return { fscr->Camera, fscr->Atmosphere };
+    return { fscr->Composer().Camera, fscr->Composer().Atmosphere };
 }
 
 // ----------------------------------------------------------------- buttons
@@ -447,7 +471,7 @@ void TZoScr::FocusClick(int32_t Percent)
 {
     fscr->FocusVect(m_actor, Percent);
     BtFocus->setProperty(kTag, Percent);
-    showCamera(fscr->Camera);
+    showCamera(fscr->Composer().Camera);
     fscr->Repaint();
 }
 
@@ -459,7 +483,7 @@ void TZoScr::GridClick(int32_t Grid)
 void TZoScr::SkeletonClick()
 {
     const bool on = MnSkeleton->isChecked();
-    tdrawSet mode = fscr->DrawMode;
+    tdrawSet mode = fscr->Composer().DrawMode;
     if (on)
         mode |= DrawSetOf(DmDrawSkelet);
     else
@@ -540,7 +564,7 @@ void TZoScr::SetActorList(TActList* List)
         fscr->SetSelvect(nullptr);
     }
     m_actorList = List;
-    fscr->ActorList = List;
+    fscr->Composer().ActorList = List;
 }
 
 void TZoScr::SetActor(tactor* Actor)
@@ -559,7 +583,7 @@ void TZoScr::viewMouseDown(TMouseButton Button, uint32_t Shift, int32_t X, int32
     m_lastMouse = QPoint(X, Y);
     m_moved = false;
     if (Button == TMouseButton::mbLeft && m_actorList && OnActorSelect) {
-        tactor* hit = m_actorList->ActorAt(fscr, X, Y, 0);
+        tactor* hit = m_actorList->ActorAt(&fscr->Composer(), X, Y, 0);
         OnActorSelect(this, hit);
     }
     if (Button == TMouseButton::mbRight && OnPopup)

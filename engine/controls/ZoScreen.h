@@ -21,6 +21,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 class QFrame;
@@ -41,7 +42,7 @@ inline constexpr int kRecordBlinkMs = 300;
 // The frame's colour ($BBGGRR) behind its camera buttons.
 inline constexpr TColor kZoScrFrameColor = 0x404040;
 
-class TZoScr : public QWidget, public TShotScreen {
+class TZoScr : public QWidget {
     Q_OBJECT
 
 public:
@@ -61,31 +62,33 @@ public:
     TGraph3D* Display() const { return fscr; }
     // The view's title; a whole frame-event text whose first letter is dropped.
     const std::string& Titl() const;
-    void SetTitl(const std::string& Value) override;
+    void SetTitl(const std::string& Value);
     // An outside bone list kept in step with the screen's own; not owned.
     TVectList* VectList() const { return m_vectList; }
     void SetVectList(TVectList* Value);
 
     void SetAutoTrack(bool On);
-    bool IsRecording() const override { return m_recording; }
+    bool IsRecording() const { return m_recording; }
     void SetRecording(bool On);
-    bool IsReadingCam() const override { return m_readingCam; }
+    bool IsReadingCam() const { return m_readingCam; }
     void SetReadingCam(bool On);
     bool TitleFlag() const { return m_titleFlag; }
-    void SetTitleFlag(bool Value) override { m_titleFlag = Value; }
-    void RepaintView() override;
-    void SetActorList(TActList* List) override;
+    void SetTitleFlag(bool Value) { m_titleFlag = Value; }
+    void RepaintView();
+    void SetActorList(TActList* List);
     TActList* ActorList() const { return m_actorList; }
     void SetActor(tactor* Actor);
     tactor* GetActor() const { return m_actor; }
-    TCamData GetCamData() const override;
+    TCamData GetCamData() const;
     // With reading on and a camera key: the controls show it and the view
     // takes it (a CY above 0 as 0).
-    void SetCamera(const TCameraPart& Camera) override;
-    void SetAtmosphere(const TAtmospherePart& Atm) override;
-    TFrameComposer* ScreenView() override { return fscr; }
+    void SetCamera(const TCameraPart& Camera);
+    void SetAtmosphere(const TAtmospherePart& Atm);
     const TCamData& ResetCamera() const { return m_resetCamera; }
-    void SetResetCamera(const TCamData& Camera) override { m_resetCamera = Camera; }
+    void SetResetCamera(const TCamData& Camera) { m_resetCamera = Camera; }
+    // What a shot served by this screen sees of it (TShot::SetScreen);
+    // the screen's own.
+    TShotScreen& ShotScreen();
 
     // The camera from the six controls (any control's change).
     void ScrollBar1Change(QObject* Sender);
@@ -142,6 +145,8 @@ public:
     QWidget* PnZoom = nullptr;
 
 private:
+    class ShotSide;
+
     // The six controls show the camera; their changes do nothing meanwhile.
     void showCamera(const TCameraPart& Camera);
     void viewMouseDown(TMouseButton Button, uint32_t Shift, int32_t X, int32_t Y);
@@ -150,6 +155,7 @@ private:
     void fscrSelvect(tvect* v);
     void VectList1Change();
 
+    std::unique_ptr<ShotSide> m_shotSide;
     TActList* m_actorList = nullptr;  // not owned
     tactor* m_actor = nullptr;        // not owned
     QPointer<TVectList> m_vectList;

@@ -374,8 +374,8 @@ TEST(ClipList, ItemsShowNameTimesThumbnailAndNumber)
     tape.SetFramePtr(&framePtr);
     tape.SetDisplay(&display);
     thumbs.VirtualDisplay = true;
-    thumbs.SetActive(true);
-    thumbs.SetAAlias(1);
+    thumbs.Composer().SetActive(true);
+    thumbs.Composer().SetAAlias(1);
 
     tcliplist list;
     list.Settape(&tape);
@@ -402,12 +402,12 @@ TEST(ClipList, ItemsShowNameTimesThumbnailAndNumber)
     }
     for (int32_t i = 0; i < list.ClipCount(); ++i)
         list.RenderThumbnail(i, 78, &thumbs, 56);
-    EXPECT_EQ(thumbs.ActorList, nullptr);
+    EXPECT_EQ(thumbs.Composer().ActorList, nullptr);
     // Each shot drawn with its own background, under the camera key in
     // effect at the cut's start (the street's frame 2 lies between keys).
     EXPECT_NE(list.GetClip(0)->Thumbnail, list.GetClip(1)->Thumbnail);
     EXPECT_NE(list.GetClip(1)->Thumbnail, list.GetClip(2)->Thumbnail);
-    EXPECT_EQ(thumbs.Camera, (engine::TCameraPart { 0, -150, 500, 300, 0, 0 }));
+    EXPECT_EQ(thumbs.Composer().Camera, (engine::TCameraPart { 0, -150, 500, 300, 0, 0 }));
     // The tape server keeps the last clip's shot at its start frame.
     EXPECT_EQ(tape.CurrentFrame, 2);
     EXPECT_EQ(framePtr.Position(), 2);

@@ -800,7 +800,7 @@ TEST_F(Film, EveryWayAPreviewEndsLeavesTheEditorAsBefore)
         for (QWidget* w : { static_cast<QWidget*>(form->clips), form->tb2, static_cast<QWidget*>(form->FramePtr->Frames) })
             EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
         EXPECT_TRUE(form->FramePtr->isEnabled());
-        EXPECT_TRUE(form->Display->Active());
+        EXPECT_TRUE(form->Display->Composer().Active());
         EXPECT_FALSE(form->FramePtr->Silent);
         // The current frame is drawn, and jogging moves and draws it.
         EXPECT_GT(coloursShown(form->Display), 1);
@@ -840,8 +840,8 @@ TEST_F(Film, TheDisplayFollowsTheWindow)
             EXPECT_LE(offCentre.manhattanLength(), 2) << "in the middle of its panel";
             // The scene fills the display (within the display's limits):
             // its pixels reach all four quarters.
-            EXPECT_EQ(form->Display->ViewWidth, std::min(shown.width(), 1200));
-            EXPECT_EQ(form->Display->ViewHeight, std::min(shown.height(), 900));
+            EXPECT_EQ(form->Display->Composer().ViewWidth, std::min(shown.width(), 1200));
+            EXPECT_EQ(form->Display->Composer().ViewHeight, std::min(shown.height(), 900));
             const QRgb corner = picture.pixel(shown.width() - 3, shown.height() - 3);
             EXPECT_NE(corner, picture.pixel(5, 5)) << "the bottom right corner is not the window's background";
         }

@@ -19,13 +19,18 @@
 #include <QApplication>
 #include <QImage>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 using namespace engine;
 using namespace testsupport;
@@ -242,4 +247,52 @@ TEST(CassetteTestWindow, ACassetteThatEndsBeforeItsLastClipGivesOneMessage)
         EXPECT_FALSE(video.player->Playing());
     }
     platform::Settings::setValue("TestCassetteUrl", QVariant());
+}
+
+// The player's core composes each frame into the display's composer; the
+// display shows that frame as it is instead of composing it a second time.
+TEST(CassetteTestWindow, EachFrameIsComposedOnceAndShownAsComposed)
+{
+    PlayerFilm film;
+    platform::MemoryStream stream(film.bytes);
+    TZoClipPlayer player;
+    player.resize(320, 260);
+    player.show();
+    ASSERT_TRUE(processEventsUntil([&] { return player.windowHandle() && player.windowHandle()->isExposed(); }));
+    // A counter that moves only when the test sets it.
+    player.Core().Counter.Sleep = [](int64_t, const std::atomic<bool>& stop) {
+        while (!stop)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    // Every composition that gave a picture, and those made while a frame
+    // the core had composed was being shown.
+    int composed = 0;
+    int frames = 0;
+    int composedToShow = 0;
+    player.Display->Onpaint = [&](TDisplay*, TRect&, QImage*) { ++composed; };
+    const auto show = player.Core().OnFrameReady;
+    player.Core().OnFrameReady = [&] {
+        ++frames;
+        const int before = composed;
+        show();
+        composedToShow += composed - before;
+    };
+    player.SetStream(&stream);
+    for (int i = 0; i < 5 && player.State() != TZoClipPlayerCore::psPlay; ++i)
+        player.TimerTimer();
+    ASSERT_EQ(player.State(), TZoClipPlayerCore::psPlay);
+    for (const int32_t count : { 0, 10, 20, 35 }) {
+        player.Core().Counter.SetCount(count);
+        player.TimerTimer();
+    }
+    EXPECT_GE(composed, 2);
+    EXPECT_EQ(composedToShow, 0) << frames << " frames shown";
+    // What the window shows is the last frame composed.
+    const QImage* frame = player.Display->Composer().OutBitmap();
+    ASSERT_NE(frame, nullptr);
+    const QRect area(player.Display->mapTo(&player, QPoint(0, 0)), player.Display->size());
+    const QImage shown = player.screen()->grabWindow(player.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(showsAScene(shown.copy(area)));
+    EXPECT_EQ(shown.copy(area), frame->copy(QRect(QPoint(0, 0), area.size())));
+    player.SetStream(nullptr);
 }

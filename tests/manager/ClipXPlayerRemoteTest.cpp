@@ -77,7 +77,7 @@ protected:
     size_t count(const std::string& e) const { return size_t(std::count(entries.begin(), entries.end(), e)); }
     int32_t actors() const
     {
-        auto* list = dynamic_cast<TActList*>(player->ActorList);
+        auto* list = dynamic_cast<TActList*>(player->Actors());
         return list ? list->CountChildren() : 0;
     }
     void command(int32_t cmd) { player->MenuCommand(nullptr, cmd); }

@@ -85,7 +85,7 @@ TEST(ClipXPlayerShot, ACompiledShotPlaysAsTheTapeServerPlaysIt)
 
     manager::TZoClipXPlayer player;
     player.resize(392, 276);
-    player.VirtualDisplay = true;
+    player.SetVirtualDisplay(true);
     player.SetActive(true);
     player.OpenFile(compiler.CassetteFile);
     player.Pause();
@@ -107,14 +107,14 @@ TEST(ClipXPlayerShot, ACompiledShotPlaysAsTheTapeServerPlaysIt)
             int32_t position = 20 * k + s;
             while (!player.RenderAt(position))
                 ASSERT_GE(position, 0);
-            referenceDisplay.Tick = position;
+            referenceDisplay.Composer().Tick = position;
             reference.PlayStep(k + 1, s);
-            auto* list = dynamic_cast<TActList*>(player.ActorList);
+            auto* list = dynamic_cast<TActList*>(player.Actors());
             ASSERT_TRUE(list);
             ASSERT_EQ(list->CountChildren(), 2);
             for (int32_t t = 0; t < 2; ++t)
                 expectSameActor(*list->GetActor(t), *reference.GetTrack(t)->Actor());
-            EXPECT_EQ(player.Camera, referenceDisplay.Camera);
+            EXPECT_EQ(player.View().Camera, referenceDisplay.Composer().Camera);
         }
     }
     int32_t end = 20 * (kFrames - 2) + 1;

@@ -79,7 +79,7 @@ struct Log {
 using Entries = std::vector<std::string>;
 const std::string kHeader = "header Film|Author|Info| 2 8";
 
-TActList* working(TZoClipXPlayer& p) { return dynamic_cast<TActList*>(p.ActorList); }
+TActList* working(TZoClipXPlayer& p) { return dynamic_cast<TActList*>(p.Actors()); }
 
 // The actors the display draws.
 int32_t actorCount(TZoClipXPlayer& p)
@@ -99,7 +99,7 @@ int32_t actorX(TZoClipXPlayer& p, int32_t index)
 void prepare(TZoClipXPlayer& p)
 {
     p.resize(kWidth, kHeight);
-    p.VirtualDisplay = true;
+    p.SetVirtualDisplay(true);
     p.SetActive(true);
 }
 
@@ -192,12 +192,12 @@ TEST_F(RenderRig, EachWholeFrameShowsItsStateAndTheStepsBetweenInterpolate)
         ASSERT_TRUE(renderTo(s.position));
         EXPECT_EQ(painted, before + 1) << "OnPaintFrame once per frame drawn";
         EXPECT_EQ(actorX(player, s.position < 61 ? 0 : 1), s.heroX);
-        EXPECT_EQ(player.Camera, s.camera);
-        EXPECT_EQ(player.Titl(), s.title);
+        EXPECT_EQ(player.View().Camera, s.camera);
+        EXPECT_EQ(player.View().Titl, s.title);
         EXPECT_EQ(log.take(), s.reports);
     }
 
-    EXPECT_TRUE(SameAtmosphere(player.Atmosphere, kDusk)) << "an atmosphere takes effect with its record, at once";
+    EXPECT_TRUE(SameAtmosphere(player.View().Atmosphere, kDusk)) << "an atmosphere takes effect with its record, at once";
     ASSERT_TRUE(renderTo(80));
     EXPECT_EQ(actorX(player, 0), 300) << "the pal";
     EXPECT_EQ(actorX(player, 1), -200);
@@ -269,7 +269,7 @@ protected:
         platform::setApplicationActive(true);
         prepare(*player);
         log.attach(*player);
-        player->Onpaint = [this](TDisplay*, TRect&, QImage*) { ++composed; };
+        player->Onpaint = [this](TZoClipXPlayer*, TRect&, QImage*) { ++composed; };
         timer.SetInterval(0);
         timer.SetActiveOnly(false);
         player->SetTimer(&timer);
@@ -330,7 +330,7 @@ TEST_F(TimerRig, AStepDrawsOnlyWhenTheClockHasMovedTwentyMilliseconds)
         SCOPED_TRACE(t.tick);
         const int before = composed;
         tick(t.after);
-        EXPECT_EQ(player->Tick, t.tick);
+        EXPECT_EQ(player->View().Tick, t.tick);
         EXPECT_EQ(composed - before, t.draws ? 1 : 0);
     }
     EXPECT_EQ(actorX(*player, 0), -300 + 150 * 8 / 20);
@@ -358,17 +358,17 @@ TEST_F(TimerRig, AfterThreeMissedFramesEveryRecordIsReadAndThePassageStartsBefor
 
     tick(20);
     EXPECT_EQ(log.take(), Entries { "title #1" });
-    EXPECT_EQ(player->Camera.CX, 0);
+    EXPECT_EQ(player->View().Camera.CX, 0);
 
     tick(600);  // clock 62: frame 3, three frames on
     EXPECT_EQ(log.take(), (Entries { "title #2", "title #3", "title #4" }));
-    EXPECT_EQ(player->Titl(), "4");
-    EXPECT_EQ(player->Camera.CX, 100) << "from the camera before the first record read";
+    EXPECT_EQ(player->View().Titl, "4");
+    EXPECT_EQ(player->View().Camera.CX, 100) << "from the camera before the first record read";
 
     tick(100);  // clock 72: step 12 of the passage towards frame 4's camera
     TCameraPart expected;
     InterpolateCamera({ 100, 0, 500, 300, 0, 0 }, { 400, 0, 500, 300, 0, 0 }, 12, 20, expected);
-    EXPECT_EQ(player->Camera, expected);
+    EXPECT_EQ(player->View().Camera, expected);
     EXPECT_TRUE(log.take().empty());
 
     // The step rate comes once a second of clock, from the first step on.
@@ -395,7 +395,7 @@ TEST_F(TimerRig, WithoutLoopTheCassetteFinishesOnceAndStopsAtItsStart)
         tick(200);
     EXPECT_EQ(log.take(), Entries { kHeader });
     EXPECT_EQ(actorX(*player, 0), -300);
-    EXPECT_EQ(player->Tick, 0);
+    EXPECT_EQ(player->View().Tick, 0);
 }
 
 TEST_F(TimerRig, WithLoopTheCassettePlaysAgainFromItsHeader)
@@ -409,78 +409,6 @@ TEST_F(TimerRig, WithLoopTheCassettePlaysAgainFromItsHeader)
     EXPECT_EQ(log.count(kHeader), 3u);
     EXPECT_EQ(log.count("finish"), 0u);
     EXPECT_TRUE(player->Playing());
-}
-
-TEST_F(TimerRig, AGrowingStreamWaitsForEachBlockAndEndsOnlyWhenComplete)
-{
-    Film film;
-    const std::vector<Bytes> blocks = film.cassette.Blocks();
-    ASSERT_GT(blocks[0].size() + blocks[1].size() / 2, 1000u);
-    TMymemoryStream grow;
-    // Appends as a download does, under the stream's lock.
-    const auto arrive = [&](const uint8_t* data, size_t n) {
-        grow.Lock();
-        const int64_t at = grow.Position();
-        grow.Seek(0, platform::SeekOrigin::End);
-        grow.WriteBuffer(data, int64_t(n));
-        grow.SetPosition(at);
-        grow.Unlock();
-    };
-    play(&grow, false);
-    tick();
-    EXPECT_TRUE(log.take().empty());
-
-    arrive(blocks[0].data(), blocks[0].size());
-    tick();
-    EXPECT_EQ(log.take(), Entries { kHeader });
-
-    tick(200);
-    EXPECT_EQ(actorCount(*player), 0) << "fewer than 1000 bytes: waits";
-    const size_t half = blocks[1].size() / 2;
-    arrive(blocks[1].data(), half);
-    tick(200);
-    tick(200);
-    EXPECT_EQ(actorCount(*player), 0) << "a block cut short: waits";
-    arrive(blocks[1].data() + half, blocks[1].size() - half);
-    tick(200);
-    ASSERT_EQ(actorCount(*player), 1);
-
-    // The first clip plays out and the player waits at the end of the
-    // bytes; the second block arrives and plays.
-    ASSERT_TRUE(tickUntil("done"));
-    tick(200);
-    tick(200);
-    EXPECT_EQ(actorCount(*player), 1);
-    arrive(blocks[2].data(), blocks[2].size());
-    tick(200);
-    EXPECT_EQ(actorCount(*player), 2);
-
-    // Without word that the stream is complete nothing ends.
-    for (int i = 0; i < 10; ++i)
-        tick(200);
-    EXPECT_EQ(log.count("finish"), 0u);
-    player->SetCassetteFull(true);
-    EXPECT_TRUE(tickUntil("finish"));
-    EXPECT_EQ(log.count("error"), 0u);
-}
-
-TEST_F(TimerRig, ACompleteCassetteUnderAThousandBytesPlays)
-{
-    CassetteBuilder b;
-    b.AddClip({}, { {}, {}, {} });
-    const Bytes bytes = b.Bytes();
-    ASSERT_LT(bytes.size(), 1000u);
-
-    platform::MemoryStream growing(bytes);
-    play(&growing, false);
-    for (int i = 0; i < 5; ++i)
-        tick(200);
-    EXPECT_EQ(log.take(), Entries { kHeader.substr(0, kHeader.size() - 3) + "1 3" }) << "a growing stream that short waits";
-
-    platform::MemoryStream whole(bytes);
-    play(&whole);
-    ASSERT_TRUE(tickUntil("finish"));
-    EXPECT_EQ(log.count("done"), 1u);
 }
 
 TEST_F(TimerRig, ADamagedCassetteStopsWithOneMessage)
@@ -554,7 +482,7 @@ TEST_F(TimerRig, WaveAndMusicObjectsPlayOnlyWhenTheirSwitchIsOn)
     play(&s);
     ASSERT_TRUE(tickUntil("finish"));
     EXPECT_FALSE(device.isPlaying()) << "sound off";
-    EXPECT_EQ(MidiSlot, nullptr) << "music off";
+    EXPECT_FALSE(MusicSlot().HasMusic()) << "music off";
 
     log.take();
     player->SetSoundOn(true);
@@ -565,22 +493,22 @@ TEST_F(TimerRig, WaveAndMusicObjectsPlayOnlyWhenTheirSwitchIsOn)
     tick();
     EXPECT_TRUE(device.isPlaying()) << "the door wave of clip 1's first frame";
     ASSERT_TRUE(tickUntil("done"));
-    for (int i = 0; i < 4 && !MidiSlot; ++i)
+    for (int i = 0; i < 4 && !MusicSlot().HasMusic(); ++i)
         tick(200);
-    ASSERT_NE(MidiSlot, nullptr);
-    EXPECT_FALSE(MusicPaused);
+    ASSERT_TRUE(MusicSlot().HasMusic());
+    EXPECT_FALSE(MusicSlot().Paused());
     player->SetPlaying(false);
-    EXPECT_TRUE(MusicPaused) << "a stopped player holds its music";
+    EXPECT_TRUE(MusicSlot().Paused()) << "a stopped player holds its music";
     player->SetPlaying(true);
-    EXPECT_FALSE(MusicPaused);
+    EXPECT_FALSE(MusicSlot().Paused());
     player->SetMusicOn(false);
-    EXPECT_TRUE(MusicPaused);
+    EXPECT_TRUE(MusicSlot().Paused());
 
     player->Restart();
     EXPECT_FALSE(device.isPlaying()) << "a new start ends the wave";
     player.reset();
     StopMusic();
-    MusicPaused = false;
+    SetMusicPlaying(false);  // with no music left, the hold is forgotten
     platform::setDefaultMidiOutput(nullptr);
 }
 
@@ -637,7 +565,7 @@ protected:
         p->resize(kWidth, kHeight);
         p->SetActive(true);
         p->show();
-        p->Onpaint = [this](TDisplay*, TRect&, QImage*) {
+        p->Onpaint = [this](TZoClipXPlayer*, TRect&, QImage*) {
             std::lock_guard lock(m_mutex);
             m_composers.insert(std::this_thread::get_id());
             ++m_composed;
@@ -682,7 +610,7 @@ TEST_F(WorkerRig, TheWorkerComposesOffScreenAndReportsOnTheMainThread)
     std::vector<std::string> shown;
     player->OnTitle = [&](TZoClipXPlayer* p, const std::string& s) {
         log.add("title " + s);
-        shown.push_back(p->Titl());
+        shown.push_back(p->View().Titl);
     };
     platform::MemoryStream s(film.bytes);
     player->SetStream(&s);
@@ -706,13 +634,13 @@ TEST_F(WorkerRig, APausedWorkerTakesNoStepUntilResumed)
     ASSERT_TRUE(runUntil([&] { return log.count("title #Hello") > 0; }));
 
     player->Pause();
-    const int32_t tick = player->Tick;
-    const TCameraPart camera = player->Camera;
+    const int32_t tick = player->View().Tick;
+    const TCameraPart camera = player->View().Camera;
     const int drawn = composed();
     clock.advanceMs(5000);
     testsupport::processEventsFor(150);
-    EXPECT_EQ(player->Tick, tick);
-    EXPECT_EQ(player->Camera, camera);
+    EXPECT_EQ(player->View().Tick, tick);
+    EXPECT_EQ(player->View().Camera, camera);
     EXPECT_EQ(composed(), drawn);
     EXPECT_EQ(log.count("done"), 0u);
 

@@ -48,7 +48,7 @@ TEST(FilmRoad, TheWidgetsShowWhatTheCoreComposesAlone)
     platform::MemoryStream cassette(platform::readWholeFile(demo.project / "Demo.zot"));
     manager::TZoClipXPlayer control;
     control.resize(kFilmFrameWidth, kFilmFrameHeight);
-    control.VirtualDisplay = true;
+    control.SetVirtualDisplay(true);
     control.SetActive(true);
     control.SetAAlias(1);
     control.SetStream(&cassette);

@@ -16,7 +16,7 @@ namespace engine {
 TCassettePlayer::TCassettePlayer(TFrameComposer* Composer)
     : m_ownComposer(Composer ? nullptr : std::make_unique<TFrameComposer>())
     , m_composer(Composer ? Composer : m_ownComposer.get())
-    , m_block(std::make_unique<platform::MemoryStream>())
+    , m_head(*m_composer)
 {
     bindDownload();
 }
@@ -27,8 +27,6 @@ TCassettePlayer::~TCassettePlayer()
         SetMusicPlaying(false);
     m_counter.Stop();
     m_step = TStep::None;
-    m_composer->ActorList = nullptr;
-    m_reader.reset();
 }
 
 void TCassettePlayer::stopDamaged(const std::string& message)
@@ -36,19 +34,17 @@ void TCassettePlayer::stopDamaged(const std::string& message)
     if (m_damaged)
         return;
     m_damaged = true;
-    setPlaying(false);
+    SetPlaying(false);
     m_step = TStep::None;
     // Nothing reads on in a block that failed.
-    m_reader.reset();
+    m_head.DropClip();
     if (OnError)
         OnError(message);
 }
 
 // ---- properties
 
-void TCassettePlayer::SetPlaying(bool Play) { setPlaying(Play); }
-
-void TCassettePlayer::setPlaying(bool Play)
+void TCassettePlayer::SetPlaying(bool Play)
 {
     m_playing = Play;
     if (Play)
@@ -73,55 +69,33 @@ void TCassettePlayer::SetStepsPerFrame(int32_t Value) { m_stepsPerFrame = std::m
 
 // ---- the view
 
-void TCassettePlayer::makeActive()
-{
-    if (m_composer->Active())
-        return;
-    if (Activate)
-        Activate();
-    else
-        m_composer->SetActive(true);
-}
-
-void TCassettePlayer::showTitle(const std::string& text)
-{
-    if (ShowTitle)
-        ShowTitle(text);
-    else
-        m_composer->SetTitl(text);
-}
-
 void TCassettePlayer::showFrame()
 {
-    m_composer->ActorList = m_cast.Working();
-    if (ShowFrame)
-        ShowFrame();
-    else
-        m_composer->ComposeFrame();
+    m_head.Compose();
+    if (OnFrameReady)
+        OnFrameReady();
 }
 
 void TCassettePlayer::RenderTo(const TRect& rect, QImage* bitmap)
 {
-    m_composer->ActorList = m_cast.Working();
+    m_composer->ActorList = m_head.Actors();
     m_composer->RenderTo(rect, bitmap);
 }
 
 // ---- the stream
 
-void TCassettePlayer::SetStream(platform::Stream* Stream) { setStream(Stream); }
-
 void TCassettePlayer::SetOwnedStream(std::unique_ptr<platform::Stream> Stream)
 {
     // The old stream goes first: a cassette the player owns is let go
     // before the next one is taken.
-    setStream(nullptr);
+    SetStream(nullptr);
     m_ownedStream = std::move(Stream);
-    setStream(m_ownedStream.get());
+    SetStream(m_ownedStream.get());
 }
 
-void TCassettePlayer::Restart() { setStream(m_raw); }
+void TCassettePlayer::Restart() { SetStream(m_raw); }
 
-void TCassettePlayer::setStream(platform::Stream* Stream)
+void TCassettePlayer::SetStream(platform::Stream* Stream)
 {
     // A download must not write into a stream that goes. (A restart keeps
     // the stream and leaves the download alone, on whatever thread.)
@@ -130,11 +104,10 @@ void TCassettePlayer::setStream(platform::Stream* Stream)
         m_download->Stream = nullptr;
     }
     const bool play = m_playing;
-    setPlaying(false);
+    SetPlaying(false);
     m_composer->ActorList = nullptr;
-    makeActive();
-    m_reader.reset();
-    m_block = std::make_unique<platform::MemoryStream>();
+    m_head.Activate();
+    m_head.DropClip();
     if (m_ownedStream && m_ownedStream.get() != Stream)
         m_ownedStream.reset();
     m_raw = Stream;
@@ -149,7 +122,7 @@ void TCassettePlayer::setStream(platform::Stream* Stream)
         platform::sndPlaySound(nullptr, 0, 0);
     if (m_musicOn)
         StopMusic();
-    m_cast = TCassetteCast();
+    m_head.Clear();
     {
         TDownloadLock raw(m_raw);
         m_raw->SetPosition(0);
@@ -160,7 +133,7 @@ void TCassettePlayer::setStream(platform::Stream* Stream)
     m_readPosition = 0;
     m_clipsRead = 0;
     m_step = TStep::ReadHeader;
-    setPlaying(play);
+    SetPlaying(play);
 }
 
 // ---- stepping
@@ -172,7 +145,7 @@ bool TCassettePlayer::Step()
         case TStep::None:
             return false;
         case TStep::ReadHeader:
-            if (readHeader())
+            if (readHeaderRaising())
                 m_step = TStep::LoadSections;
             return false;
         case TStep::LoadSections:
@@ -190,7 +163,7 @@ bool TCassettePlayer::Step()
 bool TCassettePlayer::ReadHeader()
 {
     try {
-        return readHeader();
+        return readHeaderRaising();
     } catch (const std::exception& e) {
         stopDamaged(e.what());
         return false;
@@ -200,7 +173,7 @@ bool TCassettePlayer::ReadHeader()
 bool TCassettePlayer::RenderAt(int32_t& Position)
 {
     try {
-        return renderAt(Position);
+        return renderAtRaising(Position);
     } catch (const std::exception& e) {
         stopDamaged(e.what());
         Position = -1;
@@ -210,18 +183,17 @@ bool TCassettePlayer::RenderAt(int32_t& Position)
 
 // ---- header and clip blocks
 
-bool TCassettePlayer::readHeader()
+bool TCassettePlayer::readHeaderRaising()
 {
     if (!m_raw || m_damaged)
         return false;
     m_readPosition = 0;
-    m_reader.reset();
-    m_block = std::make_unique<platform::MemoryStream>();
+    platform::MemoryStream& bytes = m_head.NewBlock();
     BlockResult block;
     {
         TDownloadLock raw(m_raw);
         m_raw->SetPosition(0);
-        block = DecompressBlock(m_raw, m_block.get());
+        block = DecompressBlock(m_raw, &bytes);
         if (block.status == BlockStatus::Damaged || (block.status == BlockStatus::Incomplete && m_cassetteFull)) {
             m_raw->SetPosition(0);
             RaiseDamagedBlock(*m_raw, 0);
@@ -229,7 +201,7 @@ bool TCassettePlayer::readHeader()
     }
     if (block.status != BlockStatus::Ok)
         return false;
-    m_header.LoadFromStream(*m_block);
+    m_header.LoadFromStream(bytes);
     m_readPosition = block.position;
     m_clipsRead = 0;
     if (OnHeader)
@@ -264,16 +236,14 @@ bool TCassettePlayer::loadSections()
             return false;
     }
 
-    showTitle("@");
+    m_composer->SetTitl("@");
     const bool play = m_playing;
-    setPlaying(false);
+    SetPlaying(false);
     m_counter.Reset();
-    m_lastFrame = -1;
     m_stepsCounted = 0;
     m_nextReport = 0;
 
-    m_reader.reset();
-    m_block = std::make_unique<platform::MemoryStream>();
+    platform::MemoryStream& bytes = m_head.NewBlock();
     BlockResult block;
     bool nearEnd = false;
     {
@@ -286,7 +256,7 @@ bool TCassettePlayer::loadSections()
         if (nearEnd && m_cassetteFull && m_clipsRead < m_header.ClipCount)
             RaiseDamagedBlock(*m_raw, m_readPosition);
         if (!nearEnd) {
-            block = DecompressBlock(m_raw, m_block.get());
+            block = DecompressBlock(m_raw, &bytes);
             if (block.status == BlockStatus::Damaged || (block.status == BlockStatus::Incomplete && m_cassetteFull)) {
                 m_raw->SetPosition(m_readPosition);
                 RaiseDamagedBlock(*m_raw, m_readPosition);
@@ -295,50 +265,29 @@ bool TCassettePlayer::loadSections()
     }
     if (nearEnd || block.status != BlockStatus::Ok) {
         if (m_cassetteFull && nearEnd) {
-            setStream(m_raw);
+            SetStream(m_raw);
             if (m_loop) {
-                setPlaying(play);
+                SetPlaying(play);
             } else {
-                setPlaying(false);
+                SetPlaying(false);
                 if (OnFinish)
                     OnFinish();
             }
             return false;
         }
         // A growing stream: the rest of the block is still to come.
-        setPlaying(play);
+        SetPlaying(play);
         return false;
     }
     m_readPosition = block.position;
 
-    // The whole block is checked before any of it is used.
-    m_reader = std::make_unique<TClipBlockReader>(m_block.get());
-    m_reader->Load();
-    m_cast.TakeBlock(*m_reader, m_composer->ActorList);
-    readClipStart(*m_reader);
+    m_head.StartClip(m_soundOn, m_musicOn);
     ++m_clipsRead;
-
-    m_composer->Dirty = true;
     if (OnBlockLoaded)
         OnBlockLoaded();
     showFrame();
-    setPlaying(play);
+    SetPlaying(play);
     return true;
-}
-
-void TCassettePlayer::readClipStart(TClipBlockReader& reader)
-{
-    m_nextCamera = reader.Start.Camera;
-    m_nextAtmosphere = reader.Start.Atmosphere;
-    m_composer->SetCamera(m_nextCamera);
-    m_composer->SetAtmosphere(m_nextAtmosphere);
-    // The first frame's event plays its object; its text is not shown.
-    reader.ReadStartEvent(m_cast.Objects, m_soundOn, m_musicOn);
-    m_prevCamera = m_nextCamera;
-    m_prevAtmosphere = m_nextAtmosphere;
-
-    reader.ReadInitialSlides(m_cast.TrackSlides());
-    m_cast.ApplySlides(-1, m_composer->Tick);
 }
 
 // ---- frames
@@ -347,7 +296,7 @@ bool TCassettePlayer::stepFrame()
 {
     if (!m_playing || m_clockStopped)
         return true;
-    if (!m_reader || m_reader->AtEnd()) {
+    if (m_head.AtEnd()) {
         if (OnDone)
             OnDone();
         m_step = TStep::LoadSections;
@@ -370,14 +319,14 @@ bool TCassettePlayer::stepFrame()
     return false;
 }
 
-bool TCassettePlayer::renderAt(int32_t& Position)
+bool TCassettePlayer::renderAtRaising(int32_t& Position)
 {
     if (m_damaged) {
         Position = -1;
         return false;
     }
-    const bool passageLeft = m_throughLastFrame && Position / m_stepsPerFrame == m_lastFrame;
-    if (Position >= 0 && (!m_reader || (m_reader->AtEnd() && !passageLeft))) {
+    const bool passageLeft = m_throughLastFrame && Position / m_stepsPerFrame == m_head.LastFrame();
+    if (Position >= 0 && (!m_head.HasClip() || (m_head.AtEnd() && !passageLeft))) {
         if (OnDone)
             OnDone();
         if (!loadSections())
@@ -388,7 +337,7 @@ bool TCassettePlayer::renderAt(int32_t& Position)
             OnHold();
         return false;
     }
-    if (!m_reader)
+    if (!m_head.HasClip())
         return false;
     m_composer->Tick = Position;
     moveTo(Position / m_stepsPerFrame, Position % m_stepsPerFrame, 1);
@@ -400,48 +349,29 @@ bool TCassettePlayer::renderAt(int32_t& Position)
 
 void TCassettePlayer::moveTo(int32_t frame, int32_t step, int32_t maxRecords)
 {
-    if (frame != m_lastFrame) {
-        // A player that fell behind reads every record it missed; the
-        // passage it shows starts from the camera before the first of them.
-        const int64_t missed = int64_t { frame } - m_lastFrame;
-        m_lastFrame = frame;
-        m_prevCamera = m_nextCamera;
-        m_composer->SetCamera(m_prevCamera);
-        for (int64_t n = std::min<int64_t>(missed, maxRecords); n > 0 && !m_reader->AtEnd(); --n)
-            readFrameRecord();
+    if (frame == m_head.LastFrame()) {
+        m_head.MoveWithin(step, m_stepsPerFrame, m_composer->Tick);
         return;
     }
-    if (!SameCamera(m_prevCamera, m_nextCamera)) {
-        TCameraPart camera;
-        InterpolateCamera(m_prevCamera, m_nextCamera, step, m_stepsPerFrame, camera);
-        m_composer->SetCamera(camera);
-    }
-    m_cast.ApplySlides(step, m_composer->Tick);
+    // A player that fell behind reads every record it missed; the passage it
+    // shows starts from the camera before the first of them.
+    const int64_t missed = int64_t { frame } - m_head.LastFrame();
+    m_head.BeginFrame(frame);
+    for (int64_t n = std::min<int64_t>(missed, maxRecords); n > 0 && !m_head.AtEnd(); --n)
+        showEvent(m_head.ReadFrameRecord(m_soundOn, m_musicOn));
 }
 
-void TCassettePlayer::readFrameRecord()
+void TCassettePlayer::showEvent(const std::string& event)
 {
-    const TFrameRecord record = m_reader->ReadFrame(m_cast.TrackSlides(), m_cast.Objects, m_soundOn, m_musicOn);
-    if ((record.Flags & ffEvent) && !record.Event.empty()) {
-        if (record.Event[0] == '-') {
-            showTitle(" ");
-        } else {
-            showTitle(record.Event);
-            if (OnTitle)
-                OnTitle(record.Event);
-        }
+    if (event.empty())
+        return;
+    if (event[0] == '-') {
+        m_composer->SetTitl(" ");
+        return;
     }
-    if (record.Flags & ffCamera) {
-        // A record without a zoom keeps the camera where it is.
-        m_nextCamera = record.Camera.Zoom == 0 ? m_prevCamera : record.Camera;
-    }
-    if (record.Flags & ffAtmosphere) {
-        m_prevAtmosphere = m_nextAtmosphere;
-        m_nextAtmosphere = record.Atmosphere;
-        m_composer->SetAtmosphere(m_nextAtmosphere);
-    }
-    if (record.Flags & ffSlides)
-        m_cast.ApplySlides(0, m_composer->Tick);
+    m_composer->SetTitl(event);
+    if (OnTitle)
+        OnTitle(event);
 }
 
 }

@@ -17,8 +17,8 @@
 //
 // Events and hooks run inside the call that raised them, in the order they
 // were raised; a handler must not call the player back (defer the work, as
-// the manager's control does). The view hooks say how a frame, a title and
-// the activation reach the screen; left empty, they act on the composer.
+// the manager's control does). The player composes every frame, titles and
+// activation included, into its composer and then says so (OnFrameReady).
 //
 // Errors: a cassette that can never be read (a damaged block, a header or
 // block cut short in a complete cassette, a complete cassette that ends
@@ -42,7 +42,7 @@
 
 #include "engine/core/cassette/CHeader.h"
 #include "engine/core/cassette/ClipBlock.h"
-#include "engine/core/cassette/TrackCast.h"
+#include "engine/core/cassette/Playhead.h"
 #include "engine/core/cassette/ZOTACounter.h"
 #include "engine/core/compose/Graph3DCompose.h"
 #include "engine/core/media/ZotaCMDS.h"
@@ -87,7 +87,7 @@ public:
     TFrameComposer& Composer() { return *m_composer; }
     // The working actors, one per track of the current clip that has its
     // actor: what the composer draws.
-    TActList* Actors() const { return m_cast.Working(); }
+    TActList* Actors() const { return m_head.Actors(); }
 
     // Plays Stream (not owned) from its beginning, keeping the play state;
     // nullptr only lets go of the stream the player has.
@@ -163,13 +163,9 @@ public:
     // The cassette cannot be read; the player has stopped.
     std::function<void(const std::string& Message)> OnError;
 
-    // View hooks. A frame is ready to compose (the composer's ActorList is
-    // the working list); empty: the composer composes it.
-    std::function<void()> ShowFrame;
-    // The title changes; empty: the composer's SetTitl.
-    std::function<void(const std::string& Text)> ShowTitle;
-    // An inactive composer is to be made active; empty: its SetActive.
-    std::function<void()> Activate;
+    // A frame has been composed into the composer (its ActorList is the
+    // working list).
+    std::function<void()> OnFrameReady;
     // Driver hooks. A clip block was loaded: a held driver may step again.
     std::function<void()> OnBlockLoaded;
     // RenderAt loaded a block: the driver holds until told to go on.
@@ -217,21 +213,17 @@ private:
     enum class TStep { None, ReadHeader, LoadSections, Frame };
 
     void stopDamaged(const std::string& message);
-    void setStream(platform::Stream* Stream);
-    void setPlaying(bool Play);
-    bool readHeader();
+    bool readHeaderRaising();
     bool loadSections();
     void loadSectionsStep();
-    void readClipStart(TClipBlockReader& reader);
     bool isNearEnd() const;
     bool stepFrame();
-    bool renderAt(int32_t& Position);
+    bool renderAtRaising(int32_t& Position);
     // Frame and sub-step from a clock position: a new frame reads up to
     // maxRecords records, the same frame moves the camera and the actors on.
     void moveTo(int32_t frame, int32_t step, int32_t maxRecords);
-    void readFrameRecord();
-    void showTitle(const std::string& text);
-    void makeActive();
+    // A frame record's event: a text becomes the title and is reported.
+    void showEvent(const std::string& event);
     void showFrame();
 
     std::unique_ptr<TFrameComposer> m_ownComposer;
@@ -242,14 +234,7 @@ private:
     int64_t m_readPosition = 0;
     // Clip blocks read since the header.
     uint32_t m_clipsRead = 0;
-    std::unique_ptr<platform::MemoryStream> m_block;
-    std::unique_ptr<TClipBlockReader> m_reader;
-    TCassetteCast m_cast;
-    TCameraPart m_prevCamera {};
-    TCameraPart m_nextCamera {};
-    TAtmospherePart m_prevAtmosphere {};
-    TAtmospherePart m_nextAtmosphere {};
-    int32_t m_lastFrame = -1;
+    TPlayhead m_head;
     int32_t m_stepsPerFrame = 20;
     int32_t m_stepsCounted = 0;
     uint32_t m_nextReport = 0;

@@ -29,7 +29,7 @@ void checkObjectCount(platform::MemoryStream& block)
 
 TZoClipPlayerCore::TZoClipPlayerCore(TFrameComposer* Composer)
     : m_composer(Composer)
-    , m_block(std::make_unique<platform::MemoryStream>())
+    , m_head(*Composer)
 {
 }
 
@@ -37,8 +37,6 @@ TZoClipPlayerCore::~TZoClipPlayerCore()
 {
     Counter.Stop();
     endSound();
-    m_composer->ActorList = nullptr;
-    m_reader.reset();
 }
 
 void TZoClipPlayerCore::SetPlaying(bool Play)
@@ -70,21 +68,18 @@ void TZoClipPlayerCore::SetStream(platform::Stream* Stream)
     endSound();
     m_raw = Stream;
     if (!Stream) {
-        m_reader.reset();
+        m_head.DropClip();
         m_state = psIdle;
         SetPlaying(false);
         return;
     }
     m_damaged = false;
-    m_composer->ActorList = nullptr;
-    m_cast = TCassetteCast();
+    m_head.Clear();
     m_composer->SetTitl("-");
     {
         TDownloadLock raw(m_raw);
         m_raw->SetPosition(0);
     }
-    m_reader.reset();
-    m_block = std::make_unique<platform::MemoryStream>();
     m_readPosition = 0;
     m_clipCount = 0;
     m_clipsRead = 0;
@@ -100,7 +95,7 @@ void TZoClipPlayerCore::stopDamaged(const std::string& message)
     if (m_damaged)
         return;
     m_damaged = true;
-    m_reader.reset();
+    m_head.DropClip();
     m_state = psIdle;
     SetPlaying(false);
     if (OnError)
@@ -134,7 +129,7 @@ void TZoClipPlayerCore::step()
             m_state = psPlay;
         break;
     case psPlay:
-        if (m_reader)
+        if (m_head.HasClip())
             playFrame();
         break;
     default:
@@ -144,16 +139,16 @@ void TZoClipPlayerCore::step()
 
 bool TZoClipPlayerCore::readHeaderBlock()
 {
-    m_block = std::make_unique<platform::MemoryStream>();
+    platform::MemoryStream& bytes = m_head.NewBlock();
     TDownloadLock raw(m_raw);
     m_raw->SetPosition(0);
-    const BlockResult block = DecompressBlock(m_raw, m_block.get());
+    const BlockResult block = DecompressBlock(m_raw, &bytes);
     if (block.status == BlockStatus::Damaged || (block.status == BlockStatus::Incomplete && m_cassetteFull))
         RaiseDamagedBlock(*m_raw, 0);
     if (block.status != BlockStatus::Ok)
         return false;
     TCassetteHeader header;
-    header.LoadFromStream(*m_block);
+    header.LoadFromStream(bytes);
     m_clipCount = header.ClipCount;
     m_clipsRead = 0;
     m_readPosition = block.position;
@@ -164,12 +159,11 @@ bool TZoClipPlayerCore::readClipBlock()
 {
     Counter.Reset();
     m_composer->Tick = 0;
-    m_reader.reset();
-    m_block = std::make_unique<platform::MemoryStream>();
+    platform::MemoryStream& bytes = m_head.NewBlock();
     {
         TDownloadLock raw(m_raw);
         m_raw->SetPosition(m_readPosition);
-        const BlockResult block = DecompressBlock(m_raw, m_block.get());
+        const BlockResult block = DecompressBlock(m_raw, &bytes);
         // A complete cassette that ends before the clips its header counts
         // was cut short.
         if (block.status == BlockStatus::Damaged || (block.status == BlockStatus::Incomplete && m_cassetteFull && m_clipsRead < m_clipCount))
@@ -180,99 +174,52 @@ bool TZoClipPlayerCore::readClipBlock()
         m_readPosition = block.position;
     }
     m_composer->SetTitl("-");
-    m_lastFrame = -1;
 
-    checkObjectCount(*m_block);
-    m_block->SetPosition(0);
-    m_reader = std::make_unique<TClipBlockReader>(m_block.get());
-    m_reader->Load();
-    m_cast.TakeBlock(*m_reader, m_composer->ActorList);
-
-    m_nextCamera = m_reader->Start.Camera;
-    m_nextAtmosphere = m_reader->Start.Atmosphere;
-    m_composer->SetCamera(m_nextCamera);
-    m_composer->SetAtmosphere(m_nextAtmosphere);
-    m_reader->ReadStartEvent(m_cast.Objects, true, true);
-    m_prevCamera = m_nextCamera;
-    m_prevAtmosphere = m_nextAtmosphere;
-    m_reader->ReadInitialSlides(m_cast.TrackSlides());
-    m_cast.ApplySlides(-1, m_composer->Tick);
+    checkObjectCount(bytes);
+    bytes.SetPosition(0);
+    m_head.StartClip(true, true);
     ++m_clipsRead;
-    m_composer->Dirty = true;
     showFrame();
     return true;
 }
 
 void TZoClipPlayerCore::playFrame()
 {
-    if (m_reader->AtEnd()) {
+    if (m_head.AtEnd()) {
         m_state = psClip;
         if (OnDone)
             OnDone();
         return;
     }
-    makeActive();
+    m_head.Activate();
     if (!Counter.Running())
         Counter.Start(CounterInterval);
     const int32_t t = Counter.GetCount();
     m_composer->Tick = t;
     const int32_t frame = t / StepsPerFrame;
     const int32_t step = t % StepsPerFrame;
-    if (frame == m_lastFrame && step != 0) {
-        if (!SameCamera(m_prevCamera, m_nextCamera)) {
-            TCameraPart camera;
-            InterpolateCamera(m_prevCamera, m_nextCamera, step, StepsPerFrame, camera);
-            m_composer->SetCamera(camera);
-        }
-        m_cast.ApplySlides(step, t);
+    if (frame == m_head.LastFrame() && step != 0) {
+        m_head.MoveWithin(step, StepsPerFrame, t);
     } else {
-        m_lastFrame = frame;
-        m_prevCamera = m_nextCamera;
-        m_composer->SetCamera(m_prevCamera);
-        m_composer->SetAtmosphere(m_nextAtmosphere);
-        readFrameRecord();
+        m_head.BeginFrame(frame);
+        m_head.TakeNextAtmosphere();
+        const std::string event = m_head.ReadFrameRecord(true, true);
+        if (!event.empty())
+            m_composer->SetTitl(event[0] == '-' ? std::string(" ") : event);
     }
     showFrame();
-    if (m_reader && m_reader->AtEnd()) {
+    if (m_head.HasClip() && m_head.AtEnd()) {
         m_state = psClip;
         if (OnDone)
             OnDone();
     }
 }
 
-void TZoClipPlayerCore::readFrameRecord()
-{
-    const TFrameRecord record = m_reader->ReadFrame(m_cast.TrackSlides(), m_cast.Objects, true, true);
-    if ((record.Flags & ffEvent) && !record.Event.empty())
-        m_composer->SetTitl(record.Event[0] == '-' ? std::string(" ") : record.Event);
-    if (record.Flags & ffCamera)
-        m_nextCamera = record.Camera.Zoom == 0 ? m_prevCamera : record.Camera;
-    if (record.Flags & ffAtmosphere) {
-        m_prevAtmosphere = m_nextAtmosphere;
-        m_nextAtmosphere = record.Atmosphere;
-        m_composer->SetAtmosphere(m_nextAtmosphere);
-    }
-    if (record.Flags & ffSlides)
-        m_cast.ApplySlides(0, m_composer->Tick);
-}
-
-void TZoClipPlayerCore::makeActive()
-{
-    if (m_composer->Active())
-        return;
-    if (Activate)
-        Activate();
-    else
-        m_composer->SetActive(true);
-}
-
 void TZoClipPlayerCore::showFrame()
 {
-    m_composer->ActorList = m_cast.Working();
-    if (ShowFrame)
-        ShowFrame();
-    else
-        m_composer->ComposeFrame();
+    m_head.Compose();
+    if (OnFrameReady)
+        OnFrameReady();
 }
 
 }

@@ -24,7 +24,7 @@
 
 #include "engine/core/cassette/CHeader.h"
 #include "engine/core/cassette/ClipBlock.h"
-#include "engine/core/cassette/TrackCast.h"
+#include "engine/core/cassette/Playhead.h"
 #include "engine/core/compose/Graph3DCompose.h"
 #include "engine/core/media/ZotaCMDS.h"
 #include "engine/core/timing/ZoNewTimer.h"
@@ -69,7 +69,7 @@ public:
     void TimerTimer();
 
     TFrameComposer& Composer() { return *m_composer; }
-    TActList* Actors() const { return m_cast.Working(); }
+    TActList* Actors() const { return m_head.Actors(); }
     // The 10-ms count the frames follow.
     TZoNewTimer Counter;
 
@@ -79,11 +79,9 @@ public:
     std::function<void(const std::string& Message)> OnError;
     // The play state changed (the owner starts or ends its tick source).
     std::function<void(bool Playing)> OnPlaying;
-    // View hooks; empty, they act on the composer: a frame is ready (the
-    // composer's ActorList is the working list), the composer is to be
-    // made active.
-    std::function<void()> ShowFrame;
-    std::function<void()> Activate;
+    // A frame has been composed into the composer (its ActorList is the
+    // working list).
+    std::function<void()> OnFrameReady;
 
 private:
     void step();
@@ -91,9 +89,7 @@ private:
     bool readHeaderBlock();
     bool readClipBlock();
     void playFrame();
-    void readFrameRecord();
     void stopDamaged(const std::string& message);
-    void makeActive();
     void showFrame();
 
     TFrameComposer* m_composer;
@@ -103,14 +99,7 @@ private:
     uint32_t m_clipCount = 0;
     uint32_t m_clipsRead = 0;
     bool m_cassetteFull = false;
-    std::unique_ptr<platform::MemoryStream> m_block;
-    std::unique_ptr<TClipBlockReader> m_reader;
-    TCassetteCast m_cast;
-    TCameraPart m_prevCamera {};
-    TCameraPart m_nextCamera {};
-    TAtmospherePart m_prevAtmosphere {};
-    TAtmospherePart m_nextAtmosphere {};
-    int32_t m_lastFrame = -1;
+    TPlayhead m_head;
     int32_t m_state = psIdle;
     bool m_playing = false;
     bool m_damaged = false;

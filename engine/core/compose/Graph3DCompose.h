@@ -5,7 +5,7 @@
 // an optional anti-alias reduction of the whole frame, an overlay and a timed
 // title. Thumbnails, AVI frames, the cassette player's worker, the tests and
 // the benchmarks compose through it without any widget; the display control
-// derives from it and shows what it composes.
+// holds one and shows what it composes.
 //
 // Pictures are 32-bit (QImage::Format_RGB32): each pixel is four bytes, blue,
 // green, red and an unused byte set to 0xFF, as the canvas needs them.

@@ -11,9 +11,6 @@
 
 namespace engine {
 
-std::unique_ptr<TMidiPlayer> MidiSlot;
-bool MusicPaused = false;
-
 namespace {
 
 bool isTextCommand(char c) { return std::strchr("!#$%?@", c) && c != '\0'; }
@@ -108,10 +105,8 @@ void ReadFrameEvent(platform::ByteCursor& in, const TZoObjList& Objects, bool Pl
         const TZoObj& object = *Objects[size_t(index)];
         Text.clear();
         if (command == 'M') {
-            if (PlayMusic) {
-                PlayMidi(object.Data.data(), object.Size, 0, MidiSlot);
-                SetMusicPlaying(true);
-            }
+            if (PlayMusic)
+                MusicSlot().Start(object.Data.data(), object.Size);
         } else if (PlaySound) {
             PlayWaveObject(static_cast<char>(command), object.Data.data(), object.Size, params);
         }
@@ -130,22 +125,64 @@ void PlayWaveObject(char Kind, const uint8_t* Data, uint32_t Size, const TEventP
     platform::sndPlaySound(Data, Size, flags);
 }
 
-void SetMusicPlaying(bool Play)
+void TMusicSlot::Start(const uint8_t* Data, uint32_t Size)
 {
-    if (!MidiSlot) {
-        MusicPaused = false;
-        return;
-    }
-    if (Play == MusicPaused)
-        MidiPause(*MidiSlot);
-    MusicPaused = !Play;
+    std::lock_guard lock(m_lock);
+    PlayMidi(Data, Size, 0, m_player);
+    setPlayingLocked(true);
 }
 
-void StopMusic()
+void TMusicSlot::SetPlaying(bool Play)
 {
-    SetMusicPlaying(false);
-    PlayMidi(nullptr, 0, 0, MidiSlot);
-    MusicPaused = true;
+    std::lock_guard lock(m_lock);
+    setPlayingLocked(Play);
 }
+
+void TMusicSlot::setPlayingLocked(bool Play)
+{
+    if (!m_player) {
+        m_paused = false;
+        return;
+    }
+    if (Play == m_paused)
+        MidiPause(*m_player);
+    m_paused = !Play;
+}
+
+void TMusicSlot::Stop()
+{
+    std::lock_guard lock(m_lock);
+    setPlayingLocked(false);
+    PlayMidi(nullptr, 0, 0, m_player);
+    m_paused = true;
+}
+
+bool TMusicSlot::HasMusic() const
+{
+    std::lock_guard lock(m_lock);
+    return m_player != nullptr;
+}
+
+bool TMusicSlot::Paused() const
+{
+    std::lock_guard lock(m_lock);
+    return m_paused;
+}
+
+void TMusicSlot::WithPlayer(const std::function<void(TMidiPlayer*)>& f) const
+{
+    std::lock_guard lock(m_lock);
+    f(m_player.get());
+}
+
+TMusicSlot& MusicSlot()
+{
+    static TMusicSlot slot;
+    return slot;
+}
+
+void SetMusicPlaying(bool Play) { MusicSlot().SetPlaying(Play); }
+
+void StopMusic() { MusicSlot().Stop(); }
 
 }

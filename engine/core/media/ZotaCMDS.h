@@ -14,7 +14,9 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -50,10 +52,39 @@ using TZoObjList = std::vector<std::unique_ptr<TZoObj>>;
 // Appends the TZoObjRecord of a media object.
 void WriteZoObj(Stream* stream, char Kind, const uint8_t* data, uint32_t size);
 
-// The process's one MIDI player (empty when none) and whether its music is
-// held by SetMusicPlaying. Used by one stepping thread at a time.
-extern std::unique_ptr<TMidiPlayer> MidiSlot;
-extern bool MusicPaused;
+// The process's one MIDI player: starting new music closes the old. Every
+// cassette player plays its music objects through it, from whatever thread
+// it steps on; its own lock keeps two players that step at once apart.
+class TMusicSlot {
+public:
+    TMusicSlot() = default;
+    TMusicSlot(const TMusicSlot&) = delete;
+    TMusicSlot& operator=(const TMusicSlot&) = delete;
+
+    // Closes the music there is and starts Data (copied) in its place.
+    void Start(const uint8_t* Data, uint32_t Size);
+    // Lets the music play or holds it; without music only forgets a hold.
+    void SetPlaying(bool Play);
+    // Holds the music, closes its player and stays held.
+    void Stop();
+    // A MIDI player is in the slot.
+    bool HasMusic() const;
+    // The music is held (SetPlaying(false) or Stop).
+    bool Paused() const;
+    // Runs f with the slot's MIDI player (nullptr for none) under the
+    // slot's lock.
+    void WithPlayer(const std::function<void(TMidiPlayer*)>& f) const;
+
+private:
+    void setPlayingLocked(bool Play);
+
+    mutable std::mutex m_lock;
+    std::unique_ptr<TMidiPlayer> m_player;
+    bool m_paused = false;
+};
+
+// The process's music slot.
+TMusicSlot& MusicSlot();
 
 // Cuts "###" and what follows off Text (unless Text begins with it) and
 // returns up to 8 of the characters behind it in Params, padded with blanks.
@@ -82,10 +113,9 @@ void ReadFrameEvent(platform::ByteCursor& in, const TZoObjList& Objects, bool Pl
 // (and played asynchronously).
 void PlayWaveObject(char Kind, const uint8_t* Data, uint32_t Size, const TEventParams& Params);
 
-// Lets the music in MidiSlot play or holds it.
+// Lets the process's music play or holds it (MusicSlot().SetPlaying).
 void SetMusicPlaying(bool Play);
-// Ends the music: holds it, closes the player in MidiSlot, and leaves
-// MusicPaused set.
+// Ends the process's music and leaves it held (MusicSlot().Stop).
 void StopMusic();
 
 }

@@ -30,8 +30,8 @@ ColorRef at(const QImage& image, int x, int y)
 // A scene whose drawing the test writes.
 class Scene : public tgobject {
 public:
-    std::function<void(TDisplay&)> draw;
-    std::function<void(TDisplay&)> background;
+    std::function<void(tp3d&)> draw;
+    std::function<void(tp3d&)> background;
     int drawCalls = 0;
     int backgroundCalls = 0;
 
@@ -39,13 +39,13 @@ public:
     {
         ++drawCalls;
         if (draw)
-            draw(static_cast<TDisplay&>(*display));
+            draw(*display);
     }
     void DrawBackground(tp3d* display) override
     {
         ++backgroundCalls;
         if (background)
-            background(static_cast<TDisplay&>(*display));
+            background(*display);
     }
 };
 
@@ -58,16 +58,16 @@ struct Rig {
         display.VirtualDisplay = true;
         display.SetColor(color);
         display.resize(w, h);
-        display.SetActive(true);
-        display.SetAAlias(aalias);
+        display.Composer().SetActive(true);
+        display.Composer().SetAAlias(aalias);
     }
 
     const QImage& compose()
     {
-        display.ComposeFrame();
-        EXPECT_NE(display.OutBitmap(), nullptr);
+        display.Composer().ComposeFrame();
+        EXPECT_NE(display.Composer().OutBitmap(), nullptr);
         static const QImage none;
-        return display.OutBitmap() ? *display.OutBitmap() : none;
+        return display.Composer().OutBitmap() ? *display.Composer().OutBitmap() : none;
     }
 };
 
@@ -169,11 +169,11 @@ TEST(Display, AntiAliasingIsClampedAndSetsTheRenderSize)
     const Case cases[] = { { 0, 0, 42, 32 }, { 1, 1, 40, 30 }, { 2, 2, 40, 30 }, { 5, 2, 40, 30 }, { -1, 0, 42, 32 } };
     for (const Case& c : cases) {
         Rig rig(40, 30, c.asked);
-        EXPECT_EQ(rig.display.AAlias(), c.stored);
-        EXPECT_EQ(rig.display.ViewWidth, 40 * (c.stored + 1));
-        EXPECT_EQ(rig.display.ViewHeight, 30 * (c.stored + 1));
-        EXPECT_EQ(rig.display.CentreX, 20 * (c.stored + 1));
-        EXPECT_EQ(rig.display.Scale, 30000 / (20 * (c.stored + 1)));
+        EXPECT_EQ(rig.display.Composer().AAlias(), c.stored);
+        EXPECT_EQ(rig.display.Composer().ViewWidth, 40 * (c.stored + 1));
+        EXPECT_EQ(rig.display.Composer().ViewHeight, 30 * (c.stored + 1));
+        EXPECT_EQ(rig.display.Composer().CentreX, 20 * (c.stored + 1));
+        EXPECT_EQ(rig.display.Composer().Scale, 30000 / (20 * (c.stored + 1)));
         const QImage& out = rig.compose();
         EXPECT_EQ(out.width(), c.outWidth) << c.asked;
         EXPECT_EQ(out.height(), c.outHeight) << c.asked;
@@ -197,8 +197,8 @@ TEST(Display, ReductionAveragesTheRenderedFrame)
     for (const Case& c : cases) {
         Rig rig(20, 12, c.aalias);
         Scene scene;
-        scene.draw = [&](TDisplay& d) { d.Canvas->fillRect(QRect(0, 0, c.edge, d.ViewHeight), kBlack); };
-        rig.display.ActorList = &scene;
+        scene.draw = [&](tp3d& d) { d.Canvas->fillRect(QRect(0, 0, c.edge, d.ViewHeight), kBlack); };
+        rig.display.Composer().ActorList = &scene;
         const QImage& out = rig.compose();
         for (size_t x = 0; x < c.columns.size(); ++x)
             for (int y : { 0, 5, 11 })
@@ -211,12 +211,12 @@ TEST(Display, CheckerboardOfRenderPixelsReducesToGrey)
 {
     Rig rig(16, 10, 1);
     Scene scene;
-    scene.draw = [](TDisplay& d) {
+    scene.draw = [](tp3d& d) {
         for (int y = 0; y < d.ViewHeight; ++y)
             for (int x = (y % 2); x < d.ViewWidth; x += 2)
                 d.Canvas->setPixel(x, y, kBlack);
     };
-    rig.display.ActorList = &scene;
+    rig.display.Composer().ActorList = &scene;
     const QImage& out = rig.compose();
     for (int y = 0; y < out.height(); ++y)
         for (int x = 0; x < out.width(); ++x)
@@ -227,7 +227,7 @@ TEST(Display, BackgroundIsDrawnOnlyWhenDirty)
 {
     Rig rig(40, 30);
     Scene scene;
-    rig.display.ActorList = &scene;
+    rig.display.Composer().ActorList = &scene;
     for (int i = 0; i < 3; ++i)
         rig.compose();
     EXPECT_EQ(scene.backgroundCalls, 1);
@@ -243,19 +243,19 @@ TEST(Display, BackgroundIsDrawnOnlyWhenDirty)
     TAtmospherePart fog = DefaultAtmosphere;
     fog.AtmAmount = 40;
     const Step steps[] = {
-        { "same camera", [](TDisplay& d) { d.SetCamera(d.Camera); }, 1 },
-        { "camera moved", [&](TDisplay& d) { d.SetCamera(moved); }, 2 },
-        { "atmosphere changed", [&](TDisplay& d) { d.SetAtmosphere(fog); }, 3 },
-        { "same atmosphere", [&](TDisplay& d) { d.SetAtmosphere(fog); }, 3 },
+        { "same camera", [](TDisplay& d) { d.Composer().SetCamera(d.Composer().Camera); }, 1 },
+        { "camera moved", [&](TDisplay& d) { d.Composer().SetCamera(moved); }, 2 },
+        { "atmosphere changed", [&](TDisplay& d) { d.Composer().SetAtmosphere(fog); }, 3 },
+        { "same atmosphere", [&](TDisplay& d) { d.Composer().SetAtmosphere(fog); }, 3 },
         { "resized", [](TDisplay& d) { d.resize(50, 30); }, 4 },
-        { "set by a client", [](TDisplay& d) { d.Dirty = true; }, 5 },
+        { "set by a client", [](TDisplay& d) { d.Composer().Dirty = true; }, 5 },
     };
     for (const Step& step : steps) {
         step.change(rig.display);
         rig.compose();
         rig.compose();
         EXPECT_EQ(scene.backgroundCalls, step.backgrounds) << step.what;
-        EXPECT_FALSE(rig.display.Dirty) << step.what;
+        EXPECT_FALSE(rig.display.Composer().Dirty) << step.what;
     }
 }
 
@@ -265,14 +265,14 @@ TEST(Display, EveryFrameStartsFromTheCachedBackground)
 {
     Rig rig(40, 30, 0);
     Scene scene;
-    scene.background = [](TDisplay& d) { d.Canvas->fillRect(QRect(0, 0, 10, 10), 0x000000FF); };
-    scene.draw = [](TDisplay& d) {
+    scene.background = [](tp3d& d) { d.Canvas->fillRect(QRect(0, 0, 10, 10), 0x000000FF); };
+    scene.draw = [](tp3d& d) {
         d.Canvas->setRop2(platform::R2_XORPEN);
         d.Canvas->setPen({ platform::PS_NULL, 0, 0 });
         d.Canvas->setBrush({ false, kWhite });
         d.Canvas->rectangle(5, 5, 20, 20);
     };
-    rig.display.ActorList = &scene;
+    rig.display.Composer().ActorList = &scene;
     for (int frame = 0; frame < 3; ++frame) {
         const QImage& out = rig.compose();
         EXPECT_EQ(at(out, 7, 7), 0x00FFFF00u) << frame;  // red background XOR white
@@ -295,19 +295,19 @@ TEST(Display, EachFrameMatchesAFreshDisplay)
         std::function<void(TDisplay&, QImage&)> disturb;
     } between[] = {
         { "nothing", [](TDisplay&, QImage&) {} },
-        { "painter on the frame", [](TDisplay& d, QImage&) { QPainter(d.OutBitmap()).fillRect(3, 3, 30, 20, Qt::green); } },
-        { "pixel of the frame", [](TDisplay& d, QImage&) { d.OutBitmap()->setPixel(20, 12, 0xFF00FF00u); } },
+        { "painter on the frame", [](TDisplay& d, QImage&) { QPainter(d.Composer().OutBitmap()).fillRect(3, 3, 30, 20, Qt::green); } },
+        { "pixel of the frame", [](TDisplay& d, QImage&) { d.Composer().OutBitmap()->setPixel(20, 12, 0xFF00FF00u); } },
         { "line on the work picture", [](TDisplay& d, QImage&) {
-             d.MoveTo(-1000, 0);
-             d.LineTo(1000, 300, 0x0000FF00);
+             d.Composer().MoveTo(-1000, 0);
+             d.Composer().LineTo(1000, 300, 0x0000FF00);
          } },
         { "painter on the window", [](TDisplay&, QImage& window) { QPainter(&window).fillRect(50, 20, 20, 15, Qt::green); } },
-        { "frame composed but not rendered", [](TDisplay& d, QImage&) { d.ComposeFrame(); } },
-        { "background redrawn", [](TDisplay& d, QImage&) { d.UpdateBkg(); } },
+        { "frame composed but not rendered", [](TDisplay& d, QImage&) { d.Composer().ComposeFrame(); } },
+        { "background redrawn", [](TDisplay& d, QImage&) { d.Composer().UpdateBkg(); } },
         { "colour changed and filled", [](TDisplay& d, QImage&) {
-             d.SetColor(d.Color() == kWhite ? 0x00E0FFE0 : kWhite);
+             d.SetColor(d.Composer().Color() == kWhite ? 0x00E0FFE0 : kWhite);
              d.SetDrawMode(DrawSetOf(DmBkgFill));
-             d.Dirty = true;
+             d.Composer().Dirty = true;
          } },
     };
     for (bool moving : { false, true })
@@ -317,8 +317,8 @@ TEST(Display, EachFrameMatchesAFreshDisplay)
                                                 << ", between frames " << disturbance.name);
                 int position = 0;
                 Scene scene;
-                scene.background = [](TDisplay& d) { d.Canvas->fillRect(QRect(d.Camera.CX, 0, 30, 25), 0x000000FF); };
-                scene.draw = [&](TDisplay& d) {
+                scene.background = [](tp3d& d) { d.Canvas->fillRect(QRect(d.Camera.CX, 0, 30, 25), 0x000000FF); };
+                scene.draw = [&](tp3d& d) {
                     d.Canvas->setRop2(platform::R2_COPYPEN);
                     d.Canvas->setPen({ platform::PS_SOLID, 3, 0x00FF0000 });
                     d.Canvas->setBrush({ false, 0x0000C0C0 });
@@ -327,7 +327,7 @@ TEST(Display, EachFrameMatchesAFreshDisplay)
                     d.Canvas->fillRect(QRect(120 - position, 4, 8, 8), 0x00008000);
                 };
                 Rig rig(80, 40, aalias);
-                rig.display.ActorList = &scene;
+                rig.display.Composer().ActorList = &scene;
                 QImage window(80, 40, QImage::Format_RGB32);
                 window.fill(Qt::black);
                 const TRect whole { 0, 0, 80, 40 };
@@ -336,21 +336,21 @@ TEST(Display, EachFrameMatchesAFreshDisplay)
                     position = frame * 13;
                     camera.CX = static_cast<int16_t>(moving ? frame * 17 % 60 : 0);
                     const std::string title = frame == 2 ? "xA title" : "";
-                    rig.display.SetCamera(camera);
+                    rig.display.Composer().SetCamera(camera);
                     rig.display.SetTitl(title);
                     rig.display.RenderTo(whole, &window);
-                    Rig fresh(80, 40, aalias, rig.display.Color());
-                    fresh.display.ActorList = &scene;
-                    fresh.display.SetDrawMode(rig.display.DrawMode);
-                    fresh.display.SetCamera(camera);
+                    Rig fresh(80, 40, aalias, rig.display.Composer().Color());
+                    fresh.display.Composer().ActorList = &scene;
+                    fresh.display.SetDrawMode(rig.display.Composer().DrawMode);
+                    fresh.display.Composer().SetCamera(camera);
                     fresh.display.SetTitl(title);
                     QImage freshWindow(80, 40, QImage::Format_RGB32);
                     fresh.display.RenderTo(whole, &freshWindow);
                     EXPECT_TRUE(window == freshWindow) << "frame " << frame;
-                    ASSERT_NE(rig.display.OutBitmap(), nullptr);
+                    ASSERT_NE(rig.display.Composer().OutBitmap(), nullptr);
                     // Without anti-aliasing the frame carries the margin, which
                     // the DmBkgFill fill leaves in the colour it had.
-                    EXPECT_TRUE(rig.display.OutBitmap()->copy(0, 0, 80, 40) == fresh.display.OutBitmap()->copy(0, 0, 80, 40))
+                    EXPECT_TRUE(rig.display.Composer().OutBitmap()->copy(0, 0, 80, 40) == fresh.display.Composer().OutBitmap()->copy(0, 0, 80, 40))
                         << "frame " << frame;
                     position = frame * 13 + 5;
                     disturbance.disturb(rig.display, window);
@@ -365,16 +365,16 @@ TEST(Display, BackgroundFillFollowsTheDrawMode)
     for (bool fill : { false, true }) {
         Rig rig(40, 30, 0);
         Scene scene;
-        scene.background = [](TDisplay& d) {
+        scene.background = [](tp3d& d) {
             d.Canvas->setRop2(platform::R2_XORPEN);
             d.Canvas->setPen({ platform::PS_NULL, 0, 0 });
             d.Canvas->setBrush({ false, kWhite });
             d.Canvas->rectangle(0, 0, 11, 11);
         };
-        rig.display.ActorList = &scene;
+        rig.display.Composer().ActorList = &scene;
         rig.display.SetDrawMode(fill ? DrawSetOf(DmBkgFill) : 0);
         rig.compose();
-        rig.display.Dirty = true;
+        rig.display.Composer().Dirty = true;
         const QImage& out = rig.compose();
         // Two XORs cancel unless the picture was refilled in between.
         EXPECT_EQ(at(out, 5, 5), fill ? kBlack : kWhite) << fill;
@@ -393,22 +393,22 @@ TEST(Display, AMovedCameraLeavesNoOldBackgroundBehind)
             SCOPED_TRACE(testing::Message() << "fill " << fill << ", colour " << colour);
             Rig rig(60, 30, 0);
             Scene scene;
-            scene.background = [](TDisplay& d) {
+            scene.background = [](tp3d& d) {
                 d.Canvas->setPen({ platform::PS_NULL, 0, 0 });
                 d.Canvas->setBrush({ false, kBlack });
                 d.Canvas->rectangle(5 + d.Camera.CX, 5, 11 + d.Camera.CX, 11);
                 d.Canvas->rectangle(55 + d.Camera.CX, 5, 65 + d.Camera.CX, 11);
             };
-            rig.display.ActorList = &scene;
+            rig.display.Composer().ActorList = &scene;
             rig.display.SetDrawMode(fill ? DrawSetOf(DmBkgFill) : 0);
             TCameraPart camera = DefaultCamera;
             camera.CX = 0;
-            rig.display.SetCamera(camera);
+            rig.display.Composer().SetCamera(camera);
             EXPECT_EQ(at(rig.compose(), 7, 7), kBlack);
             EXPECT_EQ(at(rig.compose(), 61, 7), kBlack);
             rig.display.SetColor(colour);
             camera.CX = 30;
-            rig.display.SetCamera(camera);
+            rig.display.Composer().SetCamera(camera);
             const QImage& out = rig.compose();
             EXPECT_EQ(at(out, 7, 7), colour);
             EXPECT_EQ(at(out, 37, 7), kBlack);
@@ -431,11 +431,11 @@ TEST(Display, WithoutActorListShowsTheBackgroundPictureOrTheFill)
     emf.box(platform::emf::EMR_RECTANGLE, 0, 0, 6, 11);
     TMetafile picture;
     picture.Picture = std::make_shared<platform::EmfPicture>(emf.finish());
-    rig.display.SetMetaBkg(picture);
+    rig.display.Composer().SetMetaBkg(picture);
     rig.display.resize(50, 30);  // a rebuild gives the picture the render size
     const QImage& out = rig.compose();
-    EXPECT_EQ(rig.display.MetaBkg().Width, 100);
-    EXPECT_EQ(rig.display.MetaBkg().Height, 60);
+    EXPECT_EQ(rig.display.Composer().MetaBkg().Width, 100);
+    EXPECT_EQ(rig.display.Composer().MetaBkg().Height, 60);
     EXPECT_EQ(at(out, 5, 15), 0x00FF0000u);
     EXPECT_EQ(at(out, 20, 2), 0x00FF0000u);
     EXPECT_EQ(at(out, 45, 15), kWhite);
@@ -460,10 +460,10 @@ TEST(Display, SizesOutsideTheLimitsKeepThePreviousPictures)
     for (const Case& c : cases) {
         rig.display.resize(c.w, c.h);
         const QImage& out = rig.compose();
-        EXPECT_EQ(rig.display.ViewWidth, c.expectedWidth) << c.w << "x" << c.h;
-        EXPECT_EQ(rig.display.ViewHeight, c.expectedHeight) << c.w << "x" << c.h;
-        ASSERT_NE(rig.display.WorkBitmap(), nullptr);
-        EXPECT_EQ(rig.display.WorkBitmap()->width(), c.expectedWidth + 2);
+        EXPECT_EQ(rig.display.Composer().ViewWidth, c.expectedWidth) << c.w << "x" << c.h;
+        EXPECT_EQ(rig.display.Composer().ViewHeight, c.expectedHeight) << c.w << "x" << c.h;
+        ASSERT_NE(rig.display.Composer().WorkBitmap(), nullptr);
+        EXPECT_EQ(rig.display.Composer().WorkBitmap()->width(), c.expectedWidth + 2);
         EXPECT_EQ(out.width(), c.expectedWidth + 2);
     }
 }
@@ -551,9 +551,9 @@ TEST(DisplayTitle, SetterTakesTheTextAfterTheCommandLetter)
     TDisplay display;
     for (const Case& c : cases) {
         display.SetTitl(c.value);
-        EXPECT_EQ(display.Titl(), c.line1) << c.value;
-        EXPECT_EQ(display.TitleLine2(), c.line2) << c.value;
-        EXPECT_EQ(display.TitleTicks(), c.ticks) << c.value;
+        EXPECT_EQ(display.Composer().Titl(), c.line1) << c.value;
+        EXPECT_EQ(display.Composer().TitleLine2(), c.line2) << c.value;
+        EXPECT_EQ(display.Composer().TitleTicks(), c.ticks) << c.value;
     }
 }
 
@@ -575,7 +575,7 @@ TEST(DisplayTitle, IsDrawnInItsBandForItsTicks)
         EXPECT_EQ(at(out, 2, out.height() - 10 - 6), kWhite);
         rig.display.TitleTick();
     }
-    EXPECT_EQ(rig.display.TitleTicks(), 0);
+    EXPECT_EQ(rig.display.Composer().TitleTicks(), 0);
     EXPECT_FALSE(bandShown(rig.compose()));
 }
 
@@ -583,8 +583,8 @@ TEST(DisplayTitle, BandMasksThePictureAndHoldsTheText)
 {
     Rig rig(320, 240, 0);
     Scene scene;
-    scene.background = [](TDisplay& d) { d.Canvas->fillRect(QRect(0, 0, d.ViewWidth, d.ViewHeight), 0x00336699); };
-    rig.display.ActorList = &scene;
+    scene.background = [](tp3d& d) { d.Canvas->fillRect(QRect(0, 0, d.ViewWidth, d.ViewHeight), 0x00336699); };
+    rig.display.Composer().ActorList = &scene;
     rig.display.SetTitl("#" + titleOf(40, 20));
     const QImage& out = rig.compose();
     const int base = 2 * (out.width() / 16);
@@ -610,11 +610,11 @@ TEST(DisplayTitle, RebuildKeepsTheCurrentTitle)
     rig.display.TitleTick();
     rig.display.resize(200, 150);
     EXPECT_TRUE(bandShown(rig.compose()));
-    EXPECT_EQ(rig.display.ViewWidth, 400);
-    EXPECT_EQ(rig.display.Titl(), "Hello world");
-    EXPECT_EQ(rig.display.TitleTicks(), 5);
-    rig.display.SetAAlias(2);
-    EXPECT_EQ(rig.display.Titl(), "Hello world");
+    EXPECT_EQ(rig.display.Composer().ViewWidth, 400);
+    EXPECT_EQ(rig.display.Composer().Titl(), "Hello world");
+    EXPECT_EQ(rig.display.Composer().TitleTicks(), 5);
+    rig.display.Composer().SetAAlias(2);
+    EXPECT_EQ(rig.display.Composer().Titl(), "Hello world");
     EXPECT_TRUE(bandShown(rig.compose()));
 }
 
@@ -625,12 +625,12 @@ TEST(DisplayTitle, LeavesThePenAsItFoundIt)
     Rig rig(160, 120, 0);
     Scene scene;
     std::vector<std::pair<platform::LogPen, int>> seen;
-    scene.draw = [&](TDisplay& d) {
+    scene.draw = [&](tp3d& d) {
         seen.emplace_back(d.Canvas->pen(), d.Canvas->rop2());
         d.Canvas->setPen({ platform::PS_DOT, 3, 0x00123456 });
         d.Canvas->setRop2(platform::R2_XORPEN);
     };
-    rig.display.ActorList = &scene;
+    rig.display.Composer().ActorList = &scene;
     rig.display.SetTitl("#Hello");
     rig.compose();
     rig.compose();
@@ -639,7 +639,7 @@ TEST(DisplayTitle, LeavesThePenAsItFoundIt)
     EXPECT_EQ(seen[1].first.width, 3);
     EXPECT_EQ(seen[1].first.color, 0x00123456u);
     EXPECT_EQ(seen[1].second, platform::R2_XORPEN);
-    EXPECT_EQ(rig.display.Canvas->brush().color, kWhite);
+    EXPECT_EQ(rig.display.Composer().Canvas->brush().color, kWhite);
 }
 
 TEST(DisplayTitle, TitleBarShowsTheTitleInsteadOfThePicture)
@@ -652,17 +652,17 @@ TEST(DisplayTitle, TitleBarShowsTheTitleInsteadOfThePicture)
     display->Titlbar = bar;
     display->SetColor(kWhite);
     display->setGeometry(0, 0, 400, 250);
-    display->SetActive(true);
+    display->Composer().SetActive(true);
     form.show();
 
     display->SetTitl("#" + titleOf(40, 20));
     EXPECT_FALSE(bar->isHidden());
-    EXPECT_EQ(display->Titl(), titleOf(40, 20));
+    EXPECT_EQ(display->Composer().Titl(), titleOf(40, 20));
     EXPECT_EQ(bar->text(), platform::fromCp1250(titleOf(40, 20)));
     EXPECT_EQ(bar->geometry(), QRect(0, 275, 400, 25));
-    display->ComposeFrame();
-    ASSERT_NE(display->OutBitmap(), nullptr);
-    EXPECT_FALSE(bandShown(*display->OutBitmap()));
+    display->Composer().ComposeFrame();
+    ASSERT_NE(display->Composer().OutBitmap(), nullptr);
+    EXPECT_FALSE(bandShown(*display->Composer().OutBitmap()));
 
     form.resize(400, 320);
     display->resize(400, 300);  // rebuild: bar re-laid out, title kept
@@ -708,7 +708,7 @@ TEST(DisplayTitle, LinkTitlesSetTheLinkLabel)
         EXPECT_EQ(!label->isHidden(), c.visible) << c.value;
         EXPECT_EQ(label->height(), 20) << c.value;   // 320 / 16
         EXPECT_EQ(label->font().pointSize(), 10) << c.value;
-        EXPECT_EQ(rig.display.Titl(), "Plain") << "a link leaves the title alone";
+        EXPECT_EQ(rig.display.Composer().Titl(), "Plain") << "a link leaves the title alone";
     }
 }
 
@@ -717,8 +717,8 @@ TEST(DisplayTitle, LinkTitleWithoutLabelIsDropped)
     TDisplay display;
     display.SetTitl("#Plain");
     display.SetTitl("@Wfile.wav|Click here");
-    EXPECT_EQ(display.Titl(), "Plain");
-    EXPECT_EQ(display.TitleTicks(), 4);
+    EXPECT_EQ(display.Composer().Titl(), "Plain");
+    EXPECT_EQ(display.Composer().TitleTicks(), 4);
 }
 
 TEST(DisplayTitle, LinkLabelDarkensItsAreaOfThePicture)
@@ -755,16 +755,16 @@ TEST(Display, RenderToDrawsIntoAPictureOfAnotherSize)
         TDisplay display;
         display.SetColor(kWhite);
         display.setGeometry(5, 6, 392, 276);
-        display.SetActive(true);
-        display.SetAAlias(c.aalias);
+        display.Composer().SetActive(true);
+        display.Composer().SetAAlias(c.aalias);
         EXPECT_FALSE(display.VirtualDisplay);
         Scene scene;
         int seenWidth = 0;
-        scene.draw = [&](TDisplay& d) {
+        scene.draw = [&](tp3d& d) {
             seenWidth = d.ViewWidth;
             d.Canvas->fillRect(QRect(0, 0, d.ViewWidth + 2, d.ViewHeight + 2), 0x00FF0000);
         };
-        display.ActorList = &scene;
+        display.Composer().ActorList = &scene;
 
         QImage target(200, 100, QImage::Format_RGB32);
         target.fill(Qt::black);
@@ -778,9 +778,9 @@ TEST(Display, RenderToDrawsIntoAPictureOfAnotherSize)
             }
         // The display is back at its own size and position.
         EXPECT_EQ(display.geometry(), QRect(5, 6, 392, 276));
-        EXPECT_EQ(display.ViewWidth, 392 * (c.aalias + 1));
-        ASSERT_NE(display.WorkBitmap(), nullptr);
-        EXPECT_EQ(display.WorkBitmap()->width(), 392 * (c.aalias + 1) + 2);
+        EXPECT_EQ(display.Composer().ViewWidth, 392 * (c.aalias + 1));
+        ASSERT_NE(display.Composer().WorkBitmap(), nullptr);
+        EXPECT_EQ(display.Composer().WorkBitmap()->width(), 392 * (c.aalias + 1) + 2);
     }
 }
 
@@ -789,11 +789,11 @@ TEST(Display, PaintShowsTheComposedFrameEveryTime)
     TDisplay display;
     display.SetColor(kWhite);
     display.resize(64, 48);
-    display.SetActive(true);
-    display.SetAAlias(1);
+    display.Composer().SetActive(true);
+    display.Composer().SetAAlias(1);
     Scene scene;
-    scene.draw = [](TDisplay& d) { d.Canvas->fillRect(QRect(0, 0, d.ViewWidth / 2, d.ViewHeight), 0x000000FF); };
-    display.ActorList = &scene;
+    scene.draw = [](tp3d& d) { d.Canvas->fillRect(QRect(0, 0, d.ViewWidth / 2, d.ViewHeight), 0x000000FF); };
+    display.Composer().ActorList = &scene;
     display.show();
     for (int i = 0; i < 3; ++i) {
         const QImage shown = display.grab().toImage();
@@ -803,7 +803,7 @@ TEST(Display, PaintShowsTheComposedFrameEveryTime)
     }
     EXPECT_EQ(scene.drawCalls, 3);
 
-    display.SetActive(false);
+    display.Composer().SetActive(false);
     const QImage cleared = display.grab().toImage();
     EXPECT_EQ(at(cleared, 10, 10), kWhite);
 }
@@ -817,7 +817,7 @@ TEST(Display, OnpaintReceivesEveryComposedFrame)
         ++calls;
         EXPECT_EQ(sender, &rig.display);
         EXPECT_EQ(r, (TRect { 7, 9, 47, 39 }));
-        EXPECT_EQ(bm, rig.display.OutBitmap());
+        EXPECT_EQ(bm, rig.display.Composer().OutBitmap());
     };
     rig.compose();
     rig.compose();
@@ -828,32 +828,32 @@ TEST(Display, LineToDrawsAtTheTruncatedProjection)
 {
     Rig rig(100, 80, 0);
     rig.compose();
-    rig.display.MoveTo(-1000, 500);
-    rig.display.LineTo(1000, 500, 0x000000FF);
-    const int x0 = rig.display.ScreenX2(-1000);
-    const int x1 = rig.display.ScreenX2(1000);
-    const int y = rig.display.ScreenY2(500);
-    const QImage& work = *rig.display.WorkBitmap();
+    rig.display.Composer().MoveTo(-1000, 500);
+    rig.display.Composer().LineTo(1000, 500, 0x000000FF);
+    const int x0 = rig.display.Composer().ScreenX2(-1000);
+    const int x1 = rig.display.Composer().ScreenX2(1000);
+    const int y = rig.display.Composer().ScreenY2(500);
+    const QImage& work = *rig.display.Composer().WorkBitmap();
     EXPECT_EQ(at(work, (x0 + x1) / 2, y), 0x000000FFu);
     EXPECT_EQ(at(work, x0, y), 0x000000FFu);
     EXPECT_EQ(at(work, (x0 + x1) / 2, y + 1), kWhite);
-    EXPECT_EQ(rig.display.WorkBitmap()->pixel(x0, y), rig.display.OutBitmap()->pixel(x0, y));
+    EXPECT_EQ(rig.display.Composer().WorkBitmap()->pixel(x0, y), rig.display.Composer().OutBitmap()->pixel(x0, y));
 }
 
 TEST(Display, InactiveDisplayOwnsNoPicturesAndComposesNothing)
 {
     Rig rig(40, 30, 1);
     Scene scene;
-    rig.display.ActorList = &scene;
+    rig.display.Composer().ActorList = &scene;
     rig.compose();
-    rig.display.SetActive(false);
-    EXPECT_EQ(rig.display.WorkBitmap(), nullptr);
-    EXPECT_EQ(rig.display.BkgBitmap(), nullptr);
-    rig.display.ComposeFrame();
-    EXPECT_EQ(rig.display.OutBitmap(), nullptr);
-    rig.display.MoveTo(0, 0);
-    rig.display.LineTo(10, 10, 0);  // on the control's canvas; no crash
-    rig.display.SetActive(true);
+    rig.display.Composer().SetActive(false);
+    EXPECT_EQ(rig.display.Composer().WorkBitmap(), nullptr);
+    EXPECT_EQ(rig.display.Composer().BkgBitmap(), nullptr);
+    rig.display.Composer().ComposeFrame();
+    EXPECT_EQ(rig.display.Composer().OutBitmap(), nullptr);
+    rig.display.Composer().MoveTo(0, 0);
+    rig.display.Composer().LineTo(10, 10, 0);  // on the control's canvas; no crash
+    rig.display.Composer().SetActive(true);
     rig.compose();
     EXPECT_EQ(scene.drawCalls, 2);
 }
@@ -862,10 +862,10 @@ TEST(Display, DisabledDisplayComposesNothing)
 {
     Rig rig(40, 30);
     Scene scene;
-    rig.display.ActorList = &scene;
+    rig.display.Composer().ActorList = &scene;
     rig.display.setEnabled(false);
-    rig.display.ComposeFrame();
-    EXPECT_EQ(rig.display.OutBitmap(), nullptr);
+    rig.display.Composer().ComposeFrame();
+    EXPECT_EQ(rig.display.Composer().OutBitmap(), nullptr);
     EXPECT_EQ(scene.drawCalls, 0);
     EXPECT_EQ(scene.backgroundCalls, 1) << "the background is still brought up to date";
 }

@@ -72,7 +72,7 @@ struct Rig {
     Rig()
     {
         display.resize(160, 120);
-        display.SetActive(true);
+        display.Composer().SetActive(true);
         display.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&display));
         display.Onpaint = [this](TDisplay*, TRect&, QImage*) { ++paints; };
@@ -198,13 +198,13 @@ TEST(TapeServerStep, TheCameraMovesFromKeyToKey)
     TDisplay& d = rig.display;
 
     rig.play(0, 1);
-    EXPECT_EQ(d.Camera.CX, 0);
-    EXPECT_EQ(d.Camera.Zoom, 200);
+    EXPECT_EQ(d.Composer().Camera.CX, 0);
+    EXPECT_EQ(d.Composer().Camera.Zoom, 200);
     // Frames without a key keep the camera, inside them too.
     rig.server.PlayStep(3, 0);
     rig.server.PlayStep(3, 7);
-    EXPECT_EQ(d.Camera.CX, 0);
-    EXPECT_EQ(d.Camera.Zoom, 200);
+    EXPECT_EQ(d.Composer().Camera.CX, 0);
+    EXPECT_EQ(d.Composer().Camera.Zoom, 200);
     // A key is reached over its frame's sub-steps from the previous key.
     struct Step {
         int32_t frame, sub;
@@ -225,9 +225,9 @@ TEST(TapeServerStep, TheCameraMovesFromKeyToKey)
     };
     for (const Step& s : steps) {
         rig.server.PlayStep(s.frame, s.sub);
-        EXPECT_EQ(d.Camera.CX, s.cx) << s.frame << "." << s.sub;
-        EXPECT_EQ(d.Camera.Zoom, s.zoom) << s.frame << "." << s.sub;
-        EXPECT_EQ(d.Atmosphere.AtmAmount, s.density) << s.frame << "." << s.sub;
+        EXPECT_EQ(d.Composer().Camera.CX, s.cx) << s.frame << "." << s.sub;
+        EXPECT_EQ(d.Composer().Camera.Zoom, s.zoom) << s.frame << "." << s.sub;
+        EXPECT_EQ(d.Composer().Atmosphere.AtmAmount, s.density) << s.frame << "." << s.sub;
     }
 }
 
@@ -246,7 +246,7 @@ TEST(TapeServerStep, AJumpToAFrameWithoutKeyShowsTheLastKeyBeforeIt)
     for (int32_t frame = 2; frame <= 9; ++frame)
         rig.server.PlayStep(frame, 0);
     rig.server.PlayStep(9, 10);
-    ASSERT_NE(d.Camera.CX, 300);
+    ASSERT_NE(d.Composer().Camera.CX, 300);
 
     struct Jump {
         int32_t frame;
@@ -261,16 +261,16 @@ TEST(TapeServerStep, AJumpToAFrameWithoutKeyShowsTheLastKeyBeforeIt)
     };
     for (const Jump& j : jumps) {
         rig.server.PlayStep(j.frame, -1);
-        EXPECT_EQ(d.Camera.CX, j.cx) << j.frame;
-        EXPECT_EQ(d.Camera.Zoom, j.zoom) << j.frame;
-        EXPECT_EQ(d.Atmosphere.AtmAmount, j.density) << j.frame;
+        EXPECT_EQ(d.Composer().Camera.CX, j.cx) << j.frame;
+        EXPECT_EQ(d.Composer().Camera.Zoom, j.zoom) << j.frame;
+        EXPECT_EQ(d.Composer().Atmosphere.AtmAmount, j.density) << j.frame;
     }
     // Playing on from a jump moves from that key to the next.
     rig.server.PlayStep(6, -1);
     rig.server.PlayStep(9, 0);
-    EXPECT_EQ(d.Camera.CX, 300);
+    EXPECT_EQ(d.Composer().Camera.CX, 300);
     rig.server.PlayStep(9, 10);
-    EXPECT_EQ(d.Camera.CX, -100);
+    EXPECT_EQ(d.Composer().Camera.CX, -100);
 
     // A shot whose keys start later answers the default camera before them,
     // not the camera a previous shot left.
@@ -278,9 +278,9 @@ TEST(TapeServerStep, AJumpToAFrameWithoutKeyShowsTheLastKeyBeforeIt)
     late[3] = key(250, 220);
     rig.load(walkScene(6, late, {}));
     rig.server.PlayStep(1, -1);
-    EXPECT_EQ(d.Camera.CX, DefaultCamera.CX);
-    EXPECT_EQ(d.Camera.Zoom, DefaultCamera.Zoom);
-    EXPECT_EQ(d.Atmosphere.AtmAmount, 0);
+    EXPECT_EQ(d.Composer().Camera.CX, DefaultCamera.CX);
+    EXPECT_EQ(d.Composer().Camera.Zoom, DefaultCamera.Zoom);
+    EXPECT_EQ(d.Composer().Atmosphere.AtmAmount, 0);
 }
 
 TEST(TapeServerStep, FrameEventsRunOnceAtTheirFrames)
@@ -317,7 +317,7 @@ TEST(TapeServerStep, FrameEventsRunOnceAtTheirFrames)
     for (const Expect& e : expected) {
         rig.sounds.clear();
         rig.play(e.frame, e.frame);
-        EXPECT_EQ(d.Titl(), e.title) << e.frame;
+        EXPECT_EQ(d.Composer().Titl(), e.title) << e.frame;
         EXPECT_EQ(rig.sounds, e.sounds) << e.frame;
         EXPECT_EQ(rig.framePtr.Position(), std::min(e.frame, 6)) << "the time line follows";
     }

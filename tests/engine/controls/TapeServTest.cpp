@@ -150,11 +150,11 @@ TEST(TapeServer, ShotFolderAndTapeOfOneSceneLoadAlike)
         EXPECT_EQ(s->server.GetFrameCount(), 12);
         EXPECT_EQ(s->events(), scene.events);
         EXPECT_EQ(s->server.ActorList->CountChildren(), 4);
-        EXPECT_EQ(s->display.ActorList, s->server.ActorList.get());
+        EXPECT_EQ(s->display.Composer().ActorList, s->server.ActorList.get());
         // The first frame is shown with its camera.
         EXPECT_EQ(s->server.CurrentFrame, 0);
         EXPECT_EQ(s->positions, std::vector<int32_t> { 0 });
-        EXPECT_EQ(s->display.Camera, (TCameraPart { 0, -1000, 500, 200, 0, 0 }));
+        EXPECT_EQ(s->display.Composer().Camera, (TCameraPart { 0, -1000, 500, 200, 0, 0 }));
     }
     // The tape's track paths name the folder's files.
     EXPECT_EQ(fromTape.server.TapePath, stored(tape));
@@ -481,7 +481,7 @@ TEST(TapeServer, BadTapesGiveTheReadErrorAndLeaveNoShot)
         EXPECT_EQ(s.server.GetTrackCount(), 0);
         EXPECT_EQ(s.server.BTape->count(), 0);
         EXPECT_EQ(s.server.ActorList->CountChildren(), 0);
-        EXPECT_EQ(s.display.ActorList, s.server.ActorList.get());
+        EXPECT_EQ(s.display.Composer().ActorList, s.server.ActorList.get());
         EXPECT_EQ(s.framePtr.FrameCount(), 0);
         EXPECT_EQ(s.framePtr.Track(), nullptr);
     }
@@ -517,7 +517,7 @@ TEST(TapeServer, ClearLeavesAnEmptySceneOnTheDisplay)
     EXPECT_TRUE(s.server.IsEmpty());
     EXPECT_EQ(s.server.SelectedActor, nullptr);
     EXPECT_EQ(s.server.ActorProp->Actor(), nullptr);
-    EXPECT_EQ(s.display.ActorList, s.server.ActorList.get());
+    EXPECT_EQ(s.display.Composer().ActorList, s.server.ActorList.get());
     EXPECT_EQ(s.server.ActorList->CountChildren(), 0);
     // A closed shot answers the default camera.
     TCameraPart camera;
@@ -594,8 +594,8 @@ TEST(TapeServer, FirstFrameOfEachDemoShotRenders)
         SCOPED_TRACE(shot.filename().string());
         Server s;
         s.display.setGeometry(0, 0, 392, 276);
-        s.display.SetActive(true);
-        s.display.SetAAlias(1);
+        s.display.Composer().SetActive(true);
+        s.display.Composer().SetAAlias(1);
         s.server.LoadShot("c:\\zota\\Projects\\Demo_Group\\Demo_Project\\" + shot.filename().string());
         EXPECT_EQ(s.server.GetTrackCount(), 3);
         EXPECT_GE(s.server.GetFrameCount(), 10);

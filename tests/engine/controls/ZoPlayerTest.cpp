@@ -61,7 +61,7 @@ struct PlayerRig {
     PlayerRig()
     {
         display.resize(120, 90);
-        display.SetActive(true);
+        display.Composer().SetActive(true);
         server.SetFramePtr(&framePtr);
         server.SetDisplay(&display);
         server.SoundCall = [](const uint8_t*, size_t, unsigned) { return true; };
@@ -72,8 +72,8 @@ struct PlayerRig {
         player.OnSetPos = [this](QObject*, int32_t pos) { setPos.push_back(pos); };
     }
 
-    int32_t tick() const { return display.Tick; }
-    int16_t cx() const { return display.Camera.CX; }
+    int32_t tick() const { return display.Composer().Tick; }
+    int16_t cx() const { return display.Composer().Camera.CX; }
     QString shownFrame() const { return player.Framedisp->text(); }
 };
 
@@ -83,7 +83,6 @@ protected:
     {
         platform::setClock(&clock);
         platform::setApplicationActive(true);
-        PlayerLastFrame = 0;
     }
     void TearDown() override
     {
@@ -134,7 +133,7 @@ TEST_F(PlayerTest, TheFirstTwoFramesJumpAndLaterFramesRunTheirSubSteps)
     EXPECT_EQ(rig.setPos, (std::vector<int32_t> { 1, 2, 3 }));
     EXPECT_EQ(rig.shownFrame(), QStringLiteral("0:00.6"));
     EXPECT_EQ(rig.player.fulltime->text(), QStringLiteral("0:01.6"));
-    EXPECT_EQ(PlayerLastFrame, 3);
+    EXPECT_EQ(rig.player.PlayerLastFrame()->Frame, 3);
 }
 
 TEST_F(PlayerTest, LagAndRewindingAdvanceTheTick)
@@ -144,7 +143,7 @@ TEST_F(PlayerTest, LagAndRewindingAdvanceTheTick)
     rig.player.SetPosition(10);
     ASSERT_EQ(rig.tick(), 200);
     rig.player.SetPlaying(true);
-    PlayerLastFrame = 10;
+    rig.player.PlayerLastFrame()->Frame = 10;
 
     // After a stall the lost intervals are played at once.
     pass(35);
@@ -163,7 +162,7 @@ TEST_F(PlayerTest, LagAndRewindingAdvanceTheTick)
 
     // Stopped, a held rewind button runs the timer and its release stops it.
     rig.player.SetPlaying(false);
-    rig.display.Tick = 15;
+    rig.display.Composer().Tick = 15;
     QTest::mousePress(rig.player.RewndBack, Qt::LeftButton);
     EXPECT_EQ(rig.player.Speed(), -10);
     EXPECT_TRUE(platform::hasIdleHandler());
@@ -178,14 +177,14 @@ TEST_F(PlayerTest, LagAndRewindingAdvanceTheTick)
 
     // A direct call plays the step and shows its frame, nothing more.
     rig.setPos.clear();
-    PlayerLastFrame = 0;
+    rig.player.PlayerLastFrame()->Frame = 0;
     rig.server.PlayStep(30, -1);
-    rig.display.Tick = 30 * 20 + 4;
+    rig.display.Composer().Tick = 30 * 20 + 4;
     rig.player.TimerTimer(nullptr, 3);
     EXPECT_EQ(rig.tick(), 30 * 20 + 7);
     EXPECT_EQ(rig.cx(), jumpCX(30)) << "sub-step 7 inside frame 30";
     EXPECT_EQ(rig.shownFrame(), QStringLiteral("0:06.0"));
-    EXPECT_EQ(PlayerLastFrame, 0);
+    EXPECT_EQ(rig.player.PlayerLastFrame()->Frame, 0);
     EXPECT_TRUE(rig.setPos.empty());
     EXPECT_EQ(rig.player.Position(), 0);
 }
@@ -198,8 +197,8 @@ TEST_F(PlayerTest, ANewFrameStartsAtItsFirstSubStep)
     // The shot stands at frame 19, the tick just before frame 20's sixth
     // sub-step; frame 20 has not been shown.
     rig.server.PlayStep(19, -1);
-    rig.display.Tick = 404;
-    PlayerLastFrame = 19;
+    rig.display.Composer().Tick = 404;
+    rig.player.PlayerLastFrame()->Frame = 19;
     const int32_t timeLine = rig.framePtr.Position();
 
     pass(10);
@@ -229,7 +228,6 @@ TEST_F(PlayerTest, PlaybackPastStopLoopsStopsOrIsHandled)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        PlayerLastFrame = 0;
         PlayerRig rig;
         load(rig, probeScene(8));
         int finishes = 0;
@@ -265,11 +263,12 @@ TEST_F(PlayerTest, TwoPlayersShareTheLastFrameShown)
     load(first, probeScene(20), "Prvni_Shot");
     PlayerRig second;
     load(second, probeScene(20), "Druhy_Shot");
+    second.player.SetPlayerLastFrame(first.player.PlayerLastFrame());
 
     first.player.SetPlaying(true);
     pass(10 * 100);
     first.player.SetPlaying(false);
-    ASSERT_EQ(PlayerLastFrame, 5);
+    ASSERT_EQ(first.player.PlayerLastFrame()->Frame, 5);
 
     second.player.SetPosition(5);
     const QString shown = second.shownFrame();
@@ -305,14 +304,14 @@ TEST_F(PlayerTest, SliderAndToolBar)
     const QPoint thumb(rig.player.tapePos->ValueToX(12) + 2, rig.player.tapePos->height() / 2);
     QTest::mousePress(rig.player.tapePos, Qt::LeftButton, {}, thumb);
     EXPECT_FALSE(platform::hasIdleHandler());
-    EXPECT_TRUE(rig.display.Active());
+    EXPECT_TRUE(rig.display.Composer().Active());
     QTest::mouseRelease(rig.player.tapePos, Qt::LeftButton, {}, thumb);
     EXPECT_TRUE(platform::hasIdleHandler());
     rig.player.SetPlaying(false);
     QTest::mousePress(rig.player.tapePos, Qt::LeftButton, {}, thumb);
     QTest::mouseRelease(rig.player.tapePos, Qt::LeftButton, {}, thumb);
     EXPECT_FALSE(platform::hasIdleHandler());
-    EXPECT_TRUE(rig.display.Active());
+    EXPECT_TRUE(rig.display.Composer().Active());
 
     // A release on the tool bar itself, and the button to the start, return
     // to Start.
@@ -357,12 +356,12 @@ TEST_F(PlayerTest, LoadingShots)
     EXPECT_FALSE(platform::hasIdleHandler());
     EXPECT_EQ(rig.player.Stop(), 0);
     EXPECT_EQ(rig.player.Position(), 0);
-    EXPECT_TRUE(rig.display.Dirty);
+    EXPECT_TRUE(rig.display.Composer().Dirty);
 
     // Without a tape server the frame plays nothing and loads nothing.
     rig.player.SetTape(nullptr);
     EXPECT_EQ(rig.player.GetDisplay(), nullptr);
-    EXPECT_EQ(rig.display.ActorList, nullptr);
+    EXPECT_EQ(rig.display.Composer().ActorList, nullptr);
     rig.player.LoadTape(dir.file("Delsi_Shot").string());
     rig.player.TimerTimer(&rig.player.Timer, 1);
     EXPECT_EQ(rig.server.Display(), nullptr) << "the previous server's display was let go";
@@ -374,7 +373,7 @@ TEST_F(PlayerTest, TheDemoShotPlaysToItsEndAndLoops)
     const DemoHomePaths demo = writeDemoHome(home.path(), home.path().string() + "/");
     PlayerRig rig;
     rig.display.resize(392, 276);
-    rig.display.SetAAlias(1);
+    rig.display.Composer().SetAAlias(1);
     rig.display.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&rig.display));
     rig.player.Loop = true;
@@ -388,7 +387,7 @@ TEST_F(PlayerTest, TheDemoShotPlaysToItsEndAndLoops)
     for (int32_t step = 0; step < (stop + 3) * 20; ++step) {
         pass(10);
         if (rig.tick() == 10 * 20 + 10)
-            played = rig.display.OutBitmap()->copy();
+            played = rig.display.Composer().OutBitmap()->copy();
     }
     // Frames 1 to Stop; the first frame past Stop leaves the slider at Stop;
     // the slider goes back to Start, playback shows Start and moves on.
@@ -403,7 +402,7 @@ TEST_F(PlayerTest, TheDemoShotPlaysToItsEndAndLoops)
     ASSERT_FALSE(played.isNull());
     savePicture(played, "player_demo_frame10");
     savePicture(rig.player.grab().toImage(), "player_frame");
-    EXPECT_EQ(rig.display.Titl().empty(), false);
+    EXPECT_EQ(rig.display.Composer().Titl().empty(), false);
 }
 
 // A form whose font is set in pixels (the manager's) has no point size: the

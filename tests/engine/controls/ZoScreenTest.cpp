@@ -111,26 +111,26 @@ TEST(Graph3D, DisabledOrTinyViewPaintsNothingUntilItCan)
 {
     TGraph3D view;
     view.SetColor(0x00406080);
-    view.SetActive(true);
+    view.Composer().SetActive(true);
     view.resize(120, 90);
     view.show();
     const auto painted = [&] {
-        QImage* picture = view.ViewCanvas().image();
+        QImage* picture = view.Composer().ViewCanvas().image();
         picture->fill(0x00FF00FF);
         view.Repaint();
-        return rgb(*view.ViewCanvas().image(), 2, 2) != 0x00FF00FFu;
+        return rgb(*view.Composer().ViewCanvas().image(), 2, 2) != 0x00FF00FFu;
     };
     EXPECT_TRUE(painted());
     view.setEnabled(false);
     EXPECT_FALSE(painted());
     view.setEnabled(true);
     EXPECT_TRUE(painted());
-    EXPECT_EQ(rgb(*view.ViewCanvas().image(), 2, 2), 0x00806040u);
-    view.ViewWidth = 5;
+    EXPECT_EQ(rgb(*view.Composer().ViewCanvas().image(), 2, 2), 0x00806040u);
+    view.Composer().ViewWidth = 5;
     view.Edit().Paint();
-    view.ViewCanvas().image()->fill(0x00FF00FF);
+    view.Composer().ViewCanvas().image()->fill(0x00FF00FF);
     view.Edit().Paint();
-    EXPECT_EQ(rgb(*view.ViewCanvas().image(), 2, 2), 0x00FF00FFu);
+    EXPECT_EQ(rgb(*view.Composer().ViewCanvas().image(), 2, 2), 0x00FF00FFu);
 }
 
 // The mouse reaches the view's own handlers only where no edit point takes
@@ -139,13 +139,13 @@ TEST(Graph3D, MouseBesideTheHandlesGoesToTheView)
 {
     HandlesOn handles;
     TGraph3D view;
-    view.SetActive(true);
+    view.Composer().SetActive(true);
     view.resize(200, 150);
     view.show();
-    tmpoint* p = view.NewPoint(nullptr, 255, 0, 0, 7, 0);
+    tmpoint* p = view.Composer().NewPoint(nullptr, 255, 0, 0, 7, 0);
     view.Repaint();
-    view.Depth = 0;
-    const QPoint at(view.ScreenX(0), view.ScreenY(0));
+    view.Composer().Depth = 0;
+    const QPoint at(view.Composer().ScreenX(0), view.Composer().ScreenY(0));
     std::vector<std::string> heard;
     view.OnMouseDown = [&](TGraph3D*, TMouseButton, uint32_t, int32_t, int32_t) { heard.push_back("view down"); };
     view.OnMouseUp = [&](TGraph3D*, TMouseButton, uint32_t, int32_t, int32_t) { heard.push_back("view up"); };
@@ -334,7 +334,7 @@ TEST(ZoScr, CameraControlsDrivenByTheMouse)
         QTest::mouseMove(c, QPoint(thumb + 40, y));
         QTest::mouseRelease(c, Qt::LeftButton, {}, QPoint(thumb + 40, y));
         EXPECT_NE(c->Position(), before);
-        EXPECT_EQ(screen.Display()->Camera.*s.value, s.sign * c->Position());
+        EXPECT_EQ(screen.Display()->Composer().Camera.*s.value, s.sign * c->Position());
     }
     struct Bar {
         const char* name;
@@ -352,14 +352,14 @@ TEST(ZoScr, CameraControlsDrivenByTheMouse)
         // A click in the groove above the handle pages up.
         QTest::mouseClick(b.control, Qt::LeftButton, {}, QPoint(b.control->width() / 2, 20));
         EXPECT_LT(b.control->value(), before);
-        EXPECT_EQ(screen.Display()->Camera.*b.value, b.sign * b.control->value());
+        EXPECT_EQ(screen.Display()->Composer().Camera.*b.value, b.sign * b.control->value());
     }
     EXPECT_GE(changes, 6);
     // The "-" buttons put height and tilt back.
     QTest::mouseClick(screen.BtVertReset, Qt::LeftButton);
     QTest::mouseClick(screen.BtTiltReset, Qt::LeftButton);
-    EXPECT_EQ(screen.Display()->Camera.CY, -1000);
-    EXPECT_EQ(screen.Display()->Camera.Tilt, 0);
+    EXPECT_EQ(screen.Display()->Composer().Camera.CY, -1000);
+    EXPECT_EQ(screen.Display()->Composer().Camera.Tilt, 0);
 }
 
 // The shot's camera reaches the controls only while reading, never as a
@@ -371,13 +371,13 @@ TEST(ZoScr, SetCameraOnlyWhileReading)
     screen.OnChangecam = [&](TZoScr*) { ++changes; };
     const TCameraPart camera { 1500, 400, 800, 350, 20, -60 };
     screen.SetCamera(camera);
-    EXPECT_NE(screen.Display()->Camera, camera);
+    EXPECT_NE(screen.Display()->Composer().Camera, camera);
     screen.SetReadingCam(true);
-    const TCameraPart before = screen.Display()->Camera;
+    const TCameraPart before = screen.Display()->Composer().Camera;
     screen.SetCamera({ 700, 0, 0, 0, 0, 0 });  // no key
-    EXPECT_EQ(screen.Display()->Camera, before);
+    EXPECT_EQ(screen.Display()->Composer().Camera, before);
     screen.SetCamera(camera);
-    EXPECT_EQ(screen.Display()->Camera, (TCameraPart { 1500, 0, 800, 350, 20, -60 }));
+    EXPECT_EQ(screen.Display()->Composer().Camera, (TCameraPart { 1500, 0, 800, 350, 20, -60 }));
     EXPECT_EQ(screen.sbhorz->Position(), 1500);
     EXPECT_EQ(screen.SbVert->value(), 0);
     EXPECT_EQ(screen.PDIst->Position(), -800);
@@ -385,13 +385,13 @@ TEST(ZoScr, SetCameraOnlyWhileReading)
     EXPECT_EQ(screen.ScrollBar2->value(), -20);
     EXPECT_EQ(screen.PtRot->Position(), 60);
     EXPECT_EQ(changes, 0);
-    EXPECT_EQ(screen.GetCamData().Camera, screen.Display()->Camera);
+    EXPECT_EQ(screen.GetCamData().Camera, screen.Display()->Composer().Camera);
 
     // The reset button takes the reset camera even while not reading.
     screen.SetReadingCam(false);
     screen.SetResetCamera({ { -200, -900, 450, 210, 0, 0 }, {} });
     screen.ToolButton1->click();
-    EXPECT_EQ(screen.Display()->Camera, (TCameraPart { -200, -900, 450, 210, 0, 0 }));
+    EXPECT_EQ(screen.Display()->Composer().Camera, (TCameraPart { -200, -900, 450, 210, 0, 0 }));
     EXPECT_FALSE(screen.IsReadingCam());
 }
 
@@ -445,22 +445,22 @@ TEST(ZoScr, ServedShotShowsTheSelectedActor)
     // Choosing a bone in the list selects it in the view, and back.
     s.screen.VectList1->VList->setCurrentRow(1);
     s.screen.VectList1->VListClick();
-    EXPECT_EQ(s.screen.Display()->Selvect, actor->Bones[2]);
+    EXPECT_EQ(s.screen.Display()->Composer().Selvect, actor->Bones[2]);
     s.screen.Display()->SetSelvect(static_cast<tvect*>(actor->Bones[3]));
     EXPECT_EQ(s.screen.VectList1->GetSelected(), actor->Bones[3]);
 
     // Framing at 30%: the controls show the framed camera.
     s.screen.MNFoc->actions()[0]->trigger();
     EXPECT_EQ(s.screen.BtFocus->property("Tag").toInt(), 30);
-    EXPECT_GE(s.screen.Display()->zoom, 101);
-    EXPECT_EQ(s.screen.PZoom->Position(), s.screen.Display()->Camera.Zoom);
-    EXPECT_EQ(s.screen.sbhorz->Position(), s.screen.Display()->Camera.CX);
+    EXPECT_GE(s.screen.Display()->Composer().zoom, 101);
+    EXPECT_EQ(s.screen.PZoom->Position(), s.screen.Display()->Composer().Camera.Zoom);
+    EXPECT_EQ(s.screen.sbhorz->Position(), s.screen.Display()->Composer().Camera.CX);
     EXPECT_TRUE(s.screen.MNFoc->actions()[0]->isChecked());
 
     s.screen.MNGrid->actions()[3]->trigger();
     EXPECT_EQ(s.screen.Display()->grid(), 10);
     s.screen.MnSkeleton->trigger();
-    EXPECT_FALSE(InDrawSet(s.screen.Display()->DrawMode, DmDrawSkelet));
+    EXPECT_FALSE(InDrawSet(s.screen.Display()->Composer().DrawMode, DmDrawSkelet));
 
     // Another track: the old actor's edit points go, the new one's come.
     tactor* first = actor;
@@ -521,7 +521,7 @@ TEST(ZoScr, CameraRecordedWhileJumpingIsReadBack)
         s.screen.sbhorz->SetPosition(-7);
         s.server.GoToFrame(frame);
         const int16_t expected = frame == 5 ? int16_t { 300 } : static_cast<int16_t>(1000 * (frame + 1));
-        EXPECT_EQ(s.screen.Display()->Camera.CX, expected) << frame;
+        EXPECT_EQ(s.screen.Display()->Composer().Camera.CX, expected) << frame;
         EXPECT_EQ(s.screen.sbhorz->Position(), expected) << frame;
     }
     EXPECT_EQ(heard, (std::vector<int16_t> { 1000, 2000, 3000, 300 }));
@@ -538,14 +538,14 @@ TEST(ZoScr, EditingScreenPicture)
     view->SetSelvect(nullptr);
     s.server.ReleaseActors();
     view->Repaint();
-    const QImage plain = view->ViewCanvas().image()->copy();
+    const QImage plain = view->Composer().ViewCanvas().image()->copy();
 
     s.screen.GridClick(50);
-    const QImage grid = view->ViewCanvas().image()->copy();
+    const QImage grid = view->Composer().ViewCanvas().image()->copy();
     EXPECT_NE(grid, plain);
     // The y axis (x = 0) in XOR: somewhere on its column the picture differs.
-    view->Depth = view->Edit().GridDepth;
-    const int axisX = view->ScreenX2(0);
+    view->Composer().Depth = view->Edit().GridDepth;
+    const int axisX = view->Composer().ScreenX2(0);
     ASSERT_GE(axisX, 0);
     ASSERT_LT(axisX, grid.width());
     int changed = 0;
@@ -556,11 +556,11 @@ TEST(ZoScr, EditingScreenPicture)
     s.server.AttachEditPoints();
     view->SetSelvect(static_cast<tvect*>(actor->Bones[wbLeftArm]));
     view->Repaint();
-    const QImage edited = view->ViewCanvas().image()->copy();
+    const QImage edited = view->Composer().ViewCanvas().image()->copy();
     tmpoint* handle = static_cast<tvect*>(actor->Bones[wbHead])->Handle;
     ASSERT_NE(handle, nullptr);
-    view->Depth = static_cast<int32_t>(handle->Z);
-    const QPoint h(view->ScreenX(static_cast<int32_t>(handle->X)), view->ScreenY(static_cast<int32_t>(handle->Y)));
+    view->Composer().Depth = static_cast<int32_t>(handle->Z);
+    const QPoint h(view->Composer().ScreenX(static_cast<int32_t>(handle->X)), view->Composer().ScreenY(static_cast<int32_t>(handle->Y)));
     EXPECT_NE(rgb(edited, h.x(), h.y()), rgb(grid, h.x(), h.y()));
     savePicture(s.screen.grab().toImage(), "zoscr.png");
 }

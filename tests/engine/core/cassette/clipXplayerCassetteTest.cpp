@@ -79,10 +79,7 @@ protected:
         platform::setClock(&clock);
         player.Composer().SetSize(kWidth, kHeight);
         reports.attach(player);
-        player.ShowFrame = [this] {
-            ++shown;
-            player.Composer().ComposeFrame();
-        };
+        player.OnFrameReady = [this] { ++shown; };
     }
     void TearDown() override
     {
@@ -354,6 +351,10 @@ TEST_F(CorePlayer, AGrowingStreamWaitsForEachBlockAndEndsOnlyWhenComplete)
     arrive(blocks[0].data(), blocks[0].size());
     step();
     EXPECT_EQ(reports.take(), Entries { kHeader });
+    if (grow.Size() < TCassettePlayer::kMinGrowingStream) {
+        step(200);
+        EXPECT_EQ(actorCount(player), 0) << "fewer than 1000 bytes: waits";
+    }
 
     const size_t half = blocks[1].size() / 2;
     arrive(blocks[1].data(), half);
@@ -377,6 +378,25 @@ TEST_F(CorePlayer, AGrowingStreamWaitsForEachBlockAndEndsOnlyWhenComplete)
     player.SetCassetteFull(true);
     EXPECT_TRUE(stepUntil("finish"));
     EXPECT_EQ(reports.count("error"), 0u);
+}
+
+TEST_F(CorePlayer, ACompleteCassetteUnderAThousandBytesPlays)
+{
+    CassetteBuilder b;
+    b.AddClip({}, { {}, {}, {} });
+    const Bytes bytes = b.Bytes();
+    ASSERT_LT(bytes.size(), size_t(TCassettePlayer::kMinGrowingStream));
+
+    platform::MemoryStream growing(bytes);
+    play(&growing, false);
+    for (int i = 0; i < 5; ++i)
+        step(200);
+    EXPECT_EQ(reports.take(), Entries { kHeader.substr(0, kHeader.size() - 3) + "1 3" }) << "a growing stream that short waits";
+
+    platform::MemoryStream whole(bytes);
+    play(&whole);
+    ASSERT_TRUE(stepUntil("finish"));
+    EXPECT_EQ(reports.count("done"), 1u);
 }
 
 TEST_F(CorePlayer, ADamagedCassetteStopsItAndIsReportedOnce)
@@ -449,7 +469,8 @@ TEST_F(CorePlayer, ACassetteCutAtEveryByteStopsAtTheCutBlock)
     PlayerFilm film;
     const std::vector<size_t> blocks = testsupport::cassetteBlockOffsets(film.bytes);
     ASSERT_EQ(blocks.size(), 3u);
-    player.ShowFrame = [] {};
+    // Only the errors matter here, not the pictures.
+    player.Composer().Enabled = false;
     for (size_t size = 0; size <= film.bytes.size(); ++size) {
         SCOPED_TRACE(size);
         reports.take();
@@ -560,7 +581,7 @@ TEST_F(CorePlayer, ATrackWhoseActorIsMissingLeavesTheOtherTracksRight)
     EXPECT_TRUE(reports.message.empty()) << reports.message;
 }
 
-TEST(CorePlayerComposer, AGivenComposerIsDrawnIntoAndTheViewHooksReplaceItsDefaults)
+TEST(CorePlayerComposer, AGivenComposerIsActivatedTitledAndComposedBeforeTheFrameIsReady)
 {
     PlayerFilm film;
     platform::MemoryStream s(film.bytes);
@@ -569,8 +590,9 @@ TEST(CorePlayerComposer, AGivenComposerIsDrawnIntoAndTheViewHooksReplaceItsDefau
     TCassettePlayer player(&display);
     EXPECT_EQ(&player.Composer(), &display);
 
-    // With the hooks empty the player makes the composer active, titles it
-    // and composes into it.
+    // Each frame is finished in the composer when the player says so.
+    Entries seen;
+    player.OnFrameReady = [&] { seen.push_back("frame " + display.Titl() + (display.OutBitmap() ? " composed" : "")); };
     player.SetStream(&s);
     player.SetCassetteFull(true);
     ASSERT_TRUE(player.ReadHeader());
@@ -580,23 +602,7 @@ TEST(CorePlayerComposer, AGivenComposerIsDrawnIntoAndTheViewHooksReplaceItsDefau
     EXPECT_TRUE(display.Active());
     EXPECT_EQ(display.Titl(), "Hello");
     EXPECT_EQ(display.ActorList, player.Actors());
-    ASSERT_NE(display.OutBitmap(), nullptr);
-
-    // With hooks the player leaves all three to them.
-    Entries seen;
-    player.Activate = [&] { seen.push_back("activate"); };
-    player.ShowTitle = [&](const std::string& text) { seen.push_back("title " + text); };
-    player.ShowFrame = [&] { seen.push_back("frame"); };
-    display.SetActive(false);
-    display.SetTitl("");
-    player.Restart();
-    ASSERT_TRUE(player.ReadHeader());
-    position = 0;
-    while (!player.RenderAt(position))
-        ASSERT_GE(position, 0);
-    EXPECT_EQ(seen, (Entries { "activate", "title @", "frame", "title #Hello", "frame" }));
-    EXPECT_FALSE(display.Active());
-    EXPECT_EQ(display.Titl(), "");
+    EXPECT_EQ(seen, (Entries { "frame  composed", "frame Hello composed" }));
 }
 
 TEST(CorePlayerSound, ObjectsPlayUnderTheirSwitchesAndOnlyAMusicPlayerHoldsTheMusic)
@@ -621,10 +627,10 @@ TEST(CorePlayerSound, ObjectsPlayUnderTheirSwitchesAndOnlyAMusicPlayerHoldsTheMu
         bool waved = false;
         renderUntil(quiet, s, [&] {
             waved = waved || device.isPlaying();
-            return MidiSlot != nullptr;
+            return MusicSlot().HasMusic();
         });
         EXPECT_FALSE(waved) << "sound off";
-        EXPECT_EQ(MidiSlot, nullptr) << "music off";
+        EXPECT_FALSE(MusicSlot().HasMusic()) << "music off";
     }
 
     platform::MemoryStream s(film.bytes);
@@ -635,11 +641,11 @@ TEST(CorePlayerSound, ObjectsPlayUnderTheirSwitchesAndOnlyAMusicPlayerHoldsTheMu
     bool waved = false;
     renderUntil(music, s, [&] {
         waved = waved || device.isPlaying();
-        return MidiSlot != nullptr;
+        return MusicSlot().HasMusic();
     });
     EXPECT_TRUE(waved) << "the door wave of clip 1's first frame";
-    ASSERT_NE(MidiSlot, nullptr) << "the tune of clip 2's last frame";
-    EXPECT_FALSE(MusicPaused);
+    ASSERT_TRUE(MusicSlot().HasMusic()) << "the tune of clip 2's last frame";
+    EXPECT_FALSE(MusicSlot().Paused());
 
     {
         // A player whose music is off leaves the slot to the one that plays.
@@ -648,23 +654,23 @@ TEST(CorePlayerSound, ObjectsPlayUnderTheirSwitchesAndOnlyAMusicPlayerHoldsTheMu
         silent.SetPlaying(true);
         silent.SetStream(&other);
         silent.SetPlaying(false);
-        EXPECT_FALSE(MusicPaused);
-        EXPECT_NE(MidiSlot, nullptr);
+        EXPECT_FALSE(MusicSlot().Paused());
+        EXPECT_TRUE(MusicSlot().HasMusic());
     }
-    EXPECT_FALSE(MusicPaused);
+    EXPECT_FALSE(MusicSlot().Paused());
     music.SetPlaying(false);
-    EXPECT_TRUE(MusicPaused) << "a stopped player holds its music";
+    EXPECT_TRUE(MusicSlot().Paused()) << "a stopped player holds its music";
     music.SetPlaying(true);
-    EXPECT_FALSE(MusicPaused);
+    EXPECT_FALSE(MusicSlot().Paused());
     music.SetMusicOn(false);
-    EXPECT_TRUE(MusicPaused);
+    EXPECT_TRUE(MusicSlot().Paused());
 
     music.Restart();
     EXPECT_FALSE(device.isPlaying()) << "a new start ends the wave";
     music.SetMusicOn(true);
     music.Restart();
-    EXPECT_EQ(MidiSlot, nullptr) << "and the music";
+    EXPECT_FALSE(MusicSlot().HasMusic()) << "and the music";
     StopMusic();
-    MusicPaused = false;
+    SetMusicPlaying(false);  // with no music left, the hold is forgotten
     platform::setDefaultMidiOutput(nullptr);
 }

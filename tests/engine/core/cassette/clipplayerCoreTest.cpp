@@ -52,10 +52,7 @@ protected:
             ++errors;
             message = m;
         };
-        player.ShowFrame = [this] {
-            ++shown;
-            composer.ComposeFrame();
-        };
+        player.OnFrameReady = [this] { ++shown; };
     }
     void TearDown() override { player.SetStream(nullptr); }
 
@@ -353,7 +350,7 @@ TEST(TestPlayerSound, WavesAndMusicAlwaysPlay)
     };
     player.SetStream(&s);
     bool waved = false;
-    for (int32_t i = 0, t = 0; i < 40 && !MidiSlot; ++i) {
+    for (int32_t i = 0, t = 0; i < 40 && !MusicSlot().HasMusic(); ++i) {
         if (player.State() == TZoClipPlayerCore::psPlay) {
             player.Counter.SetCount(t);
             t += 20;
@@ -364,10 +361,10 @@ TEST(TestPlayerSound, WavesAndMusicAlwaysPlay)
         waved = waved || device.isPlaying();
     }
     EXPECT_TRUE(waved) << "the door wave of clip 1's start";
-    EXPECT_NE(MidiSlot, nullptr) << "the tune of clip 2";
+    EXPECT_TRUE(MusicSlot().HasMusic()) << "the tune of clip 2";
     player.SetStream(nullptr);
     StopMusic();
-    MusicPaused = false;
+    SetMusicPlaying(false);  // with no music left, the hold is forgotten
     platform::sharedSoundDevice().stop();
     platform::setDefaultMidiOutput(nullptr);
 }

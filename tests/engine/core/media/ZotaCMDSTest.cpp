@@ -239,25 +239,31 @@ protected:
     {
         platform::setClock(&clock);
         platform::setDefaultMidiOutput(output);
-        MusicPaused = false;
+        SetMusicPlaying(false);  // with no music left, the hold is forgotten
     }
     void TearDown() override
     {
         StopMusic();
-        MusicPaused = false;
+        SetMusicPlaying(false);
         platform::setDefaultMidiOutput(nullptr);
         platform::setClock(nullptr);
     }
     void advanceMs(int64_t ms)
     {
         clock.advanceMs(ms);
-        if (MidiSlot && MidiSlot->Stream)
-            MidiSlot->Stream->waitIdle();
+        MusicSlot().WithPlayer([](TMidiPlayer* player) {
+            if (player && player->Stream)
+                player->Stream->waitIdle();
+        });
     }
     uint32_t flags()
     {
-        std::lock_guard<std::mutex> lock(MidiSlot->Lock);
-        return MidiSlot->PlayerFlags;
+        uint32_t flags = 0;
+        MusicSlot().WithPlayer([&](TMidiPlayer* player) {
+            std::lock_guard<std::mutex> lock(player->Lock);
+            flags = player->PlayerFlags;
+        });
+        return flags;
     }
     static Bytes song(uint8_t key)
     {
@@ -279,32 +285,37 @@ TEST_F(MusicRig, MusicEventsStartPlayHoldAndStopTheMusic)
     const TZoObjList objects = objectsOf({ { 'M', song(40) }, { 'M', song(70) } });
 
     EXPECT_EQ(readBack(recordOf("Mone.mid", 0), objects, true, false), "");
-    EXPECT_EQ(MidiSlot, nullptr) << "music off";
+    EXPECT_FALSE(MusicSlot().HasMusic()) << "music off";
 
     EXPECT_EQ(readBack(recordOf("Mone.mid", 0), objects, false, true), "");
-    ASSERT_NE(MidiSlot, nullptr);
+    ASSERT_TRUE(MusicSlot().HasMusic());
     EXPECT_EQ(flags() & (MPF_PLAYING | MPF_PAUSED), MPF_PLAYING);
-    EXPECT_FALSE(MusicPaused);
+    EXPECT_FALSE(MusicSlot().Paused());
     advanceMs(1200);
     ASSERT_EQ(output->events().size(), 3u);
     EXPECT_EQ(output->events()[0].bytes, (Bytes { 0x90, 40, 1 }));
 
     // With music off an event changes nothing; the music goes on.
-    TMidiPlayer* playing = MidiSlot.get();
+    const auto current = [] {
+        TMidiPlayer* player = nullptr;
+        MusicSlot().WithPlayer([&](TMidiPlayer* p) { player = p; });
+        return player;
+    };
+    TMidiPlayer* playing = current();
     EXPECT_EQ(readBack(recordOf("Mtwo.mid", 1), objects, false, false), "");
-    EXPECT_EQ(MidiSlot.get(), playing);
+    EXPECT_EQ(current(), playing);
     advanceMs(500);
     EXPECT_EQ(output->events().size(), 4u);
 
     // Holding and letting go; a second "play" toggles nothing.
     SetMusicPlaying(false);
-    EXPECT_TRUE(MusicPaused);
+    EXPECT_TRUE(MusicSlot().Paused());
     EXPECT_TRUE(flags() & MPF_PAUSED);
     SetMusicPlaying(true);
     EXPECT_FALSE(flags() & MPF_PAUSED);
     SetMusicPlaying(true);
     EXPECT_FALSE(flags() & MPF_PAUSED);
-    EXPECT_FALSE(MusicPaused);
+    EXPECT_FALSE(MusicSlot().Paused());
 
     // New music replaces the old.
     output->clear();
@@ -314,10 +325,10 @@ TEST_F(MusicRig, MusicEventsStartPlayHoldAndStopTheMusic)
     EXPECT_EQ(output->events()[0].bytes, (Bytes { 0x90, 70, 1 }));
 
     StopMusic();
-    EXPECT_EQ(MidiSlot, nullptr);
-    EXPECT_TRUE(MusicPaused);
+    EXPECT_FALSE(MusicSlot().HasMusic());
+    EXPECT_TRUE(MusicSlot().Paused());
     SetMusicPlaying(true);
-    EXPECT_FALSE(MusicPaused) << "without a player nothing is held";
+    EXPECT_FALSE(MusicSlot().Paused()) << "without a player nothing is held";
 
     // A music object that is no MIDI file leaves no music playing.
     const TZoObjList broken = objectsOf({ { 'M', { 'R', 'I', 'F', 'F' } } });
