@@ -10,8 +10,6 @@
 
 namespace engine {
 
-thread_local bool CloneInProgress = false;
-
 namespace {
 
 constexpr TColor kRootHandleColour = 0x008000;
@@ -240,7 +238,8 @@ void tactor::Draw(tp3d* display)
 {
     if (!IsVisible() || !TrackEnabled || !Shapes || !display)
         return;
-    DrawState().FlatProjection = TrackKind == tkFground;
+    // Flat for this figure's drawing only: the next one sets its own.
+    const ScopedValue flat(display->FlatProjection, TrackKind == tkFground);
     SetFlip(TestFlag(Flags, kBoneFlipped), display->Tick);
     if (TrackKind == tkActor && static_cast<int64_t>(Start.Z) + display->Camera.CamDist < kNearestDepth)
         return;
@@ -263,10 +262,10 @@ void tactor::Draw(tp3d* display)
 
 void tactor::DrawGhost(tp3d* display)
 {
-    if (!Ghost)
+    if (!Ghost || !display)
         return;
     Ghost->TrackKind = TrackKind;
-    TDrawState& state = DrawState();
+    TDrawState& state = display->State();
     const ScopedValue band(state.OutlineXor, true);
     const ScopedValue colour(state.OutlineColor, kGhostColour);
     Ghost->Draw(display);
@@ -294,9 +293,9 @@ tvobject* tactor::ShapeAt(tp3d* display, int32_t x, int32_t y, int32_t mode)
 {
     if (!display || TrackKind == tkBkground || !IsVisible() || Locked || !TrackEnabled)
         return nullptr;
-    GetTrackKind();
     TPoint3D end;
     CalcEnd(end);
+    const ScopedValue flat(display->FlatProjection, TrackKind == tkFground);
     const ScopedValue depth(display->Depth, EndPoint.Z);
     tvobject* hit = nullptr;
     SelectedShape = -1;
@@ -310,12 +309,11 @@ tvobject* tactor::ShapeAt(tp3d* display, int32_t x, int32_t y, int32_t mode)
 
 void tactor::CreateHandles(tp3d* display, int32_t level)
 {
-    TDrawState& state = DrawState();
-    if (state.NoHandles || !display)
+    if (!display || display->Switches.NoHandles)
         return;
-    state.FlatProjection = TrackKind == tkFground;
+    display->FlatProjection = TrackKind == tkFground;
     Display = display;
-    if ((level == 0 || level == kStaticHandleLevel) && state.GhostEnabled && !CloneInProgress && !Ghost)
+    if ((level == 0 || level == kStaticHandleLevel) && display->Switches.GhostEnabled && !m_cloning && !Ghost)
         Ghost = Clone();
     if (level < 0)
         level = HandleLevel;
@@ -335,7 +333,8 @@ void tactor::CreateHandles(tp3d* display, int32_t level)
 
 void tactor::RemoveHandles()
 {
-    if (DrawState().NoHandles)
+    // Handles exist only on a view that makes them, the one they were made on.
+    if (!Display || Display->Switches.NoHandles)
         return;
     tvect::RemoveHandles();
     Ghost.reset();
@@ -354,7 +353,7 @@ std::unique_ptr<tactor> tactor::Clone()
     const int32_t phase = Phase;
     std::unique_ptr<tactor> copy;
     {
-        const ScopedValue cloning(CloneInProgress, true);
+        const ScopedValue cloning(m_cloning, true);
         SelectPhase(0);
         platform::MemoryStream s;
         SaveToStream(&s);

@@ -93,7 +93,7 @@ bool tp3d::behindEye(bool flat) const
 
 int32_t tp3d::ScreenX(int32_t x)
 {
-    const bool flat = DrawState().FlatProjection;
+    const bool flat = FlatProjection;
     if (behindEye(flat))
         return kOffScreen;
     if (flat)
@@ -104,7 +104,7 @@ int32_t tp3d::ScreenX(int32_t x)
 
 int32_t tp3d::ScreenY(int32_t y)
 {
-    const bool flat = DrawState().FlatProjection;
+    const bool flat = FlatProjection;
     if (behindEye(flat))
         return kOffScreen;
     if (flat)
@@ -115,7 +115,7 @@ int32_t tp3d::ScreenY(int32_t y)
 
 int32_t tp3d::ScreenX2(int32_t x)
 {
-    const bool flat = DrawState().FlatProjection;
+    const bool flat = FlatProjection;
     if (behindEye(flat))
         return kOffScreen;
     if (flat)
@@ -139,7 +139,7 @@ int32_t tp3d::ScaleSize(int32_t size)
 
 int32_t tp3d::WorldX(int32_t sx)
 {
-    if (DrawState().FlatProjection)
+    if (FlatProjection)
         return mulDivTrunc(static_cast<int64_t>(sx) - CentreX, (static_cast<int64_t>(Depth) + 20) * Scale, 100);
     int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
     int64_t shift = mulDivTrunc(Camera.Rotation, zoom, 10 * static_cast<int64_t>(Scale));
@@ -148,7 +148,7 @@ int32_t tp3d::WorldX(int32_t sx)
 
 int32_t tp3d::WorldY(int32_t sy)
 {
-    if (DrawState().FlatProjection)
+    if (FlatProjection)
         return saturate(-static_cast<int64_t>(mulDivTrunc(static_cast<int64_t>(sy) - CentreY, (static_cast<int64_t>(Depth) + 20) * Scale, 100)));
     int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
     int64_t shift = mulDivTrunc(Camera.Tilt, zoom, 10 * static_cast<int64_t>(Scale));

@@ -2,8 +2,8 @@
 // The two roots of the scene model: tp3d, the projection view that turns
 // world coordinates into screen pixels and back, and tgobject, the base of
 // every scene object. A view is used by one thread at a time: projections
-// read the view's Depth and the thread's FlatProjection (DrawState.h), which
-// each object sets just before it projects.
+// read the view's Depth and FlatProjection, which each object sets just
+// before it projects, and the shapes draw with the view's drawing state.
 
 #include "engine/core/geometry/DrawState.h"
 #include "engine/core/geometry/Types.h"
@@ -88,6 +88,10 @@ public:
     // Redraws the view at once; nothing here.
     virtual void Repaint();
 
+    // What the shapes set before they draw and the drawing routines read.
+    TDrawState& State() { return m_state; }
+    const TDrawState& State() const { return m_state; }
+
     TCameraPart Camera {};
     TAtmospherePart Atmosphere {};
     bool Dirty = false;
@@ -107,9 +111,15 @@ public:
     tvect* Selvect = nullptr;    // not owned
     // 20 ticks per frame: frame = Tick / 20, sub-step = Tick % 20.
     int32_t Tick = 0;
+    // Set while a foreground track or a flat edit handle is drawn:
+    // projections then ignore the camera and use a fixed distance.
+    bool FlatProjection = false;
+    TDrawSwitches Switches;
 
 private:
     bool behindEye(bool flat) const;
+
+    TDrawState m_state;
 };
 
 }

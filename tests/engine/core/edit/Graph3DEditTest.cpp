@@ -220,14 +220,14 @@ TEST(EditView, DrawGridPutsDepthAndFlatProjectionBack)
     for (bool throws : { false, true }) {
         SCOPED_TRACE(throws);
         view.Depth = 77;
-        DrawState().FlatProjection = false;
+        view.FlatProjection = false;
         view.throwInWorld = throws;
         if (throws)
             EXPECT_THROW(view.edit.DrawGrid(), std::runtime_error);
         else
             view.edit.DrawGrid();
         EXPECT_EQ(view.Depth, 77);
-        EXPECT_FALSE(DrawState().FlatProjection);
+        EXPECT_FALSE(view.FlatProjection);
     }
     // The painting guard comes off a failed paint too: the next one paints.
     view.throwInWorld = true;
@@ -294,14 +294,14 @@ TEST(EditView, FocusVectKeepsZoomInRangeAndPutsSwitchesBack)
         int autoTracks = 0;
         view.edit.OnAutoTrack = [&] { ++autoTracks; };
         view.Depth = 33;
-        DrawState().FlatProjection = false;
+        view.FlatProjection = false;
         view.edit.FocusVect(scene.actor, c.percent);
         EXPECT_GE(view.zoom, 101);
         EXPECT_GE(view.Camera.Zoom, 2);
         EXPECT_LT(view.Camera.Zoom, kEditZoomLimit);
         EXPECT_TRUE(view.edit.AutoTrack());
         EXPECT_EQ(view.Depth, 33);
-        EXPECT_FALSE(DrawState().FlatProjection);
+        EXPECT_FALSE(view.FlatProjection);
         EXPECT_GE(autoTracks, 1);
     }
 
@@ -389,9 +389,9 @@ TEST(EditView, AutoTrackFollowsTheSelectedBone)
 // out than 1000000 world units is dropped.
 TEST(EditView, MouseGoesToTheHandlesFirst)
 {
-    SetDrawSwitches({ false, false });
     Walker scene(100);
     EditComposer view;
+    view.Switches.NoHandles = false;
     view.ActorList = scene.list.get();
     scene.actor->CreateHandles(&view, 0);
     ASSERT_GT(view.edit.Points().Count(), 0);
@@ -440,7 +440,6 @@ TEST(EditView, MouseGoesToTheHandlesFirst)
 
     scene.actor->RemoveHandles();
     EXPECT_EQ(view.edit.Points().Count(), 0);
-    SetDrawSwitches({});
 }
 
 // The handle hooks: deleting the active handle clears it; hiding keeps a

@@ -6,11 +6,6 @@ using namespace engine;
 
 namespace {
 
-struct FlatGuard {
-    explicit FlatGuard(bool on) { DrawState().FlatProjection = on; }
-    ~FlatGuard() { DrawState().FlatProjection = false; }
-};
-
 // A view whose perspective divisor D = (CamDist + Depth) * Scale is 2 and
 // whose zoom is 3: x rounds, y truncates.
 tp3d smallView()
@@ -65,7 +60,7 @@ TEST(Projection, PointAtOrBehindEyeIsOffSurface)
     EXPECT_EQ(v.ScaleSize(100), 0);
 
     // A foreground object at depth -20 has a flat divisor of 0.
-    FlatGuard flat(true);
+    v.FlatProjection = true;
     v.Depth = -20;
     EXPECT_EQ(v.ScreenX(5), kOffScreen);
     EXPECT_EQ(v.ScreenY(5), kOffScreen);
@@ -78,7 +73,7 @@ TEST(Projection, FlatIgnoresCameraAndWorldInverts)
     v.Scale = 2;
     v.CentreX = 10;
     v.SetCamera({ 500, -700, 9, 300, 40, 40 });
-    FlatGuard flat(true);
+    v.FlatProjection = true;
     // 100 * 150 / (50 * 2) = 150
     EXPECT_EQ(v.ScreenX(150), 160);
     EXPECT_EQ(v.ScreenX(1), 11);   // 100/100 = 1
