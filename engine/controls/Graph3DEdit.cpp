@@ -89,27 +89,6 @@ void TGraph3D::changeEvent(QEvent* event)
         Repaint();
 }
 
-// ------------------------------------------------------------ edit handles
-
-tmpoint* TGraph3D::NewPoint(tgobject* owner, TColor colour, double x, double y, int16_t id, uint8_t kind)
-{
-    return m_edit.NewPoint(owner, colour, x, y, id, kind);
-}
-
-tmpoint* TGraph3D::DeletePoint(tmpoint* p) { return m_edit.DeletePoint(p); }
-
-void TGraph3D::MovePoint(tmpoint* p, int32_t mode, double x, double y, double z, bool repaint)
-{
-    m_edit.MovePoint(p, mode, x, y, z, repaint);
-}
-
-void TGraph3D::SetPointHidden(tmpoint* p, bool hidden) { m_edit.SetPointHidden(p, hidden); }
-void TGraph3D::ShowPoint(tmpoint* p) { m_edit.ShowPoint(p); }
-void TGraph3D::HidePoint(tmpoint* p) { m_edit.HidePoint(p); }
-double TGraph3D::PointX(tmpoint* p) { return m_edit.PointX(p); }
-void TGraph3D::BringPointToFront(tmpoint* p) { m_edit.BringPointToFront(p); }
-double TGraph3D::PointY(tmpoint* p) { return m_edit.PointY(p); }
-
 // ------------------------------------------------------------------- mouse
 
 namespace {

@@ -55,19 +55,8 @@ public:
     // Paints the scene now and shows it.
     void Repaint() override;
 
-    // The edit-handle hooks, on the view's handle list.
-    tmpoint* NewPoint(tgobject* owner, TColor colour, double x, double y, int16_t id, uint8_t kind) override;
-    tmpoint* DeletePoint(tmpoint* p) override;
-    void MovePoint(tmpoint* p, int32_t mode, double x, double y, double z, bool repaint) override;
-    void SetPointHidden(tmpoint* p, bool hidden) override;
-    void ShowPoint(tmpoint* p) override;
-    void HidePoint(tmpoint* p) override;
-    double PointX(tmpoint* p) override;
-    void BringPointToFront(tmpoint* p) override;
-    double PointY(tmpoint* p) override;
-
 private:
-    // Before the references into it below.
+    // Before the references into it below; the view's edit-handle hooks.
     TEditView m_edit { *this };
 
 public:

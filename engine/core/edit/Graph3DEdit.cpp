@@ -99,12 +99,15 @@ TEditView::TEditView(TFrameComposer& view)
     m_view.zoom = 1;
     m_view.Scale = 256;
     m_view.Points = m_points.get();
+    m_view.Hooks = this;
 }
 
 TEditView::~TEditView()
 {
     if (m_view.Points == m_points.get())
         m_view.Points = nullptr;
+    if (m_view.Hooks == this)
+        m_view.Hooks = nullptr;
 }
 
 // ------------------------------------------------------------------ camera

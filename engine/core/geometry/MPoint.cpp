@@ -38,6 +38,14 @@ int32_t mulDivTrunc(int64_t a, int64_t b, int64_t c)
     return saturate(static_cast<int64_t>(std::clamp<__int128>(q, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max())));
 }
 
+// The hooks of a view that is not edited: stateless, so one serves all.
+class TNoHandles final : public THandleHooks {
+public:
+    tmpoint* NewPoint(tgobject*, TColor, double, double, int16_t, uint8_t) override { return nullptr; }
+    tmpoint* DeletePoint(tmpoint*) override { return nullptr; }
+    void MovePoint(tmpoint*, int32_t, double, double, double, bool) override { }
+};
+
 }
 
 void tgobject::HandleMoved(int16_t, tp3d*, double&, double&, double&) { }
@@ -58,10 +66,11 @@ bool tgobject::ChangeFlag(int32_t mask, bool value)
     return TestFlag(Flags, mask);
 }
 
-tp3d::tp3d()
+tp3d::tp3d() = default;
+
+tp3d::tp3d(const TProjection& projection)
+    : TProjection(projection)
 {
-    SetCamera(DefaultCamera);
-    SetAtmosphere(DefaultAtmosphere);
 }
 
 void tp3d::SetCamera(const TCameraPart& c)
@@ -160,15 +169,12 @@ int32_t tp3d::WorldDX(int32_t d)
     return saturate(static_cast<int64_t>(WorldX(d)) - WorldX(0));
 }
 
-tmpoint* tp3d::NewPoint(tgobject*, TColor, double, double, int16_t, uint8_t) { return nullptr; }
-tmpoint* tp3d::DeletePoint(tmpoint*) { return nullptr; }
-void tp3d::MovePoint(tmpoint*, int32_t, double, double, double, bool) { }
-void tp3d::SetPointHidden(tmpoint*, bool) { }
-void tp3d::ShowPoint(tmpoint*) { }
-void tp3d::HidePoint(tmpoint*) { }
-double tp3d::PointX(tmpoint*) { return 0; }
-void tp3d::BringPointToFront(tmpoint*) { }
-double tp3d::PointY(tmpoint*) { return 0; }
 void tp3d::Repaint() { }
+
+THandleHooks& tp3d::Handles() const
+{
+    static TNoHandles none;
+    return Hooks ? *Hooks : none;
+}
 
 }

@@ -238,7 +238,7 @@ void ReleaseHandle(tmpoint*& handle)
     tmpoint* h = handle;
     handle = nullptr;
     if (h && h->Display)
-        h->Display->DeletePoint(h);
+        h->Display->Handles().DeletePoint(h);
 }
 
 tmpoints::tmpoints(tp3d* display)
@@ -321,7 +321,7 @@ void tmpoints::DeletePoint(tmpoint* p)
         if (!link)
             continue;
         if (owned->Display)
-            owned->Display->DeletePoint(link);
+            owned->Display->Handles().DeletePoint(link);
         else
             DeletePoint(link);
     }

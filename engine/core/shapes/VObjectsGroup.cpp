@@ -252,7 +252,7 @@ void TvGroup::HandleMoved(int16_t id, tp3d* display, double& x, double& y, doubl
     tvPoint* other = Vertex->Controls[1 - k].get();
     if (other && other->Handle && display) {
         tmpoint* h = other->Handle;
-        display->MovePoint(h, 2, ox + scale * (h->X - ox), oy + scale * (h->Y - oy), h->Z, false);
+        display->Handles().MovePoint(h, 2, ox + scale * (h->X - ox), oy + scale * (h->Y - oy), h->Z, false);
     }
 }
 

@@ -484,7 +484,7 @@ void tvect::CreateHandles(tp3d* display, int32_t level)
     if (TestFlag(Flags, kBoneLocked)) {
         ReleaseHandle(Handle);
     } else if (!Handle && display) {
-        Handle = display->NewPoint(this, kRed, EndPoint.X, EndPoint.Y, Id, 0);
+        Handle = display->Handles().NewPoint(this, kRed, EndPoint.X, EndPoint.Y, Id, 0);
         if (Handle) {
             Handle->Z = EndPoint.Z;
             Handle->Flat = GetTrackKind() == kForegroundTrack;
@@ -684,7 +684,7 @@ void tskelet::CreateHandles(tp3d* display, int32_t level)
         double b = flipped() ? 360 - Angle : Angle;
         b = DegToRad(b);
         const double r = display->WorldDX(40);
-        tmpoint* rotor = display->NewPoint(this, kBlack, platform::Round(Start.X + std::sin(b) * r), platform::Round(Start.Y - std::cos(b) * r), kRotatePointId, 0);
+        tmpoint* rotor = display->Handles().NewPoint(this, kBlack, platform::Round(Start.X + std::sin(b) * r), platform::Round(Start.Y - std::cos(b) * r), kRotatePointId, 0);
         if (rotor) {
             Handle->Links[0] = rotor;
             rotor->HalfWidth = 4;

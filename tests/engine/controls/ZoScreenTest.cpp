@@ -142,7 +142,7 @@ TEST(Graph3D, MouseBesideTheHandlesGoesToTheView)
     view.SetActive(true);
     view.resize(200, 150);
     view.show();
-    tmpoint* p = view.NewPoint(nullptr, 255, 0, 0, 7, 0);
+    tmpoint* p = view.Edit().NewPoint(nullptr, 255, 0, 0, 7, 0);
     view.Repaint();
     view.Depth = 0;
     const QPoint at(view.ScreenX(0), view.ScreenY(0));

@@ -73,16 +73,16 @@ std::vector<tvPoint*> verticesOf(tvobject& shape)
 // for figures at depth 0, drawing on an image.
 struct RenderView : tp3d {
     RenderView(int width, int height)
-        : image(width, height, QImage::Format_RGB32)
+        : tp3d({ .Camera = { 0, -50, 100, 0, 0, 0 },
+                 .Scale = 1,
+                 .CentreX = width / 2,
+                 .CentreY = height / 2,
+                 .ViewWidth = width,
+                 .ViewHeight = height,
+                 .zoom = 60 })
+        , image(width, height, QImage::Format_RGB32)
         , canvas(&image)
     {
-        SetCamera({ 0, -50, 100, 0, 0, 0 });
-        zoom = 60;
-        Scale = 1;
-        CentreX = width / 2;
-        CentreY = height / 2;
-        ViewWidth = width;
-        ViewHeight = height;
         image.fill(QColor(236, 232, 220));
         Canvas = &canvas;
     }

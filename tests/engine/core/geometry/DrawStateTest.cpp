@@ -26,16 +26,16 @@ namespace {
 // figures at depth 0.
 struct RenderView : tp3d {
     RenderView(int width, int height)
-        : image(width, height, QImage::Format_RGB32)
+        : tp3d({ .Camera = { 0, -80, 100, 0, 0, 0 },
+                 .Scale = 1,
+                 .CentreX = width / 2,
+                 .CentreY = height / 2,
+                 .ViewWidth = width,
+                 .ViewHeight = height,
+                 .zoom = 60 })
+        , image(width, height, QImage::Format_RGB32)
         , canvas(&image)
     {
-        SetCamera({ 0, -80, 100, 0, 0, 0 });
-        zoom = 60;
-        Scale = 1;
-        CentreX = width / 2;
-        CentreY = height / 2;
-        ViewWidth = width;
-        ViewHeight = height;
         Canvas = &canvas;
         clear();
     }

@@ -43,11 +43,10 @@ struct Surface {
     Surface(int w, int h, uint32_t background = 0x00808080)
         : image(w, h, QImage::Format_RGB32)
         , canvas(&image)
+        , view({ .ViewWidth = w, .ViewHeight = h })
     {
         canvas.fillRect(image.rect(), background & 0xFFFFFF);
         view.Canvas = &canvas;
-        view.ViewWidth = w;
-        view.ViewHeight = h;
     }
     uint32_t at(int x, int y) const { return canvas.pixel(x, y); }
 
