@@ -333,16 +333,17 @@ void tactor::CreateHandles(tp3d* display, int32_t level)
 
 void tactor::RemoveHandles()
 {
-    // Handles exist only on a view that makes them, the one they were made on.
-    if (!Display || Display->Switches.NoHandles)
+    // The view is remembered only when it allows handles, and forgotten with
+    // them: it may go before the actor does.
+    if (!Display)
         return;
     tvect::RemoveHandles();
     Ghost.reset();
     for (auto& shape : *Shapes)
         shape->RemoveHandles();
     HandlesShown = false;
-    if (Display)
-        Display->Selvect = nullptr;
+    Display->Selvect = nullptr;
+    Display = nullptr;
 }
 
 std::unique_ptr<tactor> tactor::Clone()
@@ -380,6 +381,8 @@ std::unique_ptr<tactor> tactor::Clone()
         if (handlesShown)
             CreateHandles(display, HandleLevel);
     }
+    // Giving the handles back forgot the view; the actor is still on it.
+    Display = display;
     return copy;
 }
 

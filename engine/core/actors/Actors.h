@@ -123,7 +123,8 @@ public:
     BoneList Bones;
     std::function<void(tp3d*)> OnDraw;
     bool Locked = false;
-    tp3d* Display = nullptr;  // not owned
+    // The view the handles are on while they are shown; not owned.
+    tp3d* Display = nullptr;
     ShapeList* Shapes = nullptr;  // the current phase's entry of PhaseShapes
     std::array<ShapeList, kPhaseLists> PhaseShapes;
     int32_t SelectedShape = -1;
