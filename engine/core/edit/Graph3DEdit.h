@@ -14,10 +14,9 @@
 //
 // Ownership: the edit view owns its handle list (the composer's Points
 // points at it, and its Hooks at the edit view, while the edit view lives)
-// and the extra drawable. The
-// composer is the caller's and outlives the edit view; scene objects give
-// their handles back (RemoveHandles) before the edit view goes. Main thread
-// only.
+// and the extra drawable. The composer is the caller's and outlives the edit
+// view; scene objects give their handles back (RemoveHandles) before the
+// edit view goes. Main thread only.
 
 #include "engine/core/compose/Graph3DCompose.h"
 #include "engine/core/geometry/MPointHandles.h"
