@@ -372,9 +372,9 @@ void BM_Display(benchmark::State& state)
     QImage window(w, h, QImage::Format_RGB32);
     const engine::TRect rect { 0, 0, w, h };
     display.RenderTo(rect, &window);
-    platform::setCanvasRecorder(&record);
+    twin.Composer().SetCanvasRecorder(&record);
     twin.RenderTo(rect, &window);
-    platform::setCanvasRecorder(nullptr);
+    twin.Composer().SetCanvasRecorder(nullptr);
 
     const int renderWidth = w * (aalias + 1), renderHeight = h * (aalias + 1);
     BareDrawing bare(renderWidth, renderHeight);
@@ -400,11 +400,11 @@ void BM_Display(benchmark::State& state)
         state.PauseTiming();
         for (int i = 0; i < kBlock; ++i) {
             record.shapes.clear();
-            platform::setCanvasRecorder(&record);
+            twin.Composer().SetCanvasRecorder(&record);
             twin.Composer().SetCamera(cameraAt(n + i, moving));
             twin.Composer().Tick = static_cast<int32_t>(n + i);
             twin.Composer().ComposeFrame();
-            platform::setCanvasRecorder(nullptr);
+            twin.Composer().SetCanvasRecorder(nullptr);
             shapes[i].swap(record.shapes);
             if (n == 0 && i == kBlock - 1 && twin.Composer().OutBitmap())
                 twinPicture = twin.Composer().OutBitmap()->copy();

@@ -224,9 +224,6 @@ Treelsmith::Treelsmith(const QString& ProjectPath, QWidget* parent)
     Aboutbox->SetText(1, QStringLiteral("Corvanta Snipwright"));
     Aboutbox->SetText(2, QStringLiteral("Version 1.0.0.1  [BID280602]"));
     tape->ReadCam = true;
-    TDrawSwitches switches = DrawSwitches();
-    switches.NoHandles = true;
-    SetDrawSwitches(switches);
     DropIndex = -1;
     clips->viewport()->setAcceptDrops(true);
 

@@ -77,14 +77,9 @@ void TControlComposer::Rebuilt() { m_display.Rebuilt(); }
 // ---------------------------------------------------------------- display
 
 TDisplay::TDisplay(QWidget* parent)
-    : TDisplay(parent, [](TDisplay& display) { return std::make_unique<TControlComposer>(display); })
-{
-}
-
-TDisplay::TDisplay(QWidget* parent, const ComposerFactory& makeComposer)
     : QWidget(parent)
+    , m_composer(std::make_unique<TControlComposer>(*this))
 {
-    m_composer = makeComposer(*this);
     // Every paint covers the whole control.
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_titleTimer.setInterval(250);

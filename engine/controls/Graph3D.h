@@ -108,11 +108,6 @@ public:
     void ShowFrame();
 
 protected:
-    // For a control whose composer adds to the display's (made once the
-    // display stands, with the display it serves).
-    using ComposerFactory = std::function<std::unique_ptr<TControlComposer>(TDisplay&)>;
-    TDisplay(QWidget* parent, const ComposerFactory& makeComposer);
-
     virtual void Paint(QPainter& painter);
     // Takes the control's size; nothing when the size is the last one.
     void Resize();

@@ -33,36 +33,8 @@ TMouseButton MouseButtonOf(Qt::MouseButton button)
     }
 }
 
-// ------------------------------------------------------------ edit handles
-
-class TGraph3D::EditComposer : public TControlComposer {
-public:
-    explicit EditComposer(TGraph3D& view) : TControlComposer(view), m_view(view) { }
-
-    tmpoint* NewPoint(tgobject* owner, TColor colour, double x, double y, int16_t id, uint8_t kind) override
-    {
-        return edit().NewPoint(owner, colour, x, y, id, kind);
-    }
-    tmpoint* DeletePoint(tmpoint* p) override { return edit().DeletePoint(p); }
-    void MovePoint(tmpoint* p, int32_t mode, double x, double y, double z, bool repaint) override
-    {
-        edit().MovePoint(p, mode, x, y, z, repaint);
-    }
-    void SetPointHidden(tmpoint* p, bool hidden) override { edit().SetPointHidden(p, hidden); }
-    void ShowPoint(tmpoint* p) override { edit().ShowPoint(p); }
-    void HidePoint(tmpoint* p) override { edit().HidePoint(p); }
-    double PointX(tmpoint* p) override { return edit().PointX(p); }
-    void BringPointToFront(tmpoint* p) override { edit().BringPointToFront(p); }
-    double PointY(tmpoint* p) override { return edit().PointY(p); }
-
-private:
-    TEditView& edit() { return m_view.m_edit; }
-
-    TGraph3D& m_view;
-};
-
 TGraph3D::TGraph3D(QWidget* parent)
-    : TDisplay(parent, [this](TDisplay&) -> std::unique_ptr<TControlComposer> { return std::make_unique<EditComposer>(*this); })
+    : TDisplay(parent)
 {
     setMouseTracking(true);
 }

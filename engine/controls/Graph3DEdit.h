@@ -56,10 +56,7 @@ public:
     void Repaint() override;
 
 private:
-    // The view's composer: the edit-handle hooks go to the view's handle list.
-    class EditComposer;
-
-    // Before the references into it below.
+    // Before the references into it below; the view's edit-handle hooks.
     TEditView m_edit { Composer() };
 
 public:

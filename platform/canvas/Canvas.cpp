@@ -48,8 +48,6 @@ struct DcState {
 
 enum class PathState { None, Open, Ready };
 
-thread_local CanvasRecorder* t_recorder = nullptr;
-
 // The composition mode of a binary raster operation; none for R2_NOP.
 std::optional<QPainter::CompositionMode> compositionOf(int rop)
 {
@@ -159,8 +157,6 @@ QPolygonF clipPolygon(QPolygonF polygon, const QRectF& r)
 
 }
 
-void setCanvasRecorder(CanvasRecorder* recorder) { t_recorder = recorder; }
-
 struct Canvas::State {
     QImage* image = nullptr;
     DcState dc;
@@ -171,6 +167,8 @@ struct Canvas::State {
     bool pathWidened = false;
     // End of the open figure in the path, where a lineTo continues it.
     std::optional<QPoint> figureEnd;
+    // Sees what this canvas fills and strokes; not owned.
+    CanvasRecorder* recorder = nullptr;
 
     // One painter stays open on the image from the first drawing call until
     // release(): beginning and ending a painter for every fill and stroke
@@ -316,15 +314,15 @@ struct Canvas::State {
         touch(area.controlPointRect(), 2);
         if (area.fillRule() == rule) {
             painter->fillPath(area, brushOf(dc.brush.color));
-            if (t_recorder)
-                t_recorder->fill(*image, area, toQColor(dc.brush.color), *mode, dc.clip ? &*dc.clip : nullptr);
+            if (recorder)
+                recorder->fill(*image, area, toQColor(dc.brush.color), *mode, dc.clip ? &*dc.clip : nullptr);
             return;
         }
         QPainterPath filled = area;
         filled.setFillRule(rule);
         painter->fillPath(filled, brushOf(dc.brush.color));
-        if (t_recorder)
-            t_recorder->fill(*image, filled, toQColor(dc.brush.color), *mode, dc.clip ? &*dc.clip : nullptr);
+        if (recorder)
+            recorder->fill(*image, filled, toQColor(dc.brush.color), *mode, dc.clip ? &*dc.clip : nullptr);
     }
 
     // Strokes with the canvas's pen, and for a dashed one-pixel pen in the
@@ -355,8 +353,8 @@ struct Canvas::State {
             touch(outline.controlPointRect(), penMargin());
         strokeWith([&](QPainter& painter, QPainter::CompositionMode mode) {
             painter.drawPath(outline);
-            if (t_recorder)
-                t_recorder->stroke(*image, outline, painter.pen(), mode, dc.clip ? &*dc.clip : nullptr);
+            if (recorder)
+                recorder->stroke(*image, outline, painter.pen(), mode, dc.clip ? &*dc.clip : nullptr);
         });
     }
 
@@ -507,6 +505,8 @@ QImage* Canvas::image() const
 
 void Canvas::release() { m->release(); }
 
+void Canvas::setRecorder(CanvasRecorder* recorder) { m->recorder = recorder; }
+
 QRect Canvas::takeTouched()
 {
     QRect area;
@@ -597,7 +597,7 @@ void Canvas::polyline(const QPoint* points, int count)
     if (!points || count < 2)
         return;
     // A recorder sees every figure as the path it is.
-    if (m->pathState != PathState::Open && !t_recorder && m->takePoints(points, count, false)) {
+    if (m->pathState != PathState::Open && !m->recorder && m->takePoints(points, count, false)) {
         m->drawPoints(false);
         return;
     }
@@ -608,7 +608,7 @@ void Canvas::polygon(const QPoint* points, int count)
 {
     if (!points || count < 2)
         return;
-    if (m->pathState != PathState::Open && !t_recorder && m->takePoints(points, count, true)) {
+    if (m->pathState != PathState::Open && !m->recorder && m->takePoints(points, count, true)) {
         m->drawPoints(true);
         return;
     }
@@ -621,7 +621,7 @@ void Canvas::polyBezier(const QPoint* points, int count)
 {
     if (!points || count < 4 || (count - 1) % 3 != 0)
         return;
-    if (m->pathState != PathState::Open && !t_recorder) {
+    if (m->pathState != PathState::Open && !m->recorder) {
         m->stroke(m->bezierOf(points, count));
         return;
     }
@@ -638,7 +638,7 @@ void Canvas::fillPolyBezier(const QPoint* points, int count)
     m->pathWidened = false;
     if (!points || count < 4 || (count - 1) % 3 != 0)
         return;
-    if (t_recorder) {
+    if (m->recorder) {
         m->fill(bezierFigure(points, count), fillRuleOf(m->dc.fillMode));
         return;
     }
@@ -685,10 +685,10 @@ void Canvas::fillRect(const QRect& rect, ColorRef color)
         return;
     m->touch(rect, 1);
     painter->fillRect(rect, toQColor(color));
-    if (t_recorder) {
+    if (m->recorder) {
         QPainterPath area;
         area.addRect(rect);
-        t_recorder->fill(*m->image, area, toQColor(color), QPainter::CompositionMode_SourceOver, m->dc.clip ? &*m->dc.clip : nullptr);
+        m->recorder->fill(*m->image, area, toQColor(color), QPainter::CompositionMode_SourceOver, m->dc.clip ? &*m->dc.clip : nullptr);
     }
 }
 
@@ -799,14 +799,14 @@ void Canvas::textOut(int x, int y, const std::string& text)
         cell = layout.frame.map(cell);
         m->touch(cell.controlPointRect(), 2);
         painter->fillPath(cell, toQColor(m->dc.backgroundColor));
-        if (t_recorder)
-            t_recorder->fill(*m->image, cell, toQColor(m->dc.backgroundColor), QPainter::CompositionMode_SourceOver, clip);
+        if (m->recorder)
+            m->recorder->fill(*m->image, cell, toQColor(m->dc.backgroundColor), QPainter::CompositionMode_SourceOver, clip);
     }
     glyphs.setFillRule(Qt::WindingFill);
     m->touch(glyphs.controlPointRect(), 2);
     painter->fillPath(glyphs, toQColor(m->dc.textColor));
-    if (t_recorder)
-        t_recorder->fill(*m->image, glyphs, toQColor(m->dc.textColor), QPainter::CompositionMode_SourceOver, clip);
+    if (m->recorder)
+        m->recorder->fill(*m->image, glyphs, toQColor(m->dc.textColor), QPainter::CompositionMode_SourceOver, clip);
 }
 
 QSize Canvas::textExtent(const std::string& text) const

@@ -131,9 +131,9 @@ struct LogFont {
 QColor toQColor(ColorRef c);
 ColorRef fromQColor(const QColor& c);
 
-// Sees each fill and stroke that the canvases of one thread draw, as their
-// painter draws it: the display benchmark draws the same shapes again with
-// a plain painter and with another library, to set its figures beside them.
+// Sees each fill and stroke that a canvas draws, as its painter draws it:
+// the display benchmark draws the same shapes again with a plain painter and
+// with another library, to set its figures beside them.
 class CanvasRecorder {
 public:
     virtual void fill(const QImage& target, const QPainterPath& area, const QColor& color, QPainter::CompositionMode mode,
@@ -144,9 +144,6 @@ public:
 protected:
     ~CanvasRecorder() = default;
 };
-
-// The calling thread's recorder (not owned); nullptr for none.
-void setCanvasRecorder(CanvasRecorder* recorder);
 
 // A new canvas holds a black one-pixel pen, a white brush, the copy raster
 // operation, the alternate fill mode, an opaque white background, black text
@@ -163,6 +160,9 @@ public:
     // Ends the painter the canvas keeps open on its image; the next drawing
     // call opens one again. The drawing state stays.
     void release();
+    // Who sees what this canvas fills and strokes (not owned); nullptr for
+    // none.
+    void setRecorder(CanvasRecorder* recorder);
     // A rectangle that holds every pixel the canvas drew on since the last
     // call (the whole image once image() handed it out), and starts anew:
     // a composer restores only that much of a picture.

@@ -39,6 +39,7 @@ public:
         return { m_view.ScreenX(static_cast<int32_t>(std::lround(p.x))), m_view.ScreenY(static_cast<int32_t>(std::lround(p.y))) };
     }
     int32_t width(int32_t w) const { return m_view.ScaleSize(w); }
+    const engine::TDrawState& state() const { return m_view.State(); }
 
 private:
     engine::tp3d& m_view;
@@ -61,7 +62,7 @@ void shape(const Projector& project, const std::array<WorldPoint, N>& world, TCo
     std::array<TPoint, N> screen;
     for (size_t i = 0; i < N; ++i)
         screen[i] = project(world[i]);
-    engine::DrawShapePath(canvas, screen, static_cast<int32_t>(N), line, fill, project.width(width), flags, false);
+    engine::DrawShapePath(canvas, project.state(), screen, static_cast<int32_t>(N), line, fill, project.width(width), flags, false);
 }
 
 WorldPoint swing(WorldPoint from, double length, double degrees)

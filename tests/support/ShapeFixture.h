@@ -47,6 +47,7 @@ std::vector<uint8_t> jpegWithHeader(const std::vector<uint8_t>& jpeg, uint32_t q
 // widths at their stored size.
 class PlainView : public engine::tp3d {
 public:
+    using engine::tp3d::tp3d;
     int32_t ScreenX(int32_t x) override { return x; }
     int32_t ScreenY(int32_t y) override { return y; }
     int32_t ScaleSize(int32_t size) override { return size; }

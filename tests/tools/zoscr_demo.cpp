@@ -42,14 +42,13 @@ int main(int argc, char** argv)
         const QString homePath = home.path() + u'/';
         const testsupport::DemoHomePaths paths = testsupport::writeDemoHome(homePath.toStdString(), platform::toCp1250(homePath));
 
-        // The editing screen wants the actors' edit points.
-        engine::SetDrawSwitches({ false, false });
-
         QWidget window;
         window.setWindowTitle(QStringLiteral("Editační obrazovka"));
         auto* row = new QHBoxLayout(&window);
         row->setContentsMargins(0, 0, 0, 0);
         auto* screen = new engine::TZoScr(&window);
+        // The editing screen wants the actors' edit points.
+        screen->Display()->Composer().Switches.NoHandles = false;
         auto* server = new engine::TTapeServer(&window);
         server->setFixedWidth(180);
         row->addWidget(screen, 1);

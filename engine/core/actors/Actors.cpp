@@ -11,8 +11,6 @@
 
 namespace engine {
 
-thread_local bool CloneInProgress = false;
-
 namespace {
 
 constexpr TColor kRootHandleColour = 0x008000;
@@ -241,7 +239,8 @@ void tactor::Draw(tp3d* display)
 {
     if (!IsVisible() || !TrackEnabled || !Shapes || !display)
         return;
-    DrawState().FlatProjection = TrackKind == tkFground;
+    // Flat for this figure's drawing only: the next one sets its own.
+    const ScopedValue flat(display->FlatProjection, TrackKind == tkFground);
     SetFlip(TestFlag(Flags, kBoneFlipped), display->Tick);
     if (TrackKind == tkActor && static_cast<int64_t>(Start.Z) + display->Camera.CamDist < kNearestDepth)
         return;
@@ -264,10 +263,10 @@ void tactor::Draw(tp3d* display)
 
 void tactor::DrawGhost(tp3d* display)
 {
-    if (!Ghost)
+    if (!Ghost || !display)
         return;
     Ghost->TrackKind = TrackKind;
-    TDrawState& state = DrawState();
+    TDrawState& state = display->State();
     const ScopedValue band(state.OutlineXor, true);
     const ScopedValue colour(state.OutlineColor, kGhostColour);
     Ghost->Draw(display);
@@ -295,9 +294,9 @@ tvobject* tactor::ShapeAt(tp3d* display, int32_t x, int32_t y, int32_t mode)
 {
     if (!display || TrackKind == tkBkground || !IsVisible() || Locked || !TrackEnabled)
         return nullptr;
-    GetTrackKind();
     TPoint3D end;
     CalcEnd(end);
+    const ScopedValue flat(display->FlatProjection, TrackKind == tkFground);
     const ScopedValue depth(display->Depth, EndPoint.Z);
     tvobject* hit = nullptr;
     SelectedShape = -1;
@@ -311,12 +310,11 @@ tvobject* tactor::ShapeAt(tp3d* display, int32_t x, int32_t y, int32_t mode)
 
 void tactor::CreateHandles(tp3d* display, int32_t level)
 {
-    TDrawState& state = DrawState();
-    if (state.NoHandles || !display)
+    if (!display || display->Switches.NoHandles)
         return;
-    state.FlatProjection = TrackKind == tkFground;
+    display->FlatProjection = TrackKind == tkFground;
     Display = display;
-    if ((level == 0 || level == kStaticHandleLevel) && state.GhostEnabled && !CloneInProgress && !Ghost)
+    if ((level == 0 || level == kStaticHandleLevel) && display->Switches.GhostEnabled && !m_cloning && !Ghost)
         Ghost = Clone();
     if (level < 0)
         level = HandleLevel;
@@ -336,15 +334,17 @@ void tactor::CreateHandles(tp3d* display, int32_t level)
 
 void tactor::RemoveHandles()
 {
-    if (DrawState().NoHandles)
+    // The view is remembered only when it allows handles, and forgotten with
+    // them: it may go before the actor does.
+    if (!Display)
         return;
     tvect::RemoveHandles();
     Ghost.reset();
     for (auto& shape : *Shapes)
         shape->RemoveHandles();
     HandlesShown = false;
-    if (Display)
-        Display->Selvect = nullptr;
+    Display->Selvect = nullptr;
+    Display = nullptr;
 }
 
 std::unique_ptr<tactor> tactor::Clone()
@@ -355,7 +355,7 @@ std::unique_ptr<tactor> tactor::Clone()
     const int32_t phase = Phase;
     std::unique_ptr<tactor> copy;
     {
-        const ScopedValue cloning(CloneInProgress, true);
+        const ScopedValue cloning(m_cloning, true);
         SelectPhase(0);
         platform::MemoryStream s;
         SaveToStream(&s);
@@ -382,6 +382,8 @@ std::unique_ptr<tactor> tactor::Clone()
         if (handlesShown)
             CreateHandles(display, HandleLevel);
     }
+    // Giving the handles back forgot the view; the actor is still on it.
+    Display = display;
     return copy;
 }
 

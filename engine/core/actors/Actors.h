@@ -20,9 +20,9 @@
 // skeleton), its working slide and its ghost. Bones is the bone list every
 // bone and shape refers to; entry 0 is the actor itself. The display and the
 // edit handles are only referred to. Main thread only (or the one thread that
-// owns the actor). Whether actors make edit handles and a ghost is the
-// thread's NoHandles and GhostEnabled (DrawState.h), which start from the
-// program's choice.
+// owns the actor). Whether actors make edit handles and a ghost is the view's
+// choice (its Switches: NoHandles and GhostEnabled, DrawState.h), which the
+// program makes for the views it makes.
 
 #include "engine/core/actors/USlide.h"
 #include "engine/core/shapes/VObjects.h"
@@ -51,9 +51,6 @@ inline constexpr int16_t kActorKind = 5;
 inline constexpr int32_t kActorVisible = 1;
 // Phase lists: one per selectable phase 0..7.
 inline constexpr int kPhaseLists = 8;
-
-// Set while an actor is being cloned.
-extern thread_local bool CloneInProgress;
 
 // The angle byte of a pose record: the rounded angle raised by 360 when
 // negative and lowered by 360 when above 359 (once each), then divided by
@@ -126,7 +123,8 @@ public:
     BoneList Bones;
     std::function<void(tp3d*)> OnDraw;
     bool Locked = false;
-    tp3d* Display = nullptr;  // not owned
+    // The view the handles are on while they are shown; not owned.
+    tp3d* Display = nullptr;
     ShapeList* Shapes = nullptr;  // the current phase's entry of PhaseShapes
     std::array<ShapeList, kPhaseLists> PhaseShapes;
     int32_t SelectedShape = -1;
@@ -144,6 +142,9 @@ public:
 
 private:
     void readPose(platform::ByteCursor& in, bool target);
+
+    // Set while Clone runs: the handles it makes again bring no ghost.
+    bool m_cloning = false;
 };
 
 // nullptr when the file does not exist or is not an actor file; a cut actor

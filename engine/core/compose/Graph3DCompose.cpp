@@ -239,6 +239,22 @@ void TFrameComposer::dropOutput(const std::unique_ptr<Surface>& surface)
         tp3d::Canvas = &m_view.canvas;
 }
 
+std::unique_ptr<TFrameComposer::Surface> TFrameComposer::makeSurface() const
+{
+    auto surface = std::make_unique<Surface>();
+    surface->canvas.setRecorder(m_recorder);
+    return surface;
+}
+
+void TFrameComposer::SetCanvasRecorder(platform::CanvasRecorder* recorder)
+{
+    m_recorder = recorder;
+    m_view.canvas.setRecorder(recorder);
+    for (const std::unique_ptr<Surface>* surface : { &m_bkg, &m_work, &m_aa })
+        if (*surface)
+            (*surface)->canvas.setRecorder(recorder);
+}
+
 void TFrameComposer::SetActive(bool Value)
 {
     if (Value == m_active)
@@ -249,8 +265,8 @@ void TFrameComposer::SetActive(bool Value)
     m_work.reset();
     m_bkg.reset();
     if (Value) {
-        m_work = std::make_unique<Surface>();
-        m_bkg = std::make_unique<Surface>();
+        m_work = makeSurface();
+        m_bkg = makeSurface();
         m_lastHeight = 0;
         Resize();
     }
@@ -265,7 +281,7 @@ void TFrameComposer::SetAAlias(int32_t Value)
         SetActive(!m_active);
         SetActive(!m_active);
     } else {
-        m_aa = std::make_unique<Surface>();
+        m_aa = makeSurface();
     }
     m_lastHeight = 0;
     Resize();
@@ -325,7 +341,7 @@ void TFrameComposer::rebuild()
         m_bkgChanged.reset();
         if (m_aalias > 0) {
             if (!m_aa)
-                m_aa = std::make_unique<Surface>();
+                m_aa = makeSurface();
             m_aa->image = newPicture(m_width, m_height, m_color);
         }
     } else {

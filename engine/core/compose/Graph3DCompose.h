@@ -137,6 +137,9 @@ public:
     // Where MoveTo and LineTo draw: the work picture while active, else the
     // view picture.
     platform::Canvas& DrawingCanvas();
+    // Who sees what the composer's canvases fill and stroke (not owned);
+    // nullptr for none.
+    void SetCanvasRecorder(platform::CanvasRecorder* recorder);
 
 protected:
     // Rebuilds the pictures when the view's size changed since the last
@@ -165,6 +168,7 @@ private:
         platform::Canvas canvas { &image };
     };
 
+    std::unique_ptr<Surface> makeSurface() const;
     void rebuild();
     // Brings the work picture back to the background picture: the part the
     // last frame drew on and the part of the background that changed since,
@@ -219,6 +223,7 @@ private:
     const QImage* m_copySource = nullptr;
     qint64 m_outKey = 0;
     TMetafile m_metaBkg;
+    platform::CanvasRecorder* m_recorder = nullptr;
     Surface m_view;
 };
 

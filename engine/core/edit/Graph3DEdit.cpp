@@ -99,12 +99,15 @@ TEditView::TEditView(TFrameComposer& view)
     m_view.zoom = 1;
     m_view.Scale = 256;
     m_view.Points = m_points.get();
+    m_view.Hooks = this;
 }
 
 TEditView::~TEditView()
 {
     if (m_view.Points == m_points.get())
         m_view.Points = nullptr;
+    if (m_view.Hooks == this)
+        m_view.Hooks = nullptr;
 }
 
 // ------------------------------------------------------------------ camera
@@ -168,8 +171,7 @@ void TEditView::FocusVect(tactor* Actor, int32_t Percent)
     if (Actor) {
         const ScopedValue noTracking(m_autoTrack, false);
         const ScopedValue depth(m_view.Depth, m_view.Depth);
-        TDrawState& state = DrawState();
-        const ScopedValue flat(state.FlatProjection, state.FlatProjection);
+        const ScopedValue flat(m_view.FlatProjection, m_view.FlatProjection);
         if (Actor->IsVisible())
             focus(*Actor, Percent);
     }
@@ -221,8 +223,7 @@ void TEditView::focus(tactor& actor, int32_t percent)
 void TEditView::DrawGrid()
 {
     const ScopedValue depth(m_view.Depth, GridDepth);
-    TDrawState& state = DrawState();
-    const ScopedValue flat(state.FlatProjection, GridFlat);
+    const ScopedValue flat(m_view.FlatProjection, GridFlat);
     platform::Canvas& canvas = m_view.DrawingCanvas();
     platform::LogPen pen = canvas.pen();
     pen.style = platform::PS_SOLID;
@@ -295,7 +296,7 @@ void TEditView::paintScene()
     if (bone && InDrawSet(m_view.DrawMode, DmDrawSkelet) && bone->Kind == kBoneKind) {
         // The bone's figure says whether it is drawn flat, not whichever
         // actor was drawn last.
-        bone->GetTrackKind();
+        bone->UseTrackProjection(&m_view);
         m_view.Depth = bone->Start.Z;
         bone->Draw(&m_view);
     }
@@ -379,7 +380,7 @@ void TEditView::worldPosition(int32_t x, int32_t y)
     // The mouse moves in the plane of the current handle.
     if (const tmpoint* p = m_points->ActivePoint) {
         m_view.Depth = platform::Round(p->Z);
-        DrawState().FlatProjection = p->Flat;
+        m_view.FlatProjection = p->Flat;
     }
     m_mouseWorld = { m_view.WorldX(x), m_view.WorldY(y) };
 }

@@ -4,8 +4,8 @@
 // through ComposeFrame: the cached background, the actors, a drawing hook,
 // the selected bone, a grid with its axes, and over the finished picture the
 // edit handles. It lets the camera follow a selected bone (auto-track), aims
-// and zooms the camera at an actor, gives the projection view's edit-handle
-// hooks their working form on a handle list, and routes the mouse to the
+// and zooms the camera at an actor, is the composer's edit-handle hooks
+// (working on a handle list) while it lives, and routes the mouse to the
 // handles. The editing view widget (engine/controls/Graph3DEdit.h) holds one
 // over itself; any composer can hold one, whose Repaint then calls Paint.
 //
@@ -13,10 +13,10 @@
 // world units); pixels of the composer's render size for the mouse.
 //
 // Ownership: the edit view owns its handle list (the composer's Points
-// points at it while the edit view lives) and the extra drawable. The
-// composer is the caller's and outlives the edit view; scene objects give
-// their handles back (RemoveHandles) before the edit view goes. Main thread
-// only.
+// points at it, and its Hooks at the edit view, while the edit view lives)
+// and the extra drawable. The composer is the caller's and outlives the edit
+// view; scene objects give their handles back (RemoveHandles) before the
+// edit view goes. Main thread only.
 
 #include "engine/core/compose/Graph3DCompose.h"
 #include "engine/core/geometry/MPointHandles.h"
@@ -78,7 +78,7 @@ struct TGridPlan {
 // major line.
 TGridPlan PlanGrid(tp3d& view, int32_t grid);
 
-class TEditView {
+class TEditView final : public THandleHooks {
 public:
     // Drawing hook, called while painting with the view and the canvas the
     // scene is drawn on.
@@ -130,10 +130,11 @@ public:
     // disabled or its render size is 5 pixels or less.
     void Paint();
 
-    // The projection view's edit-handle hooks.
-    tmpoint* NewPoint(tgobject* Owner, TColor Colour, double X, double Y, int16_t Id, uint8_t Kind);
-    tmpoint* DeletePoint(tmpoint* P);
-    void MovePoint(tmpoint* P, int32_t Mode, double X, double Y, double Z, bool Repaint);
+    // The edit-handle hooks, and what else the editing screen does with a
+    // handle.
+    tmpoint* NewPoint(tgobject* Owner, TColor Colour, double X, double Y, int16_t Id, uint8_t Kind) override;
+    tmpoint* DeletePoint(tmpoint* P) override;
+    void MovePoint(tmpoint* P, int32_t Mode, double X, double Y, double Z, bool Repaint) override;
     void SetPointHidden(tmpoint* P, bool Hidden);
     void ShowPoint(tmpoint* P);
     void HidePoint(tmpoint* P);

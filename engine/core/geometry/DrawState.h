@@ -1,20 +1,13 @@
 #pragma once
 // The drawing state: what the shapes, actors and edit handles set before
-// they draw, and what the path and text routines (MathfuncDraw.h) and the
-// projections (MPoint.h) read. It belongs to the drawing, not to the
-// process: each thread has its own, so a worker that composes frames never
-// sees what the main thread sets for a thumbnail or a preview meanwhile, and
-// the other way round. Within one thread the drawings take turns: whoever
-// draws sets what it needs first, and a value it sets for a while only (the
-// rubber band, a hit test, the ghost) is set through ScopedValue, which puts
-// the old value back on every way out, exceptions included.
-//
-// Two switches are the program's choice rather than a drawing's: NoHandles
-// and GhostEnabled. SetDrawSwitches sets them for the whole process; a
-// thread's state takes them the first time the thread uses its state, and
-// keeps its own copy from then on (a test or a view may change its copy).
-// The programs set them once at start-up, before any other thread draws, so
-// every thread they draw on sees the value they chose.
+// they draw, and what the path and text routines (MathfuncDraw.h) read. It
+// belongs to the drawing context that draws (tp3d, MPoint.h: each composer
+// and view has its own), never to a thread or the process, so that two
+// composers drawing on two threads at once never see each other's values.
+// Whoever draws sets what it needs first; a value it sets for a while only
+// (the rubber band, a hit test, the ghost) is set under a saver guard
+// (SavedDrawState for the whole state, ScopedValue for one value), which
+// puts the old value back on every way out, exceptions included.
 
 #include "engine/core/geometry/Types.h"
 #include "platform/canvas/Canvas.h"
@@ -27,7 +20,8 @@
 
 namespace engine {
 
-// The switches every thread's drawing state starts from.
+// The program's choices for the views it makes: a view is constructed with
+// the defaults and the program changes them on the views it wants otherwise.
 struct TDrawSwitches {
     // While set, actors make and remove no edit handles.
     bool NoHandles = true;
@@ -52,23 +46,7 @@ struct TDrawState {
     // it.
     bool RegionMode = false;
     QRegion ShapeRegion;
-    // Set while a foreground track or a flat edit handle is drawn:
-    // projections then ignore the camera and use a fixed distance. It keeps
-    // its last value until the next skeleton or handle sets it; it is the
-    // thread's rather than a view's because a skeleton sets it when asked
-    // for its track kind, with no view at hand.
-    bool FlatProjection = false;
-    // From TDrawSwitches.
-    bool NoHandles = true;
-    bool GhostEnabled = false;
 };
-
-// The calling thread's drawing state.
-TDrawState& DrawState();
-
-// Sets the process-wide switches, and the calling thread's copy with them.
-void SetDrawSwitches(const TDrawSwitches& switches);
-TDrawSwitches DrawSwitches();
 
 // Gives a variable a value for as long as the guard lives; the old value
 // comes back when the guard goes, also when the drawing in between throws.
@@ -87,6 +65,24 @@ public:
 private:
     T& m_target;
     T m_saved;
+};
+
+// Saves a drawing state when it is made and puts the whole of it back when
+// it goes, as a painter's save and restore do.
+class [[nodiscard]] SavedDrawState {
+public:
+    explicit SavedDrawState(TDrawState& state)
+        : m_state(state)
+        , m_saved(state)
+    {
+    }
+    ~SavedDrawState() { m_state = std::move(m_saved); }
+    SavedDrawState(const SavedDrawState&) = delete;
+    SavedDrawState& operator=(const SavedDrawState&) = delete;
+
+private:
+    TDrawState& m_state;
+    TDrawState m_saved;
 };
 
 // Runs an action when it goes: for state that a setter puts back (a

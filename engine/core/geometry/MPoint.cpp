@@ -38,6 +38,14 @@ int32_t mulDivTrunc(int64_t a, int64_t b, int64_t c)
     return saturate(static_cast<int64_t>(std::clamp<__int128>(q, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max())));
 }
 
+// The hooks of a view that is not edited: stateless, so one serves all.
+class TNoHandles final : public THandleHooks {
+public:
+    tmpoint* NewPoint(tgobject*, TColor, double, double, int16_t, uint8_t) override { return nullptr; }
+    tmpoint* DeletePoint(tmpoint*) override { return nullptr; }
+    void MovePoint(tmpoint*, int32_t, double, double, double, bool) override { }
+};
+
 }
 
 void tgobject::HandleMoved(int16_t, tp3d*, double&, double&, double&) { }
@@ -58,10 +66,11 @@ bool tgobject::ChangeFlag(int32_t mask, bool value)
     return TestFlag(Flags, mask);
 }
 
-tp3d::tp3d()
+tp3d::tp3d() = default;
+
+tp3d::tp3d(const TProjection& projection)
+    : TProjection(projection)
 {
-    SetCamera(DefaultCamera);
-    SetAtmosphere(DefaultAtmosphere);
 }
 
 void tp3d::SetCamera(const TCameraPart& c)
@@ -93,7 +102,7 @@ bool tp3d::behindEye(bool flat) const
 
 int32_t tp3d::ScreenX(int32_t x)
 {
-    const bool flat = DrawState().FlatProjection;
+    const bool flat = FlatProjection;
     if (behindEye(flat))
         return kOffScreen;
     if (flat)
@@ -104,7 +113,7 @@ int32_t tp3d::ScreenX(int32_t x)
 
 int32_t tp3d::ScreenY(int32_t y)
 {
-    const bool flat = DrawState().FlatProjection;
+    const bool flat = FlatProjection;
     if (behindEye(flat))
         return kOffScreen;
     if (flat)
@@ -115,7 +124,7 @@ int32_t tp3d::ScreenY(int32_t y)
 
 int32_t tp3d::ScreenX2(int32_t x)
 {
-    const bool flat = DrawState().FlatProjection;
+    const bool flat = FlatProjection;
     if (behindEye(flat))
         return kOffScreen;
     if (flat)
@@ -139,7 +148,7 @@ int32_t tp3d::ScaleSize(int32_t size)
 
 int32_t tp3d::WorldX(int32_t sx)
 {
-    if (DrawState().FlatProjection)
+    if (FlatProjection)
         return mulDivTrunc(static_cast<int64_t>(sx) - CentreX, (static_cast<int64_t>(Depth) + 20) * Scale, 100);
     int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
     int64_t shift = mulDivTrunc(Camera.Rotation, zoom, 10 * static_cast<int64_t>(Scale));
@@ -148,7 +157,7 @@ int32_t tp3d::WorldX(int32_t sx)
 
 int32_t tp3d::WorldY(int32_t sy)
 {
-    if (DrawState().FlatProjection)
+    if (FlatProjection)
         return saturate(-static_cast<int64_t>(mulDivTrunc(static_cast<int64_t>(sy) - CentreY, (static_cast<int64_t>(Depth) + 20) * Scale, 100)));
     int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
     int64_t shift = mulDivTrunc(Camera.Tilt, zoom, 10 * static_cast<int64_t>(Scale));
@@ -160,15 +169,12 @@ int32_t tp3d::WorldDX(int32_t d)
     return saturate(static_cast<int64_t>(WorldX(d)) - WorldX(0));
 }
 
-tmpoint* tp3d::NewPoint(tgobject*, TColor, double, double, int16_t, uint8_t) { return nullptr; }
-tmpoint* tp3d::DeletePoint(tmpoint*) { return nullptr; }
-void tp3d::MovePoint(tmpoint*, int32_t, double, double, double, bool) { }
-void tp3d::SetPointHidden(tmpoint*, bool) { }
-void tp3d::ShowPoint(tmpoint*) { }
-void tp3d::HidePoint(tmpoint*) { }
-double tp3d::PointX(tmpoint*) { return 0; }
-void tp3d::BringPointToFront(tmpoint*) { }
-double tp3d::PointY(tmpoint*) { return 0; }
 void tp3d::Repaint() { }
+
+THandleHooks& tp3d::Handles() const
+{
+    static TNoHandles none;
+    return Hooks ? *Hooks : none;
+}
 
 }

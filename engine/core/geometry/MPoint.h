@@ -2,8 +2,8 @@
 // The two roots of the scene model: tp3d, the projection view that turns
 // world coordinates into screen pixels and back, and tgobject, the base of
 // every scene object. A view is used by one thread at a time: projections
-// read the view's Depth and the thread's FlatProjection (DrawState.h), which
-// each object sets just before it projects.
+// read the view's Depth and FlatProjection, which each object sets just
+// before it projects, and the shapes draw with the view's drawing state.
 
 #include "engine/core/geometry/DrawState.h"
 #include "engine/core/geometry/Types.h"
@@ -53,12 +53,52 @@ public:
     bool Active = false;
 };
 
-// The projection view. A display derives from it and points Canvas at its
-// work picture; here it is a plain object so that the scene model and its
-// tests need no widget.
-class tp3d {
+// Where a view looks from and how world units become its pixels, with what
+// it draws and when: plain data, copied freely. A test or a tool builds one
+// field by field and makes a view of it.
+struct TProjection {
+    TCameraPart Camera = DefaultCamera;
+    TAtmospherePart Atmosphere = DefaultAtmosphere;
+    tdrawSet DrawMode = 0;
+    int32_t Scale = 100;
+    int32_t Depth = 50;
+    int32_t CentreX = 5;
+    int32_t CentreY = 5;
+    int32_t ViewWidth = 10;
+    int32_t ViewHeight = 10;
+    TRect ViewRect {};
+    uint8_t SkeletonSize = 20;
+    int32_t zoom = 0;
+    // 20 ticks per frame: frame = Tick / 20, sub-step = Tick % 20.
+    int32_t Tick = 0;
+    // Set while a foreground track or a flat edit handle is drawn:
+    // projections then ignore the camera and use a fixed distance.
+    bool FlatProjection = false;
+};
+
+// How scene objects make, move and give back the edit handles they are
+// edited by. Only the editing view implements them; a view without them
+// makes no handles.
+class THandleHooks {
+public:
+    virtual tmpoint* NewPoint(tgobject* owner, TColor colour, double x, double y, int16_t id, uint8_t kind) = 0;
+    virtual tmpoint* DeletePoint(tmpoint* p) = 0;
+    // Mode 0 drags (the owner corrects the position), 1 and 2 place.
+    virtual void MovePoint(tmpoint* p, int32_t mode, double x, double y, double z, bool repaint) = 0;
+
+protected:
+    ~THandleHooks() = default;
+};
+
+// The projection view: the drawing context that every Draw is given. It
+// projects through its projection, draws on Canvas with its own drawing
+// state, and reaches the edit handles through its hooks. A composer derives
+// from it and points Canvas at its work picture; here it is a plain object
+// so that the scene model and its tests need no widget.
+class tp3d : public TProjection {
 public:
     tp3d();
+    explicit tp3d(const TProjection& projection);
     virtual ~tp3d() = default;
 
     void SetCamera(const TCameraPart& c);
@@ -75,41 +115,30 @@ public:
     virtual int32_t WorldY(int32_t sy);
     virtual int32_t WorldDX(int32_t d);
 
-    // Edit-handle hooks; only the editing view gives them a working form.
-    virtual tmpoint* NewPoint(tgobject* owner, TColor colour, double x, double y, int16_t id, uint8_t kind);
-    virtual tmpoint* DeletePoint(tmpoint* p);
-    virtual void MovePoint(tmpoint* p, int32_t mode, double x, double y, double z, bool repaint);
-    virtual void SetPointHidden(tmpoint* p, bool hidden);
-    virtual void ShowPoint(tmpoint* p);
-    virtual void HidePoint(tmpoint* p);
-    virtual double PointX(tmpoint* p);
-    virtual void BringPointToFront(tmpoint* p);
-    virtual double PointY(tmpoint* p);
     // Redraws the view at once; nothing here.
     virtual void Repaint();
 
-    TCameraPart Camera {};
-    TAtmospherePart Atmosphere {};
-    bool Dirty = false;
-    tdrawSet DrawMode = 0;
+    // The edit-handle hooks: the editing view's, or ones that make no
+    // handle and ignore the rest.
+    THandleHooks& Handles() const;
+    // What the shapes set before they draw and the drawing routines read.
+    TDrawState& State() { return m_state; }
+    const TDrawState& State() const { return m_state; }
+
     platform::Canvas* Canvas = nullptr;  // not owned
-    int32_t Scale = 100;
-    int32_t Depth = 50;
-    int32_t CentreX = 5;
-    int32_t CentreY = 5;
-    int32_t ViewWidth = 10;
-    int32_t ViewHeight = 10;
-    TRect ViewRect {};
-    uint8_t SkeletonSize = 20;
-    int32_t zoom = 0;
-    bool CameraChanged = false;
+    // Not owned; nullptr for a view that makes no handles.
+    THandleHooks* Hooks = nullptr;
     tmpoints* Points = nullptr;  // not owned here
     tvect* Selvect = nullptr;    // not owned
-    // 20 ticks per frame: frame = Tick / 20, sub-step = Tick % 20.
-    int32_t Tick = 0;
+    // The background picture must be drawn again; the camera moved.
+    bool Dirty = true;
+    bool CameraChanged = true;
+    TDrawSwitches Switches;
 
 private:
     bool behindEye(bool flat) const;
+
+    TDrawState m_state;
 };
 
 }

@@ -60,8 +60,10 @@ TPoint tmpoint::screenPoint()
 
 void tmpoint::Draw(int32_t mode)
 {
-    DrawState().FlatProjection = Flat;
-    if (!Display || !Enabled)
+    if (!Display)
+        return;
+    Display->FlatProjection = Flat;
+    if (!Enabled)
         return;
     TPoint s = screenPoint();
     platform::Canvas* canvas = Display->Canvas;
@@ -143,8 +145,10 @@ void tmpoint::HideLinks()
 
 void tmpoint::MoveTo(bool repaint, double x, double y, double z)
 {
-    DrawState().FlatProjection = Flat;
-    if (!Display || Locked)
+    if (!Display)
+        return;
+    Display->FlatProjection = Flat;
+    if (Locked)
         return;
     if (x < MinX)
         x = MinX;
@@ -223,7 +227,7 @@ bool tmpoint::HitTest(int32_t x, int32_t y)
 {
     if (!Visible || !Enabled || !Display)
         return false;
-    DrawState().FlatProjection = Flat;
+    Display->FlatProjection = Flat;
     TPoint s = screenPoint();
     const int64_t sx = s.X, sy = s.Y;
     return x >= sx - HalfWidth && x < sx + HalfWidth && y >= sy - HalfHeight && y < sy + HalfHeight;
@@ -234,7 +238,7 @@ void ReleaseHandle(tmpoint*& handle)
     tmpoint* h = handle;
     handle = nullptr;
     if (h && h->Display)
-        h->Display->DeletePoint(h);
+        h->Display->Handles().DeletePoint(h);
 }
 
 tmpoints::tmpoints(tp3d* display)
@@ -317,7 +321,7 @@ void tmpoints::DeletePoint(tmpoint* p)
         if (!link)
             continue;
         if (owned->Display)
-            owned->Display->DeletePoint(link);
+            owned->Display->Handles().DeletePoint(link);
         else
             DeletePoint(link);
     }

@@ -20,8 +20,9 @@ constexpr int32_t kNoOutline = 0x10;
 // Text drawn for a hit region is marked in this colour.
 constexpr TColor kRegionTextColor = 0x0000EEAA;
 
-// The first count points as the canvas takes them, in a buffer of the
-// thread's that keeps its room from shape to shape.
+// The first count points as the canvas takes them. The buffer is only a
+// cache of room, kept per thread from shape to shape: every call writes it
+// whole before it reads it, and nothing of a drawing stays in it.
 const std::vector<QPoint>& toQPoints(std::span<const TPoint> points, int32_t count)
 {
     thread_local std::vector<QPoint> result;
@@ -42,10 +43,9 @@ void drawOpen(platform::Canvas& dc, const std::vector<QPoint>& points, bool bezi
 
 }
 
-QRegion DrawShapePath(platform::Canvas& dc, std::span<const TPoint> points, int32_t count, TColor lineColor,
+QRegion DrawShapePath(platform::Canvas& dc, const TDrawState& state, std::span<const TPoint> points, int32_t count, TColor lineColor,
                       TColor fillColor, int32_t width, int32_t flags, bool regionMode)
 {
-    const TDrawState& state = DrawState();
     const std::vector<QPoint>& pts = toQPoints(points, count);
     const int n = static_cast<int>(pts.size());
     const bool closed = n >= 3 && !(flags & kOpen);
@@ -132,14 +132,13 @@ QRegion PathToRgn(platform::Canvas& dc, std::span<const TPoint> points, int32_t 
     return dc.pathToRegion();
 }
 
-QRegion DrawTextShape(platform::Canvas& dc, int32_t x, int32_t y, int32_t halfWidth, int32_t height, int32_t angle,
+QRegion DrawTextShape(platform::Canvas& dc, const TDrawState& state, int32_t x, int32_t y, int32_t halfWidth, int32_t height, int32_t angle,
                       TColor lineColor, TColor textColor, int32_t lineWidth, const std::string& text,
                       const std::string& fontName, uint8_t fontStyle, int32_t shapeFlags, bool regionMode)
 {
     if (height == 0 || halfWidth == 0 || text.empty())
         return {};
 
-    const TDrawState& state = DrawState();
     const platform::LogPen oldPen = dc.pen();
     const platform::LogBrush oldBrush = dc.brush();
     const platform::LogFont oldFont = dc.font();

@@ -1,9 +1,9 @@
 #pragma once
 // The drawing primitives through which every vector shape reaches a canvas:
 // an outline path drawn with an outer and an inner pen, the region of a path
-// for hit tests, and stretched, rotated text. They read the calling thread's
-// drawing state (PenStyle, RopMode, OutlineXor, OutlineColor: DrawState.h),
-// which the shapes set before they draw.
+// for hit tests, and stretched, rotated text. They read the drawing state
+// they are given (PenStyle, RopMode, OutlineXor, OutlineColor: DrawState.h),
+// the view's, which the shapes set before they draw.
 
 #include "engine/core/geometry/DrawState.h"
 #include "engine/core/geometry/Types.h"
@@ -35,7 +35,7 @@ constexpr int32_t kMaxShapeWidth = (platform::kMaxPenWidth - 6) / 2;
 // returned, widened by width + 6 for open figures; otherwise the result is
 // empty. The canvas keeps the raster operation and the winding fill mode that
 // this sets.
-QRegion DrawShapePath(platform::Canvas& dc, std::span<const TPoint> points, int32_t count, TColor lineColor,
+QRegion DrawShapePath(platform::Canvas& dc, const TDrawState& state, std::span<const TPoint> points, int32_t count, TColor lineColor,
                       TColor fillColor, int32_t width, int32_t flags, bool regionMode);
 
 // The region of the closed path through the first count points; empty when
@@ -49,7 +49,7 @@ QRegion PathToRgn(platform::Canvas& dc, std::span<const TPoint> points, int32_t 
 // rubber-band mode its outline is also stroked with the line pen (unless
 // shapeFlags has 0x10). Nothing happens for an empty text or a zero
 // height or half width.
-QRegion DrawTextShape(platform::Canvas& dc, int32_t x, int32_t y, int32_t halfWidth, int32_t height, int32_t angle,
+QRegion DrawTextShape(platform::Canvas& dc, const TDrawState& state, int32_t x, int32_t y, int32_t halfWidth, int32_t height, int32_t angle,
                       TColor lineColor, TColor textColor, int32_t lineWidth, const std::string& text,
                       const std::string& fontName, uint8_t fontStyle, int32_t shapeFlags, bool regionMode);
 

@@ -36,20 +36,6 @@ int32_t saturate(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-// Region mode for a hit test or a rubber band: set with no region left, and
-// when it ends, also when drawing throws, put back with the region it built
-// released.
-class RegionScope {
-public:
-    RegionScope() { DrawState().ShapeRegion = QRegion(); }
-    ~RegionScope() { DrawState().ShapeRegion = QRegion(); }
-    RegionScope(const RegionScope&) = delete;
-    RegionScope& operator=(const RegionScope&) = delete;
-
-private:
-    ScopedValue<bool> m_mode { DrawState().RegionMode, true };
-};
-
 }
 
 uint32_t ShadeColor(uint32_t color, const TAtmospherePart& atm, int32_t depth)
@@ -120,22 +106,22 @@ int32_t tvobject::mixIndex() const
     return (MixMode % 11 + 11) % 11;
 }
 
-void tvobject::beginPathDraw()
+void tvobject::beginPathDraw(tp3d* display)
 {
-    TDrawState& state = DrawState();
+    TDrawState& state = display->State();
     state.PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
     state.RopMode = MixRopTable[static_cast<size_t>(mixIndex())];
 }
 
 void tvobject::drawOutlinePath(tp3d* display)
 {
-    TDrawState& state = DrawState();
+    TDrawState& state = display->State();
     if (!display->Canvas) {
         state.ShapeRegion = QRegion();
         return;
     }
     const int32_t depth = display->DepthDistance();
-    state.ShapeRegion = DrawShapePath(*display->Canvas, Outline, OutlineCount, ShadeColor(LineColor, display->Atmosphere, depth),
+    state.ShapeRegion = DrawShapePath(*display->Canvas, state, Outline, OutlineCount, ShadeColor(LineColor, display->Atmosphere, depth),
                                       ShadeColor(FillColor, display->Atmosphere, depth), display->ScaleSize(Width), DrawFlags,
                                       state.RegionMode);
 }
@@ -184,12 +170,17 @@ void tvobject::Draw(tp3d*) { }
 
 void tvobject::DrawOutline(tp3d* display)
 {
-    TDrawState& state = DrawState();
-    const RegionScope scope;
+    if (!display)
+        return;
+    TDrawState& state = display->State();
+    // The region it builds is let go with the rest of the state.
+    const SavedDrawState saved(state);
+    state.RegionMode = true;
+    state.ShapeRegion = QRegion();
+    state.RopMode = platform::R2_XORPEN;
+    state.OutlineXor = true;
     const ScopedValue line(LineColor, kRubberBandColor);
     const ScopedValue fill(FillColor, 0);
-    const ScopedValue rop(state.RopMode, platform::R2_XORPEN);
-    const ScopedValue band(state.OutlineXor, true);
     Draw(display);
 }
 
@@ -201,11 +192,11 @@ void tvobject::DrawOutlineAt(tp3d* display, int32_t dx, int32_t dy)
     std::vector<TPoint> shifted(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i)
         shifted[i] = { saturate(static_cast<int64_t>(Outline[i].X) + dx), saturate(static_cast<int64_t>(Outline[i].Y) + dy) };
-    TDrawState& state = DrawState();
-    const ScopedValue rop(state.RopMode, platform::R2_XORPEN);
-    const ScopedValue band(state.OutlineXor, true);
-    DrawShapePath(*display->Canvas, shifted, count, kRubberBandColor, 0, 1, DrawFlags, false);
-    state.ShapeRegion = QRegion();
+    TDrawState& state = display->State();
+    const SavedDrawState saved(state);
+    state.RopMode = platform::R2_XORPEN;
+    state.OutlineXor = true;
+    DrawShapePath(*display->Canvas, state, shifted, count, kRubberBandColor, 0, 1, DrawFlags, false);
 }
 
 void tvobject::DragTo(tp3d* display, int32_t x, int32_t y)
@@ -218,9 +209,15 @@ void tvobject::DragTo(tp3d* display, int32_t x, int32_t y)
 tvobject* tvobject::HitTest(tp3d* display, int32_t x, int32_t y, int32_t)
 {
     DragOffset = {};
-    const RegionScope scope;
+    if (!display)
+        return nullptr;
+    TDrawState& state = display->State();
+    // The region it builds is let go with the rest of the state.
+    const SavedDrawState saved(state);
+    state.RegionMode = true;
+    state.ShapeRegion = QRegion();
     Draw(display);
-    return DrawState().ShapeRegion.contains(QPoint(x, y)) ? this : nullptr;
+    return state.ShapeRegion.contains(QPoint(x, y)) ? this : nullptr;
 }
 
 void tvobject::GetBounds(tp3d*, TRect& r)

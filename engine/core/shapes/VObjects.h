@@ -12,9 +12,9 @@
 //
 // Ownership: a shape owns its vertices, its picture data and (a group) its
 // children. The actor, its bone list and the displays are only referred to.
-// Drawing reads and sets the thread's drawing state (DrawState.h: RegionMode,
-// ShapeRegion, PenStyle, RopMode, OutlineXor): a shape is drawn by one
-// thread at a time, and its Draw is never re-entered.
+// Drawing reads and sets the drawing state of the view it draws on
+// (DrawState.h: RegionMode, ShapeRegion, PenStyle, RopMode, OutlineXor): a
+// shape is drawn by one thread at a time, and its Draw is never re-entered.
 
 #include "engine/core/geometry/DrawState.h"
 #include "engine/core/geometry/MPoint.h"
@@ -159,7 +159,7 @@ protected:
     void readBase(platform::ByteCursor& in);
     void writeBase(platform::ByteWriter& out);
     // Pen style and raster operation of the path shapes.
-    void beginPathDraw();
+    void beginPathDraw(tp3d* display);
     // Draws (or in region mode builds the region of) the outline.
     void drawOutlinePath(tp3d* display);
     // The screen points of C, A and B; false without a vertex and its two

@@ -68,10 +68,10 @@ void TVBox::SaveToStream(Stream* stream)
 
 bool TVBox::beginBoxDraw(tp3d* display, TPoint& c, TPoint& a, TPoint& b)
 {
-    beginPathDraw();
+    beginPathDraw(display);
     if (!boxScreenPoints(display, c, a, b)) {
         OutlineCount = 0;
-        DrawState().ShapeRegion = QRegion();
+        display->State().ShapeRegion = QRegion();
         return false;
     }
     return true;

@@ -60,7 +60,7 @@ void TvGroup::SaveToStream(Stream* stream)
 
 void TvGroup::Draw(tp3d* display)
 {
-    DrawState().PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
+    display->State().PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
     for (auto& child : Children)
         child->Draw(display);
 }
@@ -140,7 +140,8 @@ tvobject* TvGroup::HitTest(tp3d* display, int32_t x, int32_t y, int32_t extra)
 
 void TvGroup::DragTo(tp3d* display, int32_t x, int32_t y)
 {
-    DrawState().PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
+    if (display)
+        display->State().PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
     for (auto& child : Children)
         child->DragTo(display, x, y);
 }
@@ -251,7 +252,7 @@ void TvGroup::HandleMoved(int16_t id, tp3d* display, double& x, double& y, doubl
     tvPoint* other = Vertex->Controls[1 - k].get();
     if (other && other->Handle && display) {
         tmpoint* h = other->Handle;
-        display->MovePoint(h, 2, ox + scale * (h->X - ox), oy + scale * (h->Y - oy), h->Z, false);
+        display->Handles().MovePoint(h, 2, ox + scale * (h->X - ox), oy + scale * (h->Y - oy), h->Z, false);
     }
 }
 

@@ -62,7 +62,7 @@ bool TVLine::curved() const
 
 void TVLine::Draw(tp3d* display)
 {
-    beginPathDraw();
+    beginPathDraw(display);
     const size_t n = Vertices.size();
     size_t count = 0;
     if (!curved()) {

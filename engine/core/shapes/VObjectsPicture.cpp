@@ -120,10 +120,11 @@ void TVMetaPict::SaveToStream(Stream* stream)
 
 platform::Canvas* TVBox::beginPictureDraw(tp3d* display)
 {
-    DrawState().PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
+    TDrawState& state = display->State();
+    state.PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
     TPoint c, a, b;
     if (!boxScreenPoints(display, c, a, b) || !display->Canvas) {
-        DrawState().ShapeRegion = QRegion();
+        state.ShapeRegion = QRegion();
         return nullptr;
     }
     Bounds = pictureRect(c, a, b);
@@ -138,7 +139,7 @@ void TVMetaPict::Draw(tp3d* display)
     platform::Canvas& canvas = *target;
     BoundsWidth = Bounds.Right - Bounds.Left;
     BoundsHeight = Bounds.Bottom - Bounds.Top;
-    if (DrawState().OutlineXor || !Metafile) {
+    if (display->State().OutlineXor || !Metafile) {
         FrameRect(canvas, Bounds);
         return;
     }
@@ -147,8 +148,8 @@ void TVMetaPict::Draw(tp3d* display)
         Metafile->play(painter, toQRect(Bounds));
     }
     setRectOutline(Bounds);
-    if (DrawState().RegionMode)
-        DrawState().ShapeRegion = PathToRgn(canvas, Outline, OutlineCount, false);
+    if (display->State().RegionMode)
+        display->State().ShapeRegion = PathToRgn(canvas, Outline, OutlineCount, false);
 }
 
 void TVMetaPict::HandleMoved(int16_t id, tp3d*, double& x, double& y, double&)
@@ -251,7 +252,7 @@ void TVBitmap::Draw(tp3d* display)
     if (!target)
         return;
     platform::Canvas& canvas = *target;
-    if (DrawState().OutlineXor || Picture.isNull()) {
+    if (display->State().OutlineXor || Picture.isNull()) {
         FrameRect(canvas, Bounds);
         return;
     }
@@ -295,8 +296,8 @@ void TVBitmap::Draw(tp3d* display)
             canvas.stretchBlt(toQRect(Bounds), Picture, toQRect(source), rop);
     }
     setRectOutline(Bounds);
-    if (DrawState().RegionMode)
-        DrawState().ShapeRegion = PathToRgn(canvas, Outline, OutlineCount, false);
+    if (display->State().RegionMode)
+        display->State().ShapeRegion = PathToRgn(canvas, Outline, OutlineCount, false);
 }
 
 void TVBitmap::HandleMoved(int16_t id, tp3d*, double& x, double& y, double&)

@@ -55,7 +55,7 @@ void TVText::SaveToStream(Stream* stream)
 
 void TVText::Draw(tp3d* display)
 {
-    TDrawState& state = DrawState();
+    TDrawState& state = display->State();
     state.PenStyle = Dotted ? platform::PS_DOT : platform::PS_SOLID;
     DrawFlags = ShapeFlags;
     TPoint c, a, b;
@@ -76,7 +76,7 @@ void TVText::Draw(tp3d* display)
         return;
     }
     const int32_t depth = display->DepthDistance();
-    state.ShapeRegion = DrawTextShape(*display->Canvas, c.X, c.Y, halfWidth, height, angle,
+    state.ShapeRegion = DrawTextShape(*display->Canvas, state, c.X, c.Y, halfWidth, height, angle,
                                       ShadeColor(LineColor, display->Atmosphere, depth), ShadeColor(FillColor, display->Atmosphere, depth),
                                       display->ScaleSize(Width), Text, FontName, Flags2, DrawFlags, state.RegionMode);
 }

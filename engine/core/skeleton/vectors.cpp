@@ -298,6 +298,12 @@ int32_t tvect::PhaseCount() { return Parent ? Parent->PhaseCount() : 0; }
 uint8_t tvect::GetSize() { return Parent ? Parent->GetSize() : 0; }
 uint8_t tvect::GetTrackKind() { return Parent ? Parent->GetTrackKind() : 0; }
 
+void tvect::UseTrackProjection(tp3d* display)
+{
+    if (display)
+        display->FlatProjection = GetTrackKind() == kForegroundTrack;
+}
+
 void tvect::SetModified(bool value)
 {
     if (Parent)
@@ -434,9 +440,9 @@ tvect* tvect::HitTest(int32_t x, int32_t y)
     return hit;
 }
 
-void tvect::GetBounds(tp3d*, TRect& r)
+void tvect::GetBounds(tp3d* display, TRect& r)
 {
-    GetTrackKind();
+    UseTrackProjection(display);
     TPoint3D p;
     CalcEnd(p);
     r = OrderRect({ Start.X, Start.Y, EndPoint.X, EndPoint.Y });
@@ -479,7 +485,7 @@ void tvect::CreateHandles(tp3d* display, int32_t level)
     if (TestFlag(Flags, kBoneLocked)) {
         ReleaseHandle(Handle);
     } else if (!Handle && display) {
-        Handle = display->NewPoint(this, kRed, EndPoint.X, EndPoint.Y, Id, 0);
+        Handle = display->Handles().NewPoint(this, kRed, EndPoint.X, EndPoint.Y, Id, 0);
         if (Handle) {
             Handle->Z = EndPoint.Z;
             Handle->Flat = GetTrackKind() == kForegroundTrack;
@@ -501,9 +507,9 @@ void tvect::RemoveHandles()
         child->RemoveHandles();
 }
 
-void tvect::HandleMoved(int16_t id, tp3d*, double& x, double& y, double&)
+void tvect::HandleMoved(int16_t id, tp3d* display, double& x, double& y, double&)
 {
-    GetTrackKind();
+    UseTrackProjection(display);
     TPoint3D q;
     if (id == kRotatePointId) {
         double a = VectorAngle(Start.X - x, Start.Y - y);
@@ -619,11 +625,7 @@ int32_t tskelet::AddPhase()
 
 uint8_t tskelet::GetSize() { return Size; }
 
-uint8_t tskelet::GetTrackKind()
-{
-    DrawState().FlatProjection = TrackKind == kForegroundTrack;
-    return static_cast<uint8_t>(TrackKind);
-}
+uint8_t tskelet::GetTrackKind() { return static_cast<uint8_t>(TrackKind); }
 
 void tskelet::SetEnd(TPoint3D p, TPoint3D&)
 {
@@ -636,9 +638,9 @@ void tskelet::SetEnd(TPoint3D p, TPoint3D&)
 
 void tskelet::Draw(tp3d* display)
 {
-    DrawState().FlatProjection = TrackKind == kForegroundTrack;
     if (!display)
         return;
+    UseTrackProjection(display);
     display->SkeletonSize = Size;
     display->Depth = Start.Z;
     Flipped = TestFlag(Flags, kBoneFlipped);
@@ -671,7 +673,7 @@ void tskelet::SetFlip(bool value, int32_t time)
 
 void tskelet::CreateHandles(tp3d* display, int32_t level)
 {
-    GetTrackKind();
+    UseTrackProjection(display);
     tvect::CreateHandles(display, level);
     if (!Handle || !display)
         return;
@@ -683,7 +685,7 @@ void tskelet::CreateHandles(tp3d* display, int32_t level)
         double b = flipped() ? 360 - Angle : Angle;
         b = DegToRad(b);
         const double r = display->WorldDX(40);
-        tmpoint* rotor = display->NewPoint(this, kBlack, platform::Round(Start.X + std::sin(b) * r), platform::Round(Start.Y - std::cos(b) * r), kRotatePointId, 0);
+        tmpoint* rotor = display->Handles().NewPoint(this, kBlack, platform::Round(Start.X + std::sin(b) * r), platform::Round(Start.Y - std::cos(b) * r), kRotatePointId, 0);
         if (rotor) {
             Handle->Links[0] = rotor;
             rotor->HalfWidth = 4;

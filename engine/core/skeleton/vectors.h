@@ -153,6 +153,9 @@ public:
     virtual void SetModified(bool value);
     virtual uint8_t GetSize();
     virtual uint8_t GetTrackKind();
+    // The view projects flat while it draws a figure of a foreground track;
+    // nothing without a view.
+    void UseTrackProjection(tp3d* display);
     void HandleMoved(int16_t id, tp3d* display, double& x, double& y, double& z) override;
     void DrawOutline(tp3d* display) override;
     void Draw(tp3d* display) override;
@@ -236,7 +239,6 @@ public:
     // -1 and no change when the skeleton already has seven phases.
     int32_t AddPhase() override;
     uint8_t GetSize() override;
-    // Also switches every projection flat for a foreground figure.
     uint8_t GetTrackKind() override;
     void Draw(tp3d* display) override;
 

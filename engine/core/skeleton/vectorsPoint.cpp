@@ -275,7 +275,7 @@ void tvPoint::CreateHandles(tp3d* display, bool enabled)
     const int32_t depth = Shape ? Shape->Start.Z : 0;
     TPoint p { X, Y };
     GetPos(p);
-    Handle = display->NewPoint(this, 0, p.X, p.Y, kVertexHandleId, 0);
+    Handle = display->Handles().NewPoint(this, 0, p.X, p.Y, kVertexHandleId, 0);
     if (!Handle)
         return;
     Handle->Enabled = enabled;
@@ -290,7 +290,7 @@ void tvPoint::CreateHandles(tp3d* display, bool enabled)
         TPoint cp { c->X, c->Y };
         c->GetPos(cp);
         // The vertex owns its controls' handles so that it hears their drags.
-        c->Handle = display->NewPoint(this, 0, cp.X, cp.Y, static_cast<int16_t>(kFirstControlId + k), 0);
+        c->Handle = display->Handles().NewPoint(this, 0, cp.X, cp.Y, static_cast<int16_t>(kFirstControlId + k), 0);
         if (!c->Handle)
             continue;
         c->Handle->Enabled = enabled;
@@ -323,7 +323,7 @@ void tvPoint::placeControl(int k, double angleDeg, TPoint centre, tp3d* display)
     const int32_t x = platform::Round(centre.X + dist * std::sin(a));
     const int32_t y = platform::Round(centre.Y - dist * std::cos(a));
     if (c->Handle && display)
-        display->MovePoint(c->Handle, 2, x, y, c->Handle->Z, false);
+        display->Handles().MovePoint(c->Handle, 2, x, y, c->Handle->Z, false);
     TPoint q;
     c->SetPos(x, y, q);
 }

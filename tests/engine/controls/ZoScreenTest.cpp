@@ -31,11 +31,11 @@ using namespace testsupport;
 
 namespace {
 
-// Actors make edit points while a test holds one of these.
-struct HandlesOn {
-    HandlesOn() { SetDrawSwitches({ false, false }); }
-    ~HandlesOn() { SetDrawSwitches({}); }
-};
+// Actors make edit points on this view.
+void handlesOn(tp3d& view)
+{
+    view.Switches.NoHandles = false;
+}
 
 // An actor whose bone list holds itself and three bones in a chain.
 std::unique_ptr<tactor> chainActor()
@@ -85,13 +85,13 @@ std::filesystem::path writeShot(TempDir& dir)
 // A screen served by a tape server with a shot loaded and the first track
 // selected.
 struct Served {
-    HandlesOn handles;
     TempDir dir;
     TZoScr screen;
     TTapeServer server;
 
     Served()
     {
+        handlesOn(screen.Display()->Composer());
         screen.resize(640, 480);
         screen.show();
         server.SetScreen(&screen);
@@ -137,12 +137,12 @@ TEST(Graph3D, DisabledOrTinyViewPaintsNothingUntilItCan)
 // it.
 TEST(Graph3D, MouseBesideTheHandlesGoesToTheView)
 {
-    HandlesOn handles;
     TGraph3D view;
+    handlesOn(view.Composer());
     view.Composer().SetActive(true);
     view.resize(200, 150);
     view.show();
-    tmpoint* p = view.Composer().NewPoint(nullptr, 255, 0, 0, 7, 0);
+    tmpoint* p = view.Edit().NewPoint(nullptr, 255, 0, 0, 7, 0);
     view.Repaint();
     view.Composer().Depth = 0;
     const QPoint at(view.Composer().ScreenX(0), view.Composer().ScreenY(0));
@@ -569,12 +569,12 @@ TEST(ZoScr, EditingScreenPicture)
 // the screen.
 TEST(ZoScr, ScreenAndServerGoInEitherOrder)
 {
-    HandlesOn handles;
     TempDir dir;
     const std::filesystem::path shot = writeShot(dir);
     {
         TTapeServer server;
         auto screen = std::make_unique<TZoScr>();
+        handlesOn(screen->Display()->Composer());
         server.SetScreen(screen.get());
         server.LoadShot(shot.string());
         server.BTape->setCurrentRow(0);
@@ -587,6 +587,7 @@ TEST(ZoScr, ScreenAndServerGoInEitherOrder)
     }
     {
         TZoScr screen;
+        handlesOn(screen.Display()->Composer());
         auto server = std::make_unique<TTapeServer>();
         server->SetScreen(&screen);
         server->LoadShot(shot.string());

@@ -7,16 +7,12 @@
 
 namespace enginetest {
 
-class HandleView : public engine::tp3d {
+class HandleView : public engine::tp3d, public engine::THandleHooks {
 public:
     HandleView()
+        : engine::tp3d({ .Camera = { 0, 0, 100, 0, 0, 0 }, .Scale = 1, .Depth = 0, .CentreX = 200, .CentreY = 200, .zoom = 100 })
     {
-        SetCamera({ 0, 0, 100, 0, 0, 0 });
-        zoom = 100;
-        Scale = 1;
-        Depth = 0;
-        CentreX = 200;
-        CentreY = 200;
+        Hooks = this;
         Points = &list;
         list.SetDisplay(this);
     }
@@ -39,9 +35,7 @@ public:
         else
             p->SetPosition(x, y, z);
     }
-    void ShowPoint(engine::tmpoint* p) override { p->Show(); }
-    void HidePoint(engine::tmpoint* p) override { p->Hide(); }
-    void BringPointToFront(engine::tmpoint* p) override { list.BringToFront(p); }
+    void BringPointToFront(engine::tmpoint* p) { list.BringToFront(p); }
     void Repaint() override { ++repaints; }
 
     engine::tmpoints list;

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace engine;
 using testsupport::makeWalker;
 using Bytes = std::vector<uint8_t>;
@@ -72,30 +74,21 @@ std::vector<tvPoint*> verticesOf(tvobject& shape)
 // for figures at depth 0, drawing on an image.
 struct RenderView : tp3d {
     RenderView(int width, int height)
-        : image(width, height, QImage::Format_RGB32)
+        : tp3d({ .Camera = { 0, -50, 100, 0, 0, 0 },
+                 .Scale = 1,
+                 .CentreX = width / 2,
+                 .CentreY = height / 2,
+                 .ViewWidth = width,
+                 .ViewHeight = height,
+                 .zoom = 60 })
+        , image(width, height, QImage::Format_RGB32)
         , canvas(&image)
     {
-        SetCamera({ 0, -50, 100, 0, 0, 0 });
-        zoom = 60;
-        Scale = 1;
-        CentreX = width / 2;
-        CentreY = height / 2;
-        ViewWidth = width;
-        ViewHeight = height;
         image.fill(QColor(236, 232, 220));
         Canvas = &canvas;
     }
     QImage image;
     platform::Canvas canvas;
-};
-
-struct SwitchGuard {
-    ~SwitchGuard()
-    {
-        DrawState().NoHandles = true;
-        DrawState().GhostEnabled = false;
-        DrawState().FlatProjection = false;
-    }
 };
 
 QColor pixelAt(RenderView& v, int32_t x, int32_t y)
@@ -571,6 +564,32 @@ TEST(ActorDraw, NearTheEyeOnlyNonActorTracksDraw)
     }
 }
 
+// An actor on a foreground track projects flat for its own drawing only:
+// the view's projection is as it was afterwards, for the next figure.
+TEST(ActorDraw, ProjectsFlatForItsOwnDrawingOnly)
+{
+    struct Case {
+        const char* name;
+        int16_t track;
+        bool before, during;
+    };
+    const Case cases[] = {
+        { "foreground on a perspective view", tkFground, false, true },
+        { "actor track on a flat view", tkActor, true, false },
+    };
+    for (const Case& c : cases) {
+        auto a = makeWalker(1);
+        a->TrackKind = c.track;
+        std::optional<bool> during;
+        a->OnDraw = [&](tp3d* display) { during = display->FlatProjection; };
+        RenderView view(200, 200);
+        view.FlatProjection = c.before;
+        a->Draw(&view);
+        EXPECT_EQ(during, c.during) << c.name;
+        EXPECT_EQ(view.FlatProjection, c.before) << c.name;
+    }
+}
+
 TEST(ActorDraw, EachPhaseToPicture)
 {
     // Each phase of the walker, then phase 2 flipped, then phase 2 with its
@@ -614,7 +633,6 @@ TEST(ActorClone, CopiesThePresentPose)
     TPoint3D end;
     a->MoveStart(300, 40, end, 12);
     auto copy = a->Clone();
-    EXPECT_FALSE(CloneInProgress);
     EXPECT_EQ(copy->Phase, 1);
     EXPECT_EQ(a->Phase, 1);
     EXPECT_EQ(copy->Flags, kActorVisible | kBoneFlipped);
@@ -628,19 +646,24 @@ TEST(ActorClone, CopiesThePresentPose)
     EXPECT_EQ(record(*copy), record(*a));
     boneOf(*copy, testsupport::wbHead)->Angle = 90;
     EXPECT_FLOAT_EQ(boneOf(*a, testsupport::wbHead)->Angle, 6);
+
+    // The clone is over: handles bring a ghost again.
+    enginetest::HandleView view;
+    view.Switches = { .NoHandles = false, .GhostEnabled = true };
+    a->CreateHandles(&view, 0);
+    EXPECT_NE(a->Ghost, nullptr);
+    a->RemoveHandles();
 }
 
 TEST(ActorHandles, OnlyWhenAllowed)
 {
-    SwitchGuard guard;
     enginetest::HandleView view;
     auto a = makeWalker(2);
     a->CreateHandles(&view, 0);
     EXPECT_FALSE(a->HandlesShown) << "NoHandles is set by default";
     EXPECT_EQ(view.list.Count(), 0);
 
-    DrawState().NoHandles = false;
-    DrawState().GhostEnabled = true;
+    view.Switches = { .NoHandles = false, .GhostEnabled = true };
     a->CreateHandles(&view, 0);
     EXPECT_TRUE(a->HandlesShown);
     ASSERT_NE(a->Handle, nullptr);

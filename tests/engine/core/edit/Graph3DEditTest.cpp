@@ -18,8 +18,8 @@ using namespace testsupport;
 
 namespace {
 
-// An editing view without a window: the composer's edit-handle hooks go to
-// the edit view and a repaint paints at once. WorldX can be made to throw,
+// An editing view without a window: the edit view is the composer's
+// edit-handle hooks and a repaint paints at once. WorldX can be made to throw,
 // to see what a failing drawing leaves behind.
 class EditComposer : public TFrameComposer {
 public:
@@ -31,21 +31,6 @@ public:
         SetDrawMode(DrawSetOf(DmDrawDwg) | DrawSetOf(DmDrawSkelet) | DrawSetOf(DmDrawGrid));
     }
 
-    tmpoint* NewPoint(tgobject* owner, TColor colour, double x, double y, int16_t id, uint8_t kind) override
-    {
-        return edit.NewPoint(owner, colour, x, y, id, kind);
-    }
-    tmpoint* DeletePoint(tmpoint* p) override { return edit.DeletePoint(p); }
-    void MovePoint(tmpoint* p, int32_t mode, double x, double y, double z, bool repaint) override
-    {
-        edit.MovePoint(p, mode, x, y, z, repaint);
-    }
-    void SetPointHidden(tmpoint* p, bool hidden) override { edit.SetPointHidden(p, hidden); }
-    void ShowPoint(tmpoint* p) override { edit.ShowPoint(p); }
-    void HidePoint(tmpoint* p) override { edit.HidePoint(p); }
-    double PointX(tmpoint* p) override { return edit.PointX(p); }
-    void BringPointToFront(tmpoint* p) override { edit.BringPointToFront(p); }
-    double PointY(tmpoint* p) override { return edit.PointY(p); }
     void Repaint() override
     {
         ++repaints;
@@ -76,16 +61,16 @@ public:
 // A projection with a plain mapping for the grid: one pixel is
 // unitsPerPixel world units across a view of width x height pixels centred
 // on (cx, -cy).
-void plainView(tp3d& view, int32_t width, int32_t height, int32_t unitsPerPixel, int16_t cx = 0, int16_t cy = 0)
+TProjection plainView(int32_t width, int32_t height, int32_t unitsPerPixel, int16_t cx = 0, int16_t cy = 0)
 {
-    view.SetCamera({ cx, cy, static_cast<int16_t>(unitsPerPixel * 100 - 50), 0, 0, 0 });
-    view.zoom = 100;
-    view.Scale = 1;
-    view.Depth = 50;
-    view.ViewWidth = width;
-    view.ViewHeight = height;
-    view.CentreX = width / 2;
-    view.CentreY = height / 2;
+    return { .Camera = { cx, cy, static_cast<int16_t>(unitsPerPixel * 100 - 50), 0, 0, 0 },
+             .Scale = 1,
+             .Depth = 50,
+             .CentreX = width / 2,
+             .CentreY = height / 2,
+             .ViewWidth = width,
+             .ViewHeight = height,
+             .zoom = 100 };
 }
 
 uint32_t pixel(const QImage& image, int x, int y)
@@ -154,14 +139,12 @@ TEST(EditView, GridStepKeepsAtMost400LinesAcross)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unitsPerPixel * 500);
-        tp3d view;
-        plainView(view, 500, 400, c.unitsPerPixel);
+        tp3d view(plainView(500, 400, c.unitsPerPixel));
         const TGridPlan plan = PlanGrid(view, c.grid);
         EXPECT_EQ(plan.Step, c.step);
         EXPECT_EQ(plan.Major, c.step * 10);
     }
-    tp3d view;
-    plainView(view, 500, 400, 100);
+    tp3d view(plainView(500, 400, 100));
     EXPECT_TRUE(PlanGrid(view, 0).Lines.empty());
     EXPECT_TRUE(PlanGrid(view, -5).Lines.empty());
 }
@@ -170,9 +153,8 @@ TEST(EditView, GridStepKeepsAtMost400LinesAcross)
 // multiples of 10000 brighter, then the two axes.
 TEST(EditView, GridOver50000UnitsDraws50LinesWithMajorsEvery10000)
 {
-    tp3d view;
     // World x from -24500 to 25500, so that no line falls on an edge.
-    plainView(view, 500, 400, 100, 500, -1000);
+    tp3d view(plainView(500, 400, 100, 500, -1000));
     const TGridPlan plan = PlanGrid(view, 10);
     ASSERT_GE(plan.Lines.size(), 2u);
     int vertical = 0;
@@ -199,7 +181,7 @@ TEST(EditView, GridOver50000UnitsDraws50LinesWithMajorsEvery10000)
     EXPECT_EQ(xAxis.To.X, view.WorldX(500));
 
     // Lines stay within the band -29999 .. 29999 however wide the view.
-    plainView(view, 500, 400, 1000);
+    view = tp3d(plainView(500, 400, 1000));
     for (const TGridLine& line : PlanGrid(view, 10).Lines) {
         if (line.Colour == kGridAxisColour)
             continue;
@@ -220,14 +202,14 @@ TEST(EditView, DrawGridPutsDepthAndFlatProjectionBack)
     for (bool throws : { false, true }) {
         SCOPED_TRACE(throws);
         view.Depth = 77;
-        DrawState().FlatProjection = false;
+        view.FlatProjection = false;
         view.throwInWorld = throws;
         if (throws)
             EXPECT_THROW(view.edit.DrawGrid(), std::runtime_error);
         else
             view.edit.DrawGrid();
         EXPECT_EQ(view.Depth, 77);
-        EXPECT_FALSE(DrawState().FlatProjection);
+        EXPECT_FALSE(view.FlatProjection);
     }
     // The painting guard comes off a failed paint too: the next one paints.
     view.throwInWorld = true;
@@ -294,14 +276,14 @@ TEST(EditView, FocusVectKeepsZoomInRangeAndPutsSwitchesBack)
         int autoTracks = 0;
         view.edit.OnAutoTrack = [&] { ++autoTracks; };
         view.Depth = 33;
-        DrawState().FlatProjection = false;
+        view.FlatProjection = false;
         view.edit.FocusVect(scene.actor, c.percent);
         EXPECT_GE(view.zoom, 101);
         EXPECT_GE(view.Camera.Zoom, 2);
         EXPECT_LT(view.Camera.Zoom, kEditZoomLimit);
         EXPECT_TRUE(view.edit.AutoTrack());
         EXPECT_EQ(view.Depth, 33);
-        EXPECT_FALSE(DrawState().FlatProjection);
+        EXPECT_FALSE(view.FlatProjection);
         EXPECT_GE(autoTracks, 1);
     }
 
@@ -389,9 +371,9 @@ TEST(EditView, AutoTrackFollowsTheSelectedBone)
 // out than 1000000 world units is dropped.
 TEST(EditView, MouseGoesToTheHandlesFirst)
 {
-    SetDrawSwitches({ false, false });
     Walker scene(100);
     EditComposer view;
+    view.Switches.NoHandles = false;
     view.ActorList = scene.list.get();
     scene.actor->CreateHandles(&view, 0);
     ASSERT_GT(view.edit.Points().Count(), 0);
@@ -440,7 +422,6 @@ TEST(EditView, MouseGoesToTheHandlesFirst)
 
     scene.actor->RemoveHandles();
     EXPECT_EQ(view.edit.Points().Count(), 0);
-    SetDrawSwitches({});
 }
 
 // The handle hooks: deleting the active handle clears it; hiding keeps a
@@ -449,30 +430,46 @@ TEST(EditView, MouseGoesToTheHandlesFirst)
 TEST(EditView, HandleHooks)
 {
     EditComposer view;
-    tmpoint* a = view.NewPoint(nullptr, 255, 10, 10, 1, 0);
-    tmpoint* b = view.NewPoint(nullptr, 255, 10, 10, 2, 0);
+    tmpoint* a = view.Handles().NewPoint(nullptr, 255, 10, 10, 1, 0);
+    tmpoint* b = view.Handles().NewPoint(nullptr, 255, 10, 10, 2, 0);
     ASSERT_EQ(view.edit.Points().Count(), 2);
     view.Depth = 0;
     const int32_t sx = view.ScreenX(10);
     const int32_t sy = view.ScreenY(10);
     EXPECT_EQ(view.edit.Points().HitTest(sx, sy), 2);
-    view.BringPointToFront(a);
+    view.edit.BringPointToFront(a);
     EXPECT_EQ(view.edit.Points().HitTest(sx, sy), 1);
 
-    view.SetPointHidden(b, true);
-    view.ShowPoint(b);
+    view.edit.SetPointHidden(b, true);
+    view.edit.ShowPoint(b);
     EXPECT_TRUE(b->Hidden);
     EXPECT_FALSE(b->Visible);
-    view.SetPointHidden(b, false);
+    view.edit.SetPointHidden(b, false);
     EXPECT_TRUE(b->Visible);
 
-    view.MovePoint(a, 1, 40, 50, 7, false);
-    EXPECT_EQ(view.PointX(a), 40);
-    EXPECT_EQ(view.PointY(a), 50);
-    EXPECT_EQ(view.PointX(nullptr), 0);
+    view.Handles().MovePoint(a, 1, 40, 50, 7, false);
+    EXPECT_EQ(view.edit.PointX(a), 40);
+    EXPECT_EQ(view.edit.PointY(a), 50);
+    EXPECT_EQ(view.edit.PointX(nullptr), 0);
 
     view.edit.Points().ActivePoint = a;
-    EXPECT_EQ(view.DeletePoint(a), nullptr);
+    EXPECT_EQ(view.Handles().DeletePoint(a), nullptr);
     EXPECT_EQ(view.edit.Points().ActivePoint, nullptr);
     EXPECT_EQ(view.edit.Points().Count(), 1);
+}
+
+// The edit view is the composer's edit-handle hooks while it lives; before
+// and after, the composer makes no handles.
+TEST(EditView, IsTheComposersHooksWhileItLives)
+{
+    TFrameComposer composer;
+    EXPECT_EQ(composer.Handles().NewPoint(nullptr, 255, 10, 10, 1, 0), nullptr);
+    {
+        TEditView edit(composer);
+        EXPECT_NE(composer.Handles().NewPoint(nullptr, 255, 10, 10, 1, 0), nullptr);
+        EXPECT_EQ(edit.Points().Count(), 1);
+    }
+    EXPECT_EQ(composer.Hooks, nullptr);
+    EXPECT_EQ(composer.Points, nullptr);
+    EXPECT_EQ(composer.Handles().NewPoint(nullptr, 255, 10, 10, 1, 0), nullptr);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/actors/Actors.h"
 #include "engine/core/compose/Graph3DCompose.h"
+#include "engine/core/shot/ActList.h"
 #include "tests/engine/core/HandleView.h"
 #include "tests/support/ActorFixture.h"
 #include "tests/support/Pictures.h"
@@ -15,6 +16,7 @@
 #include <latch>
 #include <stdexcept>
 #include <thread>
+#include <vector>
 
 using namespace engine;
 
@@ -24,16 +26,16 @@ namespace {
 // figures at depth 0.
 struct RenderView : tp3d {
     RenderView(int width, int height)
-        : image(width, height, QImage::Format_RGB32)
+        : tp3d({ .Camera = { 0, -80, 100, 0, 0, 0 },
+                 .Scale = 1,
+                 .CentreX = width / 2,
+                 .CentreY = height / 2,
+                 .ViewWidth = width,
+                 .ViewHeight = height,
+                 .zoom = 60 })
+        , image(width, height, QImage::Format_RGB32)
         , canvas(&image)
     {
-        SetCamera({ 0, -80, 100, 0, 0, 0 });
-        zoom = 60;
-        Scale = 1;
-        CentreX = width / 2;
-        CentreY = height / 2;
-        ViewWidth = width;
-        ViewHeight = height;
         Canvas = &canvas;
         clear();
     }
@@ -47,9 +49,9 @@ struct RenderView : tp3d {
 // partly built.
 struct FailingShape : tvobject {
     using tvobject::tvobject;
-    void Draw(tp3d*) override
+    void Draw(tp3d* display) override
     {
-        TDrawState& state = DrawState();
+        TDrawState& state = display->State();
         if (state.RegionMode)
             state.ShapeRegion = QRegion(0, 0, 10, 10);
         throw std::runtime_error("drawing failed");
@@ -81,19 +83,27 @@ struct FailingScene {
         composer.ActorList = &actor;
     }
 
-    struct Snapshot {
-        bool outlineXor, regionMode, regionEmpty;
+    struct State {
+        bool outlineXor, regionMode, regionEmpty, flat;
         TColor outlineColor;
-        int32_t ropMode, composerWidth, composerHeight;
+        int32_t ropMode;
+        bool operator==(const State&) const = default;
+    };
+    struct Snapshot {
+        State view, composer;
+        int32_t composerWidth, composerHeight;
         uint8_t skeletonSize;
         uint32_t line, fill;
         bool operator==(const Snapshot&) const = default;
     };
+    static State stateOf(const tp3d& v)
+    {
+        const TDrawState& s = v.State();
+        return { s.OutlineXor, s.RegionMode, s.ShapeRegion.isEmpty(), v.FlatProjection, s.OutlineColor, s.RopMode };
+    }
     Snapshot snapshot() const
     {
-        const TDrawState& s = DrawState();
-        return { s.OutlineXor, s.RegionMode, s.ShapeRegion.isEmpty(), s.OutlineColor, s.RopMode, composer.Width(), composer.Height(),
-                 view.SkeletonSize, shape->LineColor, shape->FillColor };
+        return { stateOf(view), stateOf(composer), composer.Width(), composer.Height(), view.SkeletonSize, shape->LineColor, shape->FillColor };
     }
 
     RenderView view { 100, 100 };
@@ -123,12 +133,14 @@ TEST(DrawStateGuards, ADrawingThatThrowsLeavesTheStateAsItFoundIt)
         { "shape under the pointer", [](FailingScene& s) { s.actor.ShapeAt(&s.view, 5, 5, 0); }, kView },
         { "frame rendered at another size", [](FailingScene& s) { s.composer.RenderTo({ 0, 0, 80, 60 }, nullptr); }, kView },
     };
-    TDrawState& state = DrawState();
-    // Values no drawing would put back by chance.
-    const ScopedValue colour(state.OutlineColor, 0x00ABCDEF);
-    const ScopedValue rop(state.RopMode, platform::R2_NOT);
     for (const auto& c : cases) {
         FailingScene scene;
+        // Values no drawing would put back by chance.
+        for (tp3d* v : { static_cast<tp3d*>(&scene.view), static_cast<tp3d*>(&scene.composer) }) {
+            v->State().OutlineColor = 0x00ABCDEF;
+            v->State().RopMode = platform::R2_NOT;
+            v->FlatProjection = true;
+        }
         const FailingScene::Snapshot before = scene.snapshot();
         EXPECT_THROW(c.draw(scene), std::runtime_error) << c.name;
         EXPECT_TRUE(scene.snapshot() == before) << c.name;
@@ -196,25 +208,103 @@ TEST(DrawStatePerThread, TwoThreadsDrawingAtOnceGetWhatEachGetsAlone)
     testsupport::savePicture(sheet, "draw-state-two-threads");
 }
 
-TEST(DrawSwitches, AWorkerStartsFromTheProgramsChoice)
+// Two composers compose on two threads at once, one a crowd with a figure
+// on a foreground track and its ghost (flat projection, XOR rubber bands),
+// the other a crowd of dotted figures reduced 2x2, both under a moving
+// camera; each must compose the frames it composes alone.
+TEST(DrawStatePerThread, TwoComposersAtOnceComposeWhatEachComposesAlone)
 {
-    const TDrawSwitches before = DrawSwitches();
-    const ScopeExit restore([&] { SetDrawSwitches(before); });
-    SetDrawSwitches({ .NoHandles = false, .GhostEnabled = true });
+    struct Composition {
+        explicit Composition(bool banded)
+            : crowd(testsupport::makeWalkerCrowd(4))
+        {
+            if (banded) {
+                tactor* figure = crowd->GetActor(1);
+                figure->TrackKind = tkFground;
+                figure->Ghost = figure->Clone();
+                figure->SelectPhase(0);
+            } else {
+                for (int32_t i = 0; i < crowd->CountChildren(); ++i)
+                    for (auto& shape : *crowd->GetActor(i)->Shapes)
+                        shape->SetDotted(true);
+            }
+            composer.SetActive(true);
+            composer.SetAAlias(banded ? 0 : 1);
+            composer.SetSize(200, 150);
+            composer.ActorList = crowd.get();
+        }
+        std::vector<QImage> compose()
+        {
+            std::vector<QImage> frames;
+            for (int n = 0; n < 6; ++n) {
+                TCameraPart camera = DefaultCamera;
+                camera.CX = static_cast<int16_t>(n * 40 - 100);
+                composer.SetCamera(camera);
+                composer.Tick = n;
+                composer.ComposeFrame();
+                frames.push_back(composer.OutBitmap() ? composer.OutBitmap()->copy() : QImage());
+            }
+            return frames;
+        }
 
-    bool handles = false;
-    bool ghost = false;
-    std::thread worker([&] {
+        std::unique_ptr<TActList> crowd;
+        TFrameComposer composer;
+        std::vector<QImage> alone;
+        int differing = 0;
+    };
+    Composition compositions[2] { Composition(true), Composition(false) };
+    for (Composition& c : compositions)
+        std::thread([&c] { c.alone = c.compose(); }).join();
+    for (const Composition& c : compositions) {
+        ASSERT_FALSE(c.alone.front().isNull());
+        ASSERT_NE(c.alone.front(), c.alone.back()) << "the camera moves the picture";
+    }
+
+    constexpr int kRounds = 20;
+    std::latch start(2);
+    const auto run = [&start](Composition& c) {
+        start.arrive_and_wait();
+        for (int i = 0; i < kRounds; ++i)
+            c.differing += c.compose() != c.alone;
+    };
+    std::thread first(run, std::ref(compositions[0]));
+    std::thread second(run, std::ref(compositions[1]));
+    first.join();
+    second.join();
+    EXPECT_EQ(compositions[0].differing, 0) << "the crowd with the banded figure";
+    EXPECT_EQ(compositions[1].differing, 0) << "the dotted crowd";
+}
+
+// Whether actors make edit handles and a ghost is the choice of the view
+// they make them on, on whichever thread: a view made with the program's
+// choice keeps it, and another view keeps its own.
+TEST(DrawSwitches, AreTheViewsOwnOnAnyThread)
+{
+    struct Case {
+        const char* name;
+        TDrawSwitches switches;
+        bool handles, ghost;
+    };
+    const Case cases[] = {
+        { "as made", {}, false, false },
+        { "handles", { .NoHandles = false, .GhostEnabled = false }, true, false },
+        { "handles and ghost", { .NoHandles = false, .GhostEnabled = true }, true, true },
+    };
+    for (const Case& c : cases) {
         enginetest::HandleView view;
-        auto figure = testsupport::makeWalker(1);
-        figure->CreateHandles(&view, 0);
-        handles = figure->HandlesShown;
-        ghost = figure->Ghost != nullptr;
-        figure->RemoveHandles();
-        DrawState().NoHandles = true;
-    });
-    worker.join();
-    EXPECT_TRUE(handles);
-    EXPECT_TRUE(ghost);
-    EXPECT_FALSE(DrawState().NoHandles) << "what a thread changes stays on that thread";
+        view.Switches = c.switches;
+        bool handles = false;
+        bool ghost = false;
+        std::thread worker([&] {
+            auto figure = testsupport::makeWalker(1);
+            figure->CreateHandles(&view, 0);
+            handles = figure->HandlesShown;
+            ghost = figure->Ghost != nullptr;
+            figure->RemoveHandles();
+            EXPECT_EQ(view.list.Count(), 0) << c.name;
+        });
+        worker.join();
+        EXPECT_EQ(handles, c.handles) << c.name;
+        EXPECT_EQ(ghost, c.ghost) << c.name;
+    }
 }

@@ -28,10 +28,6 @@ struct Recorder : tgobject {
     bool snapX = false;
 };
 
-struct FlatGuard {
-    ~FlatGuard() { DrawState().FlatProjection = false; }
-};
-
 }
 
 TEST(EditHandles, KindsSetTheirMarkers)
@@ -294,7 +290,6 @@ TEST(EditHandles, BoneEndsFollowTheirHandles)
 
 TEST(EditHandles, ForegroundHandlesProjectFlat)
 {
-    FlatGuard guard;
     HandleView view;
     BoneList bones;
     auto skeleton = std::make_unique<tskelet>("f", &bones);
@@ -303,9 +298,9 @@ TEST(EditHandles, ForegroundHandlesProjectFlat)
     ASSERT_NE(skeleton->Handle, nullptr);
     EXPECT_TRUE(skeleton->Handle->Flat);
     EXPECT_TRUE(skeleton->Handle->Links[0]->Flat);
-    DrawState().FlatProjection = false;
+    view.FlatProjection = false;
     skeleton->Handle->HitTest(0, 0);
-    EXPECT_TRUE(DrawState().FlatProjection);
+    EXPECT_TRUE(view.FlatProjection);
     skeleton->RemoveHandles();
 }
 

@@ -6,30 +6,18 @@ using namespace engine;
 
 namespace {
 
-struct FlatGuard {
-    explicit FlatGuard(bool on) { DrawState().FlatProjection = on; }
-    ~FlatGuard() { DrawState().FlatProjection = false; }
-};
-
 // A view whose perspective divisor D = (CamDist + Depth) * Scale is 2 and
 // whose zoom is 3: x rounds, y truncates.
-tp3d smallView()
+TProjection smallView()
 {
-    tp3d v;
-    v.SetCamera({ 0, 0, 2, 200, 0, 0 });
-    v.Depth = 0;
-    v.Scale = 1;
-    v.zoom = 3;
-    v.CentreX = 0;
-    v.CentreY = 0;
-    return v;
+    return { .Camera = { 0, 0, 2, 200, 0, 0 }, .Scale = 1, .Depth = 0, .CentreX = 0, .CentreY = 0, .zoom = 3 };
 }
 
 }
 
 TEST(Projection, XRoundsYTruncates)
 {
-    tp3d v = smallView();
+    tp3d v(smallView());
     struct Case { int32_t world, screenX, screenX2, screenY; };
     const Case cases[] = { { 1, 2, 1, -1 }, { -1, -2, -1, 1 }, { 2, 3, 3, -3 }, { 0, 0, 0, 0 } };
     for (const auto& c : cases) {
@@ -42,12 +30,7 @@ TEST(Projection, XRoundsYTruncates)
 
 TEST(Projection, DefaultDisplayPutsHeight1000OnCentreLine)
 {
-    tp3d v;
-    v.zoom = 200 * 200 / 4 + 100;
-    v.CentreX = 196;
-    v.CentreY = 138;
-    v.Scale = 30000 / v.CentreX;
-    v.Depth = 50;
+    tp3d v({ .Scale = 30000 / 196, .Depth = 50, .CentreX = 196, .CentreY = 138, .zoom = 200 * 200 / 4 + 100 });
     EXPECT_EQ(v.ScreenY(1000), 138);
     EXPECT_EQ(v.ScreenY(0), 138 + 10100 * 1000 / (550 * v.Scale));
     EXPECT_EQ(v.ScreenX(0), 196);
@@ -57,7 +40,7 @@ TEST(Projection, DefaultDisplayPutsHeight1000OnCentreLine)
 
 TEST(Projection, PointAtOrBehindEyeIsOffSurface)
 {
-    tp3d v = smallView();
+    tp3d v(smallView());
     v.Depth = -2;  // CamDist = -Depth
     EXPECT_EQ(v.ScreenX(5), kOffScreen);
     EXPECT_EQ(v.ScreenY(5), kOffScreen);
@@ -65,7 +48,7 @@ TEST(Projection, PointAtOrBehindEyeIsOffSurface)
     EXPECT_EQ(v.ScaleSize(100), 0);
 
     // A foreground object at depth -20 has a flat divisor of 0.
-    FlatGuard flat(true);
+    v.FlatProjection = true;
     v.Depth = -20;
     EXPECT_EQ(v.ScreenX(5), kOffScreen);
     EXPECT_EQ(v.ScreenY(5), kOffScreen);
@@ -73,12 +56,13 @@ TEST(Projection, PointAtOrBehindEyeIsOffSurface)
 
 TEST(Projection, FlatIgnoresCameraAndWorldInverts)
 {
-    tp3d v = smallView();
-    v.Depth = 30;
-    v.Scale = 2;
-    v.CentreX = 10;
-    v.SetCamera({ 500, -700, 9, 300, 40, 40 });
-    FlatGuard flat(true);
+    TProjection p = smallView();
+    p.Depth = 30;
+    p.Scale = 2;
+    p.CentreX = 10;
+    p.Camera = { 500, -700, 9, 300, 40, 40 };
+    p.FlatProjection = true;
+    tp3d v(p);
     // 100 * 150 / (50 * 2) = 150
     EXPECT_EQ(v.ScreenX(150), 160);
     EXPECT_EQ(v.ScreenX(1), 11);   // 100/100 = 1
@@ -89,12 +73,8 @@ TEST(Projection, FlatIgnoresCameraAndWorldInverts)
 
 TEST(Projection, LargeProductsDoNotWrapAndZoomZeroIsSafe)
 {
-    tp3d v;
-    v.SetCamera({ 0, 0, 30000, 200, 0, 0 });
-    v.Depth = 30000;
-    v.Scale = 100000;  // D = 6e9, past 32 bits
-    v.zoom = 10100;
-    v.CentreX = 0;
+    // D = 6e9, past 32 bits.
+    tp3d v({ .Camera = { 0, 0, 30000, 200, 0, 0 }, .Scale = 100000, .Depth = 30000, .CentreX = 0, .zoom = 10100 });
     EXPECT_EQ(v.ScreenX(600000000), 1010);
     v.SkeletonSize = 50;
     EXPECT_EQ(v.ScaleSize(2000000000), 3366);  // z * S is 64 bits
@@ -105,7 +85,7 @@ TEST(Projection, LargeProductsDoNotWrapAndZoomZeroIsSafe)
 
 TEST(Projection, ScaleSizeUsesSkeletonSize)
 {
-    tp3d v = smallView();
+    tp3d v(smallView());
     v.zoom = 100;
     v.SkeletonSize = 25;
     EXPECT_EQ(v.ScaleSize(10), 250);  // (100 * 10 div 2) * 25 / 50

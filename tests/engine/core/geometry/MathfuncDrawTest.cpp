@@ -27,16 +27,10 @@ constexpr int32_t kOpen = 0x04;
 constexpr int32_t kSinglePen = 0x08;
 constexpr int32_t kNoOutline = 0x10;
 
-// Puts the thread's drawing state back after each test.
+// Each test draws with a drawing state of its own.
 class MathfuncDraw : public ::testing::Test {
 protected:
-    void TearDown() override
-    {
-        DrawState().PenStyle = 0;
-        DrawState().OutlineXor = false;
-        DrawState().OutlineColor = 0x00FFFFFF;
-        DrawState().RopMode = 13;
-    }
+    TDrawState state;
 
     static QImage blank(int width, int height)
     {
@@ -88,7 +82,7 @@ TEST_F(MathfuncDraw, OuterPenIsTwiceTheWidthAndInnerPenFourSevenths)
     for (const Case& c : cases) {
         QImage image = blank(100, 100);
         Canvas canvas(&image);
-        DrawShapePath(canvas, line, 2, kRed, kBlue, c.width, c.flags, false);
+        DrawShapePath(canvas, state, line, 2, kRed, kBlue, c.width, c.flags, false);
         EXPECT_EQ(100 - countInColumn(image, 50, kWhite), c.outer) << "width " << c.width << " flags " << c.flags;
         EXPECT_EQ(countInColumn(image, 50, kBlue), c.inner) << "width " << c.width << " flags " << c.flags;
     }
@@ -113,7 +107,7 @@ TEST_F(MathfuncDraw, ClosedFiguresFillByTheFillWeight)
         QImage image = blank(100, 100);
         Canvas canvas(&image);
         canvas.setBrush({ false, kGreen });
-        DrawShapePath(canvas, *c.points, int32_t(c.points->size()), c.line, c.fill, 2, c.flags, false);
+        DrawShapePath(canvas, state, *c.points, int32_t(c.points->size()), c.line, c.fill, 2, c.flags, false);
         EXPECT_EQ(at(image, 50, 50), c.middle) << "flags " << c.flags << " fill " << std::hex << c.fill;
         EXPECT_EQ(at(image, c.edge.x(), c.edge.y()), c.edgeColor) << "flags " << c.flags << " line " << std::hex << c.line;
         EXPECT_EQ(canvas.brush().color, kGreen) << "brush restored";
@@ -125,8 +119,8 @@ TEST_F(MathfuncDraw, RopModeAppliesToNormalDrawing)
 {
     QImage image = blank(100, 100);
     Canvas canvas(&image);
-    DrawState().RopMode = platform::R2_NOT;
-    DrawShapePath(canvas, kSquare, 4, kRed, 0x01FF0000, 0, kSinglePen, false);
+    state.RopMode = platform::R2_NOT;
+    DrawShapePath(canvas, state, kSquare, 4, kRed, 0x01FF0000, 0, kSinglePen, false);
     EXPECT_EQ(at(image, 50, 50), 0x000000u);
     EXPECT_EQ(at(image, 80, 50), 0x000000u) << "outline inverted as well";
     EXPECT_EQ(canvas.rop2(), platform::R2_NOT);
@@ -138,9 +132,9 @@ TEST_F(MathfuncDraw, RubberBandIsAnXorOutlineThatUndoesItself)
     const QImage original = image.copy();
     Canvas canvas(&image);
     canvas.setPen({ platform::PS_SOLID, 9, kGreen });
-    DrawState().OutlineXor = true;
-    DrawState().OutlineColor = 0x0000FFFF;  // XOR on white gives blue
-    DrawShapePath(canvas, kSquare, 4, kRed, 0x01FF0000, 5, 0, false);
+    state.OutlineXor = true;
+    state.OutlineColor = 0x0000FFFF;  // XOR on white gives blue
+    DrawShapePath(canvas, state, kSquare, 4, kRed, 0x01FF0000, 5, 0, false);
     EXPECT_EQ(at(image, 50, 20), kBlue) << "one-pixel outline";
     EXPECT_EQ(countInColumn(image, 50, kBlue), 2);
     EXPECT_EQ(at(image, 80, 50), kBlue);
@@ -149,7 +143,7 @@ TEST_F(MathfuncDraw, RubberBandIsAnXorOutlineThatUndoesItself)
     EXPECT_EQ(canvas.pen().width, 9) << "pen restored";
 
     // Region mode does not stop the band.
-    DrawShapePath(canvas, kSquare, 4, kRed, 0x01FF0000, 5, 0, true);
+    DrawShapePath(canvas, state, kSquare, 4, kRed, 0x01FF0000, 5, 0, true);
     EXPECT_EQ(image, original);
 }
 
@@ -157,7 +151,7 @@ TEST_F(MathfuncDraw, RegionModeBuildsTheWidenedPathAndDrawsNothing)
 {
     QImage image = blank(100, 100);
     Canvas canvas(&image);
-    const QRegion square = DrawShapePath(canvas, kSquare, 4, kRed, kBlue, 5, 0, true);
+    const QRegion square = DrawShapePath(canvas, state, kSquare, 4, kRed, kBlue, 5, 0, true);
     EXPECT_TRUE(square.contains(QPoint(21, 21)));
     EXPECT_TRUE(square.contains(QPoint(79, 79)));
     EXPECT_FALSE(square.contains(QPoint(81, 50))) << "a closed figure is not widened";
@@ -165,15 +159,15 @@ TEST_F(MathfuncDraw, RegionModeBuildsTheWidenedPathAndDrawsNothing)
     // An open line widens by width + 6 (half of it either side), or by the
     // width alone without outline.
     const std::vector<TPoint> line = { { 10, 50 }, { 90, 50 } };
-    const QRegion open = DrawShapePath(canvas, line, 2, kRed, kBlue, 4, 0, true);
+    const QRegion open = DrawShapePath(canvas, state, line, 2, kRed, kBlue, 4, 0, true);
     EXPECT_TRUE(open.contains(QPoint(50, 54)));
     EXPECT_FALSE(open.contains(QPoint(50, 57)));
-    const QRegion bare = DrawShapePath(canvas, line, 2, kRed, kBlue, 4, kNoOutline, true);
+    const QRegion bare = DrawShapePath(canvas, state, line, 2, kRed, kBlue, 4, kNoOutline, true);
     EXPECT_TRUE(bare.contains(QPoint(50, 51)));
     EXPECT_FALSE(bare.contains(QPoint(50, 53)));
 
     const std::vector<TPoint> curve = { { 20, 50 }, { 20, 0 }, { 80, 0 }, { 80, 50 } };
-    const QRegion bezier = DrawShapePath(canvas, curve, 4, kRed, kBlue, 0, kBezier, true);
+    const QRegion bezier = DrawShapePath(canvas, state, curve, 4, kRed, kBlue, 0, kBezier, true);
     EXPECT_TRUE(bezier.contains(QPoint(50, 30))) << "inside the arch";
     EXPECT_FALSE(bezier.contains(QPoint(50, 10)));
 
@@ -199,7 +193,7 @@ TEST_F(MathfuncDraw, TextAsksForTheAverageWidthOfItsSpan)
     for (const Case& c : cases) {
         QImage shape = blank(300, 150);
         Canvas canvas(&shape);
-        DrawTextShape(canvas, 150, 100, c.halfWidth, -50, 0, kRed, kBlue, 0, c.text, "Arial", 0, 0, false);
+        DrawTextShape(canvas, state, 150, 100, c.halfWidth, -50, 0, kRed, kBlue, 0, c.text, "Arial", 0, 0, false);
 
         QImage expected = blank(300, 150);
         Canvas direct(&expected);
@@ -217,19 +211,19 @@ TEST_F(MathfuncDraw, TextIsCentredStretchedAndRotated)
 {
     QImage image = blank(400, 400);
     Canvas canvas(&image);
-    DrawTextShape(canvas, 200, 200, 60, 40, 0, kRed, kBlue, 0, "Mimo", "Arial", 0, 0, false);
+    DrawTextShape(canvas, state, 200, 200, 60, 40, 0, kRed, kBlue, 0, "Mimo", "Arial", 0, 0, false);
     const QRect narrow = inkBounds(image);
     EXPECT_NEAR(narrow.center().x(), 200, 3);
     EXPECT_LE(narrow.bottom(), 201);
 
     image.fill(Qt::white);
-    DrawTextShape(canvas, 200, 200, 120, 40, 0, kRed, kBlue, 0, "Mimo", "Arial", 0, 0, false);
+    DrawTextShape(canvas, state, 200, 200, 120, 40, 0, kRed, kBlue, 0, "Mimo", "Arial", 0, 0, false);
     const QRect wide = inkBounds(image);
     EXPECT_NEAR(wide.width(), 2 * narrow.width(), 4);
     EXPECT_NEAR(wide.height(), narrow.height(), 1);
 
     image.fill(Qt::white);
-    DrawTextShape(canvas, 200, 200, 120, 40, 90, kRed, kBlue, 0, "Mimo", "Arial", 0, 0, false);
+    DrawTextShape(canvas, state, 200, 200, 120, 40, 90, kRed, kBlue, 0, "Mimo", "Arial", 0, 0, false);
     const QRect turned = inkBounds(image);
     EXPECT_NEAR(turned.height(), wide.width(), 3);
     EXPECT_NEAR(turned.center().y(), 200, 3);
@@ -237,9 +231,9 @@ TEST_F(MathfuncDraw, TextIsCentredStretchedAndRotated)
 
     // Nothing for an empty text, a zero height or a zero half width.
     image.fill(Qt::white);
-    EXPECT_TRUE(DrawTextShape(canvas, 200, 200, 120, 40, 0, kRed, kBlue, 0, "", "Arial", 0, 0, true).isEmpty());
-    EXPECT_TRUE(DrawTextShape(canvas, 200, 200, 120, 0, 0, kRed, kBlue, 0, "Mimo", "Arial", 0, 0, true).isEmpty());
-    EXPECT_TRUE(DrawTextShape(canvas, 200, 200, 0, 40, 0, kRed, kBlue, 0, "Mimo", "Arial", 0, 0, true).isEmpty());
+    EXPECT_TRUE(DrawTextShape(canvas, state, 200, 200, 120, 40, 0, kRed, kBlue, 0, "", "Arial", 0, 0, true).isEmpty());
+    EXPECT_TRUE(DrawTextShape(canvas, state, 200, 200, 120, 0, 0, kRed, kBlue, 0, "Mimo", "Arial", 0, 0, true).isEmpty());
+    EXPECT_TRUE(DrawTextShape(canvas, state, 200, 200, 0, 40, 0, kRed, kBlue, 0, "Mimo", "Arial", 0, 0, true).isEmpty());
     EXPECT_EQ(inkBounds(image), QRect());
 }
 
@@ -248,7 +242,7 @@ TEST_F(MathfuncDraw, TextRegionAndRubberBand)
     QImage image = blank(400, 200);
     Canvas canvas(&image);
     canvas.setPen({ platform::PS_SOLID, 0, kGreen });
-    const QRegion region = DrawTextShape(canvas, 200, 120, 100, 60, 0, kRed, kBlue, 0, "Ahoj", "Arial", 1, 0, true);
+    const QRegion region = DrawTextShape(canvas, state, 200, 120, 100, 60, 0, kRed, kBlue, 0, "Ahoj", "Arial", 1, 0, true);
     const QRect ink = inkBounds(image);
     int marked = 0;
     for (int x = ink.left(); x <= ink.right(); ++x)
@@ -261,11 +255,11 @@ TEST_F(MathfuncDraw, TextRegionAndRubberBand)
     // The rubber band strokes the glyph outlines with the line pen, unless
     // the shape has no outline.
     image.fill(Qt::white);
-    DrawState().OutlineXor = true;
-    EXPECT_TRUE(DrawTextShape(canvas, 200, 120, 100, 60, 0, kRed, kBlue, 0, "Ahoj", "Arial", 1, 0, false).isEmpty());
+    state.OutlineXor = true;
+    EXPECT_TRUE(DrawTextShape(canvas, state, 200, 120, 100, 60, 0, kRed, kBlue, 0, "Ahoj", "Arial", 1, 0, false).isEmpty());
     EXPECT_GT(countInColumn(image, ink.center().x(), kRed), 0);
     image.fill(Qt::white);
-    DrawTextShape(canvas, 200, 120, 100, 60, 0, kRed, kBlue, 0, "Ahoj", "Arial", 1, kNoOutline, false);
+    DrawTextShape(canvas, state, 200, 120, 100, 60, 0, kRed, kBlue, 0, "Ahoj", "Arial", 1, kNoOutline, false);
     int red = 0;
     for (int x = 0; x < image.width(); ++x)
         red += countInColumn(image, x, kRed);
@@ -280,16 +274,16 @@ TEST_F(MathfuncDraw, HugeWidthsAndCoordinatesAreClamped)
     for (int32_t width : { INT_MAX, INT_MIN, kMaxShapeWidth + 1 })
         for (int32_t flags : { 0, kOpen, kBezier, kSinglePen })
             for (bool region : { false, true }) {
-                DrawShapePath(canvas, far, 4, kRed, kBlue, width, flags, region);
-                DrawShapePath(canvas, far, -5, kRed, kBlue, width, flags, region);
+                DrawShapePath(canvas, state, far, 4, kRed, kBlue, width, flags, region);
+                DrawShapePath(canvas, state, far, -5, kRed, kBlue, width, flags, region);
             }
-    DrawTextShape(canvas, INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MIN, kRed, kBlue, INT_MAX, "x", "Arial", 0xFF, 0, true);
-    DrawTextShape(canvas, 0, 0, INT_MIN, INT_MAX, INT_MAX, kRed, kBlue, INT_MIN, "x", "", 0xFF, 0, false);
+    DrawTextShape(canvas, state, INT_MAX, INT_MIN, INT_MAX, INT_MIN, INT_MIN, kRed, kBlue, INT_MAX, "x", "Arial", 0xFF, 0, true);
+    DrawTextShape(canvas, state, 0, 0, INT_MIN, INT_MAX, INT_MAX, kRed, kBlue, INT_MIN, "x", "", 0xFF, 0, false);
 
     // A clamped width still covers the picture.
     image.fill(Qt::white);
     const std::vector<TPoint> line = { { 10, 32 }, { 50, 32 } };
-    DrawShapePath(canvas, line, 2, kRed, kBlue, INT_MAX, 0, false);
+    DrawShapePath(canvas, state, line, 2, kRed, kBlue, INT_MAX, 0, false);
     EXPECT_EQ(countInColumn(image, 30, kBlue), 64);
 }
 
@@ -303,40 +297,40 @@ TEST_F(MathfuncDraw, RendersAPictureOfThePrimitives)
 
     // Filled polygon with outer and inner pen, and a winding star.
     const std::vector<TPoint> hexagon = { { 30, 30 }, { 110, 20 }, { 150, 70 }, { 110, 130 }, { 40, 120 }, { 20, 75 } };
-    DrawShapePath(canvas, hexagon, 6, 0x00203060, 0x0140C0F0, 4, 0, false);
+    DrawShapePath(canvas, state, hexagon, 6, 0x00203060, 0x0140C0F0, 4, 0, false);
     std::vector<TPoint> star;
     for (int k = 0; k < 5; ++k) {
         const double a = (-90 + 144.0 * k) * std::numbers::pi / 180;
         star.push_back({ 250 + int(std::lround(std::cos(a) * 60)), 80 + int(std::lround(std::sin(a) * 60)) });
     }
-    DrawShapePath(canvas, star, 5, 0x00101010, 0x013050E0, 1, 0, false);
+    DrawShapePath(canvas, state, star, 5, 0x00101010, 0x013050E0, 1, 0, false);
 
     // Closed Bezier blob and an open Bezier curve.
     const std::vector<TPoint> blob = { { 360, 80 }, { 360, 10 }, { 460, 10 }, { 460, 80 }, { 460, 150 }, { 360, 150 }, { 360, 80 } };
-    DrawShapePath(canvas, blob, 7, 0x00005000, 0x0160E060, 3, kBezier, false);
+    DrawShapePath(canvas, state, blob, 7, 0x00005000, 0x0160E060, 3, kBezier, false);
     const std::vector<TPoint> wave = { { 20, 200 }, { 80, 140 }, { 120, 260 }, { 180, 200 } };
-    DrawShapePath(canvas, wave, 4, 0x00800080, 0x00FFC0FF, 5, kBezier | kOpen, false);
+    DrawShapePath(canvas, state, wave, 4, 0x00800080, 0x00FFC0FF, 5, kBezier | kOpen, false);
 
     // Dotted pens: a one-pixel dotted polyline and dotted inner lines.
-    DrawState().PenStyle = platform::PS_DOT;
+    state.PenStyle = platform::PS_DOT;
     const std::vector<TPoint> zigzag = { { 200, 170 }, { 240, 230 }, { 280, 170 }, { 320, 230 } };
-    DrawShapePath(canvas, zigzag, 4, 0x00000000, 0x00000000, 0, kOpen | kSinglePen, false);
+    DrawShapePath(canvas, state, zigzag, 4, 0x00000000, 0x00000000, 0, kOpen | kSinglePen, false);
     const std::vector<TPoint> box = { { 340, 170 }, { 460, 170 }, { 460, 230 }, { 340, 230 }, { 340, 170 } };
-    DrawShapePath(canvas, box, 5, 0x00000000, 0x0100A0FF, 1, kOpen, false);
-    DrawState().PenStyle = platform::PS_SOLID;
+    DrawShapePath(canvas, state, box, 5, 0x00000000, 0x0100A0FF, 1, kOpen, false);
+    state.PenStyle = platform::PS_SOLID;
 
     // XOR rubber band across the picture.
-    DrawState().OutlineXor = true;
-    DrawState().OutlineColor = 0x00FFFFFF;
+    state.OutlineXor = true;
+    state.OutlineColor = 0x00FFFFFF;
     const std::vector<TPoint> band = { { 10, 10 }, { 470, 150 }, { 300, 350 }, { 10, 250 } };
-    DrawShapePath(canvas, band, 4, 0, 0, 1, 0, false);
-    DrawState().OutlineXor = false;
+    DrawShapePath(canvas, state, band, 4, 0, 0, 1, 0, false);
+    state.OutlineXor = false;
 
     // Text: plain, stretched, rotated, styled.
-    DrawTextShape(canvas, 100, 300, 80, 36, 0, 0, 0x00202020, 0, platform::toCp1250(QString::fromUtf8("Příliš žluťoučký")), "Arial", 0, 0, false);
-    DrawTextShape(canvas, 260, 330, 60, 30, 0, 0, 0x000000B0, 0, "Wide", "Arial", 1, 0, false);
-    DrawTextShape(canvas, 400, 290, 70, 30, 30, 0, 0x00006000, 0, "Tilted", "Times New Roman", 2 | 4, 0, false);
-    DrawTextShape(canvas, 460, 290, 50, 24, 90, 0, 0x00800000, 0, "Up", "Courier New", 8, 0, false);
+    DrawTextShape(canvas, state, 100, 300, 80, 36, 0, 0, 0x00202020, 0, platform::toCp1250(QString::fromUtf8("Příliš žluťoučký")), "Arial", 0, 0, false);
+    DrawTextShape(canvas, state, 260, 330, 60, 30, 0, 0, 0x000000B0, 0, "Wide", "Arial", 1, 0, false);
+    DrawTextShape(canvas, state, 400, 290, 70, 30, 30, 0, 0x00006000, 0, "Tilted", "Times New Roman", 2 | 4, 0, false);
+    DrawTextShape(canvas, state, 460, 290, 50, 24, 90, 0, 0x00800000, 0, "Up", "Courier New", 8, 0, false);
 
     const QString dir = QDir::current().absoluteFilePath("pictures");
     ASSERT_TRUE(QDir().mkpath(dir));

@@ -43,30 +43,16 @@ struct Surface {
     Surface(int w, int h, uint32_t background = 0x00808080)
         : image(w, h, QImage::Format_RGB32)
         , canvas(&image)
+        , view({ .ViewWidth = w, .ViewHeight = h })
     {
         canvas.fillRect(image.rect(), background & 0xFFFFFF);
         view.Canvas = &canvas;
-        view.ViewWidth = w;
-        view.ViewHeight = h;
     }
     uint32_t at(int x, int y) const { return canvas.pixel(x, y); }
 
     QImage image;
     platform::Canvas canvas;
     PlainView view;
-};
-
-// Puts the thread's drawing state back after each test.
-class ShapeDraw : public ::testing::Test {
-protected:
-    void TearDown() override
-    {
-        DrawState().PenStyle = 0;
-        DrawState().OutlineXor = false;
-        DrawState().RopMode = 13;
-        DrawState().RegionMode = false;
-        DrawState().ShapeRegion = QRegion();
-    }
 };
 
 std::vector<uint8_t> box(int16_t tag, Vtx c, Vtx a, Vtx b, uint32_t line, uint32_t fill, uint8_t width = 0, uint16_t mixFlags = 0)
@@ -166,7 +152,7 @@ TEST(ShapeProps, SetPropCodes)
     }
 }
 
-TEST_F(ShapeDraw, FillAndOutlineTakeTheShadedColours)
+TEST(ShapeDraw, FillAndOutlineTakeTheShadedColours)
 {
     Surface s(60, 60);
     auto shape = read(box(kTagBox, { 30, 30 }, { 50, 30 }, { 30, 10 }, kBlue, kRed, 2));
@@ -186,7 +172,7 @@ TEST_F(ShapeDraw, FillAndOutlineTakeTheShadedColours)
     EXPECT_NE(s.at(30, 30), kRed & 0xFFFFFF);
 }
 
-TEST_F(ShapeDraw, EachMixModeCombinesWithWhatIsBelow)
+TEST(ShapeDraw, EachMixModeCombinesWithWhatIsBelow)
 {
     const uint32_t below = 0x0033CC66;
     for (int16_t mode = 0; mode <= kMaxMixMode; ++mode) {
@@ -197,7 +183,7 @@ TEST_F(ShapeDraw, EachMixModeCombinesWithWhatIsBelow)
     }
 }
 
-TEST_F(ShapeDraw, HitTestFindsTheOutlinesInsideOnly)
+TEST(ShapeDraw, HitTestFindsTheOutlinesInsideOnly)
 {
     struct Case { const char* name; std::vector<uint8_t> bytes; TPoint inside, outside; };
     const Case cases[] = {
@@ -214,13 +200,13 @@ TEST_F(ShapeDraw, HitTestFindsTheOutlinesInsideOnly)
         auto shape = read(c.bytes);
         EXPECT_EQ(shape->HitTest(&s.view, c.inside.X, c.inside.Y, 0), shape.get()) << c.name;
         EXPECT_EQ(shape->HitTest(&s.view, c.outside.X, c.outside.Y, 0), nullptr) << c.name;
-        EXPECT_FALSE(DrawState().RegionMode);
-        EXPECT_TRUE(DrawState().ShapeRegion.isEmpty()) << "no region is left behind";
+        EXPECT_FALSE(s.view.State().RegionMode);
+        EXPECT_TRUE(s.view.State().ShapeRegion.isEmpty()) << "no region is left behind";
         EXPECT_EQ(s.image, before) << c.name << ": an outline shape is not painted while hit-tested";
     }
 }
 
-TEST_F(ShapeDraw, GroupDrawsItsLastChildOnTopAndHitsItsFirst)
+TEST(ShapeDraw, GroupDrawsItsLastChildOnTopAndHitsItsFirst)
 {
     Surface s(100, 100);
     const auto group = ShapeWriter().u16(kTagGroup).vertex({ 0, 0 }).u16(2)
@@ -240,7 +226,7 @@ TEST_F(ShapeDraw, GroupDrawsItsLastChildOnTopAndHitsItsFirst)
     EXPECT_EQ(bounds, (TRect { 20, 30, 80, 70 }));
 }
 
-TEST_F(ShapeDraw, RubberBandDrawnTwiceLeavesNoTrace)
+TEST(ShapeDraw, RubberBandDrawnTwiceLeavesNoTrace)
 {
     Surface s(120, 120);
     auto shape = read(box(kTagEllipse, { 60, 60 }, { 90, 60 }, { 60, 40 }, kBlue, kRed, 3));
@@ -253,12 +239,12 @@ TEST_F(ShapeDraw, RubberBandDrawnTwiceLeavesNoTrace)
     shape->DragTo(&s.view, 0, 0);
     shape->DrawOutline(&s.view);
     EXPECT_EQ(s.image, drawn);
-    EXPECT_EQ(DrawState().RopMode, 13);
-    EXPECT_FALSE(DrawState().OutlineXor);
+    EXPECT_EQ(s.view.State().RopMode, 13);
+    EXPECT_FALSE(s.view.State().OutlineXor);
     EXPECT_EQ(shape->LineColor, kBlue) << "colours are put back";
 }
 
-TEST_F(ShapeDraw, OpaquePictureIsClippedToTheRenderRectangle)
+TEST(ShapeDraw, OpaquePictureIsClippedToTheRenderRectangle)
 {
     // Pixel (x, y) of the picture has red x and green y.
     QImage picture(100, 100, QImage::Format_RGB32);
@@ -282,7 +268,7 @@ TEST_F(ShapeDraw, OpaquePictureIsClippedToTheRenderRectangle)
     EXPECT_EQ(shape->Outline[2], (TPoint { 120, 10 }));
 }
 
-TEST_F(ShapeDraw, TransparentPictureShowsTheBackgroundWhereItsCornerColourIs)
+TEST(ShapeDraw, TransparentPictureShowsTheBackgroundWhereItsCornerColourIs)
 {
     QImage picture(8, 8, QImage::Format_RGB32);
     picture.fill(qRgb(0, 0, 255));
@@ -322,7 +308,7 @@ TEST_F(ShapeDraw, TransparentPictureShowsTheBackgroundWhereItsCornerColourIs)
     EXPECT_EQ(s.at(14, 12), 0xFF0000u);
 }
 
-TEST_F(ShapeDraw, PicturesFromOtherEncodersDecodeAndWriteBackWhole)
+TEST(ShapeDraw, PicturesFromOtherEncodersDecodeAndWriteBackWhole)
 {
     struct Case { const char* name; std::vector<uint8_t> picture; uint8_t flags2; int w, h; const char* format; };
     const Case cases[] = {
@@ -363,7 +349,7 @@ TEST_F(ShapeDraw, PicturesFromOtherEncodersDecodeAndWriteBackWhole)
     }
 }
 
-TEST_F(ShapeDraw, PictureThatDoesNotDecodeIsDrawnAsItsFrame)
+TEST(ShapeDraw, PictureThatDoesNotDecodeIsDrawnAsItsFrame)
 {
     struct Case { const char* name; std::vector<uint8_t> picture; uint8_t flags2; };
     const Case cases[] = {
@@ -389,7 +375,7 @@ TEST_F(ShapeDraw, PictureThatDoesNotDecodeIsDrawnAsItsFrame)
     }
 }
 
-TEST_F(ShapeDraw, MetafilePlaysIntoItsRectangle)
+TEST(ShapeDraw, MetafilePlaysIntoItsRectangle)
 {
     testsupport::EmfWriter emf(QRect(0, 0, 40, 20));
     emf.createBrush(1, 0, 0x000000FF);
@@ -407,7 +393,7 @@ TEST_F(ShapeDraw, MetafilePlaysIntoItsRectangle)
     EXPECT_EQ(shape->HitTest(&s.view, 80, 60, 0), shape.get()) << "a picture is hit anywhere in its rectangle";
 }
 
-TEST_F(ShapeDraw, GroupControlDraggedFromTheCentreChangesNothing)
+TEST(ShapeDraw, GroupControlDraggedFromTheCentreChangesNothing)
 {
     enginetest::HandleView view;
     auto shape = read(ShapeWriter().u16(kTagGroup).vertex({ 0, 0 }, 8, 0, { { 0, 0 }, { 0, 0 } }).u16(1)
@@ -439,7 +425,7 @@ TEST_F(ShapeDraw, GroupControlDraggedFromTheCentreChangesNothing)
     group->RemoveHandles();
 }
 
-TEST_F(ShapeDraw, PictureMixModesCopyWithTheirRasterOperation)
+TEST(ShapeDraw, PictureMixModesCopyWithTheirRasterOperation)
 {
     QImage picture(4, 4, QImage::Format_RGB32);
     picture.fill(qRgb(0x30, 0xC0, 0x5A));  // colour word 0x5AC030
@@ -460,7 +446,7 @@ TEST_F(ShapeDraw, PictureMixModesCopyWithTheirRasterOperation)
 // Every kind of shape, the mix modes of paths and pictures over stripes, and
 // shading by the atmosphere, on one sheet. With ZOTA_RENDER_DIR set the
 // sheet is saved there as shapes-gallery.png.
-TEST_F(ShapeDraw, GalleryOfEveryKind)
+TEST(ShapeDraw, GalleryOfEveryKind)
 {
     Surface s(960, 500, 0x00E8E4E0);
     for (int x = 0; x < 960; x += 16)
@@ -573,7 +559,7 @@ TEST_F(ShapeDraw, GalleryOfEveryKind)
     EXPECT_EQ(s.at(180, 455), ShadeColor(0xFF0000FF, fog, s.view.DepthDistance()) & 0xFFFFFF);
 }
 
-TEST_F(ShapeDraw, MirroringMovesTheVerticesThroughTheirEditPoints)
+TEST(ShapeDraw, MirroringMovesTheVerticesThroughTheirEditPoints)
 {
     enginetest::HandleView view;
     struct Case { int16_t tag; bool horizontal; TPoint c, a, b; };
@@ -610,7 +596,7 @@ TEST_F(ShapeDraw, MirroringMovesTheVerticesThroughTheirEditPoints)
     }
 }
 
-TEST_F(ShapeDraw, PictureEditPointsKeepThePictureUpright)
+TEST(ShapeDraw, PictureEditPointsKeepThePictureUpright)
 {
     enginetest::HandleView view;
     auto shape = read(bitmap(fixture("interlaced.png"), 0, { 0, 0 }, 12, 10));

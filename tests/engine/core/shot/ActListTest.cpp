@@ -19,16 +19,16 @@ namespace {
 // on an image.
 struct RenderView : tp3d {
     RenderView()
-        : image(320, 240, QImage::Format_RGB32)
+        : tp3d({ .Camera = { 0, -60, 400, 200, 0, 0 },
+                 .Scale = 1,
+                 .CentreX = 160,
+                 .CentreY = 120,
+                 .ViewWidth = 320,
+                 .ViewHeight = 240,
+                 .zoom = 120 })
+        , image(320, 240, QImage::Format_RGB32)
         , canvas(&image)
     {
-        SetCamera({ 0, -60, 400, 200, 0, 0 });
-        zoom = 120;
-        Scale = 1;
-        CentreX = 160;
-        CentreY = 120;
-        ViewWidth = 320;
-        ViewHeight = 240;
         image.fill(QColor(236, 232, 220));
         Canvas = &canvas;
     }

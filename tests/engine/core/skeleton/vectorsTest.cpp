@@ -35,10 +35,6 @@ struct SeedGuard {
     uint32_t saved;
 };
 
-struct FlatGuard {
-    ~FlatGuard() { DrawState().FlatProjection = false; }
-};
-
 }
 
 TEST(BoneKinematics, EndPointFollowsAngleSizeAndFlip)
@@ -218,19 +214,25 @@ TEST(SkeletonFlip, RunsTheMotorsOnceAndMirrorsTheEnds)
     EXPECT_EQ(a->EndPoint, (TPoint3D { 100, 0, 0 }));
 }
 
-TEST(SkeletonTrackKind, ForegroundSwitchesProjectionsFlat)
+// A figure on a foreground track projects flat on the view it draws on or
+// takes the bounds through; asking for the track kind changes no view.
+TEST(SkeletonTrackKind, ForegroundProjectsFlatOnTheView)
 {
-    FlatGuard guard;
     Figure f;
+    tvect* a = f.add(f.skeleton.get(), 0, 20);
+    tp3d view;
     f.skeleton->TrackKind = 3;
     EXPECT_EQ(f.skeleton->GetTrackKind(), 3);
-    EXPECT_TRUE(DrawState().FlatProjection);
-    f.skeleton->Draw(nullptr);
-    EXPECT_TRUE(DrawState().FlatProjection);
-    tvect* a = f.add(f.skeleton.get(), 0, 20);
+    EXPECT_EQ(a->GetTrackKind(), 3);  // asked of the root
+    EXPECT_FALSE(view.FlatProjection);
+    f.skeleton->Draw(&view);
+    EXPECT_TRUE(view.FlatProjection);
     f.skeleton->TrackKind = 0;
-    EXPECT_EQ(a->GetTrackKind(), 0);  // asked of the root
-    EXPECT_FALSE(DrawState().FlatProjection);
+    EXPECT_EQ(a->GetTrackKind(), 0);
+    EXPECT_TRUE(view.FlatProjection);
+    TRect bounds;
+    a->GetBounds(&view, bounds);
+    EXPECT_FALSE(view.FlatProjection);
 }
 
 TEST(BoneKeys, PackLengthAndAngleRoundingHalvesToEven)
