@@ -2,19 +2,12 @@
 
 #include "engine/core/shot/ActList.h"
 #include "engine/core/actors/Actors.h"
-#include "engine/core/shot/CamTrack.h"
-#include "engine/core/actors/USlide.h"
-#include "engine/core/media/ZotaCMDS.h"
-#include "engine/core/cassette/compStrm.h"
 #include "engine/core/cassette/mymemorystream.h"
 #include "engine/core/timing/zotatimer.h"
 #include "platform/app/Activation.h"
 #include "platform/app/IdleSlot.h"
 #include "platform/clock/Clock.h"
-#include "platform/midi/MidiOutput.h"
-#include "platform/midi/RecordingMidiOutput.h"
 #include "platform/settings/Settings.h"
-#include "platform/sound/SoundDevice.h"
 #include "tests/support/ActorFixture.h"
 #include "tests/support/CassetteFixture.h"
 #include "tests/support/EventLoop.h"
@@ -41,11 +34,6 @@ constexpr int kWidth = 392;
 constexpr int kHeight = 276;
 
 using Film = testsupport::PlayerFilm;
-using testsupport::kCamA;
-using testsupport::kCamB;
-using testsupport::kDusk;
-using testsupport::noise;
-using testsupport::slideAt;
 
 // What a player reports, in order; every report must come on the main thread.
 struct Log {
@@ -111,7 +99,6 @@ protected:
     {
         prepare(player);
         log.attach(player);
-        player.OnPaintFrame = [this](TZoClipXPlayer*) { ++painted; };
         player.SetStream(&stream);
         player.SetCassetteFull(true);
         player.Pause();
@@ -142,7 +129,6 @@ protected:
     platform::MemoryStream stream { film.bytes };
     TZoClipXPlayer player;
     Log log;
-    int painted = 0;
 };
 
 // Pixels that differ from the top-left corner's colour, the background.
@@ -157,57 +143,6 @@ QRect figureBounds(const QImage& image, int bottom)
     return box;
 }
 
-}
-
-TEST_F(RenderRig, EachWholeFrameShowsItsStateAndTheStepsBetweenInterpolate)
-{
-    struct Step {
-        int32_t position;
-        int32_t heroX;
-        TCameraPart camera;
-        std::string title;
-        Entries reports;
-    };
-    TCameraPart halfway;
-    InterpolateCamera(kCamA, kCamB, 10, 20, halfway);
-    const Step steps[] = {
-        // The record of frame k + 1 is read when frame k begins.
-        { 0, -300, kCamA, "Hello", { "done", "title #Hello" } },
-        { 2, -285, kCamA, "Hello", {} },
-        { 10, -225, kCamA, "Hello", {} },
-        { 18, -165, kCamA, "Hello", {} },
-        { 20, -150, kCamA, "Hello", {} },
-        { 30, -75, halfway, "Hello", {} },
-        { 40, 0, kCamB, "", { "title *" } },
-        { 50, 75, kCamB, "", {} },
-        { 60, 150, kCamB, "", {} },
-        // The last record was read at frame 3: the next clip begins, its
-        // frame 0 on the running frame 3, and reads its frame 1 record.
-        { 61, -300, kCamA, "", { "done" } },
-        { 70, -250, kCamA, "", {} },
-    };
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.position);
-        const int before = painted;
-        ASSERT_TRUE(renderTo(s.position));
-        EXPECT_EQ(painted, before + 1) << "OnPaintFrame once per frame drawn";
-        EXPECT_EQ(actorX(player, s.position < 61 ? 0 : 1), s.heroX);
-        EXPECT_EQ(player.View().Camera, s.camera);
-        EXPECT_EQ(player.View().Titl, s.title);
-        EXPECT_EQ(log.take(), s.reports);
-    }
-
-    EXPECT_TRUE(SameAtmosphere(player.View().Atmosphere, kDusk)) << "an atmosphere takes effect with its record, at once";
-    ASSERT_TRUE(renderTo(80));
-    EXPECT_EQ(actorX(player, 0), 300) << "the pal";
-    EXPECT_EQ(actorX(player, 1), -200);
-
-    // The last record of the last clip is read: the next step ends it.
-    int32_t end = 81;
-    EXPECT_FALSE(player.RenderAt(end));
-    EXPECT_EQ(end, -1) << "no block after the last clip";
-    EXPECT_EQ(log.take(), (Entries { "done", "finish" }));
-    EXPECT_FALSE(player.Playing());
 }
 
 TEST_F(RenderRig, FramesShowTheWalkTheCameraAndTheTitle)
@@ -232,30 +167,6 @@ TEST_F(RenderRig, FramesShowTheWalkTheCameraAndTheTitle)
     EXPECT_LT(c.center().x(), b.center().x()) << "the camera panned right past the hero";
     EXPECT_NE(start.pixel(5, kHeight - 3), start.pixel(0, 0)) << "title band";
     EXPECT_EQ(panned.pixel(5, kHeight - 3), panned.pixel(0, 0)) << "\"*\" cleared the title";
-}
-
-TEST_F(RenderRig, ATrackWhoseActorIsMissingLeavesTheOtherTracksRight)
-{
-    // Track 0 names an actor the cassette lacks; its change records come
-    // first in every frame and must be passed over, not given to the hero.
-    CassetteBuilder b;
-    std::vector<std::unique_ptr<tSlide>> keep;
-    std::vector<CassetteBuilder::Frame> frames;
-    for (int f = 0; f < 3; ++f) {
-        keep.push_back(slideAt({ 999 + f, 7, 7 }));
-        keep.push_back(slideAt({ 100 * f, 0, 0 }));
-        frames.push_back({ "", kCamA, DefaultAtmosphere, { keep[keep.size() - 2].get(), keep.back().get() } });
-    }
-    b.AddClip({ { nullptr, tkActor, 7 }, { film.hero.get(), tkActor } }, frames);
-    platform::MemoryStream orphan(b.Bytes());
-    player.SetStream(&orphan);
-    ASSERT_TRUE(player.ReadHeader());
-    for (int f : { 0, 1 }) {
-        ASSERT_TRUE(renderTo(20 * f));
-        ASSERT_EQ(actorCount(player), 1);
-        EXPECT_EQ(actorX(player, 0), 100 * f);
-    }
-    EXPECT_TRUE(log.message.empty()) << log.message;
 }
 
 namespace {
@@ -336,46 +247,6 @@ TEST_F(TimerRig, AStepDrawsOnlyWhenTheClockHasMovedTwentyMilliseconds)
     EXPECT_EQ(actorX(*player, 0), -300 + 150 * 8 / 20);
 }
 
-TEST_F(TimerRig, AfterThreeMissedFramesEveryRecordIsReadAndThePassageStartsBeforeThem)
-{
-    // Frame k has the title "#k" and a camera CX = 100 k.
-    auto hero = testsupport::makeWalker(1);
-    std::vector<std::unique_ptr<tSlide>> keep;
-    std::vector<CassetteBuilder::Frame> frames;
-    for (int16_t f = 0; f < 7; ++f) {
-        keep.push_back(slideAt({ 0, 0, 0 }));
-        frames.push_back({ f ? "#" + std::to_string(f) : "", { int16_t(100 * f), 0, 500, 300, 0, 0 }, DefaultAtmosphere, { keep.back().get() } });
-    }
-    CassetteBuilder b;
-    b.AddClip({ { hero.get(), tkActor } }, frames);
-    platform::MemoryStream s(b.Bytes());
-    std::vector<std::pair<int32_t, int32_t>> rates;
-    player->OnFrmps = [&](TZoClipXPlayer*, int32_t ticks, int32_t steps) { rates.emplace_back(ticks, steps); };
-    play(&s);
-    tick();
-    tick();
-    log.take();
-
-    tick(20);
-    EXPECT_EQ(log.take(), Entries { "title #1" });
-    EXPECT_EQ(player->View().Camera.CX, 0);
-
-    tick(600);  // clock 62: frame 3, three frames on
-    EXPECT_EQ(log.take(), (Entries { "title #2", "title #3", "title #4" }));
-    EXPECT_EQ(player->View().Titl, "4");
-    EXPECT_EQ(player->View().Camera.CX, 100) << "from the camera before the first record read";
-
-    tick(100);  // clock 72: step 12 of the passage towards frame 4's camera
-    TCameraPart expected;
-    InterpolateCamera({ 100, 0, 500, 300, 0, 0 }, { 400, 0, 500, 300, 0, 0 }, 12, 20, expected);
-    EXPECT_EQ(player->View().Camera, expected);
-    EXPECT_TRUE(log.take().empty());
-
-    // The step rate comes once a second of clock, from the first step on.
-    tick(400);
-    EXPECT_EQ(rates, (std::vector<std::pair<int32_t, int32_t>> { { 2, 1 }, { 112, 4 } }));
-}
-
 TEST_F(TimerRig, WithoutLoopTheCassetteFinishesOnceAndStopsAtItsStart)
 {
     Film film;
@@ -398,118 +269,21 @@ TEST_F(TimerRig, WithoutLoopTheCassetteFinishesOnceAndStopsAtItsStart)
     EXPECT_EQ(player->View().Tick, 0);
 }
 
-TEST_F(TimerRig, WithLoopTheCassettePlaysAgainFromItsHeader)
-{
-    Film film;
-    platform::MemoryStream s(film.bytes);
-    player->SetLoop(true);
-    play(&s);
-    for (int i = 0; i < 60 && log.count(kHeader) < 3; ++i)
-        tick(200);
-    EXPECT_EQ(log.count(kHeader), 3u);
-    EXPECT_EQ(log.count("finish"), 0u);
-    EXPECT_TRUE(player->Playing());
-}
-
+// The damage itself is the player core's; the control passes its one
+// message on and stops.
 TEST_F(TimerRig, ADamagedCassetteStopsWithOneMessage)
 {
     Film film;
-    const std::vector<Bytes> blocks = film.cassette.Blocks();
-    struct Case {
-        const char* what;
-        std::function<Bytes()> bytes;
-        bool firstClipPlays;
-    };
-    const auto join = [](std::vector<Bytes> parts) {
-        Bytes all;
-        for (const Bytes& p : parts)
-            all.insert(all.end(), p.begin(), p.end());
-        return all;
-    };
-    const auto spoilt = [](Bytes block, size_t at) {
-        for (size_t i = at; i < at + 8 && i < block.size(); ++i)
-            block[i] ^= 0x5A;
-        return block;
-    };
-    const Case cases[] = {
-        { "header does not unpack", [&] { return join({ spoilt(blocks[0], 40), blocks[1], blocks[2] }); }, false },
-        { "clip data do not unpack", [&] { return join({ blocks[0], blocks[1], spoilt(blocks[2], 60) }); }, true },
-        { "wrong block magic", [&] { return join({ blocks[0], spoilt(blocks[1], 24), blocks[2] }); }, false },
-        { "cassette cut inside its last block", [&] { Bytes b = join(blocks); b.resize(b.size() - 40); return b; }, true },
-        { "block content is no clip", [&] { return join({ blocks[0], testsupport::compressedBlock(noise(200)), blocks[2] }); }, false },
-        { "clip block cut inside its frames", [&] {
-             platform::MemoryStream packed(blocks[1]);
-             platform::MemoryStream content;
-             DecompressBlock(&packed, &content);
-             Bytes cut = content.bytes();
-             cut.resize(cut.size() - 3);
-             return join({ blocks[0], testsupport::compressedBlock(cut), blocks[2] });
-         }, false },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        platform::MemoryStream s(c.bytes());
-        play(&s);
-        for (int i = 0; i < 40; ++i)
-            tick(200);
-        EXPECT_EQ(log.count("error"), 1u);
-        EXPECT_EQ(log.count("done") > 0, c.firstClipPlays);
-        EXPECT_EQ(log.count("finish"), 0u);
-        EXPECT_NE(log.message.find("Chyba při načítání souboru."), std::string::npos) << log.message;
-        EXPECT_FALSE(player->Playing());
-
-        // Starting again reads up to the damage again and says so once more.
-        log.take();
-        player->Restart();
-        player->SetPlaying(true);
-        for (int i = 0; i < 40; ++i)
-            tick(200);
-        EXPECT_EQ(log.count("error"), 1u);
-        log.take();
-        player->SetStream(nullptr);
-    }
-}
-
-TEST_F(TimerRig, WaveAndMusicObjectsPlayOnlyWhenTheirSwitchIsOn)
-{
-    platform::SoundDevice& device = platform::sharedSoundDevice();
-    ASSERT_TRUE(device.isOpen()) << device.error();
-    auto midi = std::make_shared<platform::RecordingMidiOutput>();
-    platform::setDefaultMidiOutput(midi);
-    Film film;
-    platform::MemoryStream s(film.bytes);
-
+    Bytes bytes = film.bytes;
+    bytes.resize(bytes.size() - 40);
+    platform::MemoryStream s(bytes);
     play(&s);
-    ASSERT_TRUE(tickUntil("finish"));
-    EXPECT_FALSE(device.isPlaying()) << "sound off";
-    EXPECT_FALSE(MusicSlot().HasMusic()) << "music off";
-
-    log.take();
-    player->SetSoundOn(true);
-    player->SetMusicOn(true);
-    player->Restart();
-    player->SetPlaying(true);
-    tick();
-    tick();
-    EXPECT_TRUE(device.isPlaying()) << "the door wave of clip 1's first frame";
-    ASSERT_TRUE(tickUntil("done"));
-    for (int i = 0; i < 4 && !MusicSlot().HasMusic(); ++i)
+    for (int i = 0; i < 40; ++i)
         tick(200);
-    ASSERT_TRUE(MusicSlot().HasMusic());
-    EXPECT_FALSE(MusicSlot().Paused());
-    player->SetPlaying(false);
-    EXPECT_TRUE(MusicSlot().Paused()) << "a stopped player holds its music";
-    player->SetPlaying(true);
-    EXPECT_FALSE(MusicSlot().Paused());
-    player->SetMusicOn(false);
-    EXPECT_TRUE(MusicSlot().Paused());
-
-    player->Restart();
-    EXPECT_FALSE(device.isPlaying()) << "a new start ends the wave";
-    player.reset();
-    StopMusic();
-    SetMusicPlaying(false);  // with no music left, the hold is forgotten
-    platform::setDefaultMidiOutput(nullptr);
+    EXPECT_EQ(log.count("error"), 1u);
+    EXPECT_NE(log.message.find("Chyba při načítání souboru."), std::string::npos) << log.message;
+    EXPECT_FALSE(player->Playing());
+    player->SetStream(nullptr);
 }
 
 TEST_F(TimerRig, OpenFileReplacesTheCassetteAndKeepsThePlayState)

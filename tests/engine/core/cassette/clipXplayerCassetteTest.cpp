@@ -423,6 +423,16 @@ TEST_F(CorePlayer, ADamagedCassetteStopsItAndIsReportedOnce)
         { "header does not unpack", join({ spoilt(blocks[0], 40), blocks[1], blocks[2] }), false },
         { "clip data do not unpack", join({ blocks[0], blocks[1], spoilt(blocks[2], 60) }), true },
         { "block content is no clip", join({ blocks[0], testsupport::compressedBlock(testsupport::noise(200)), blocks[2] }), false },
+        { "wrong block magic", join({ blocks[0], spoilt(blocks[1], 24), blocks[2] }), false },
+        { "cassette cut inside its last block", [&] { Bytes b = join(blocks); b.resize(b.size() - 40); return b; }(), true },
+        { "clip block cut inside its frames", [&] {
+             platform::MemoryStream packed(blocks[1]);
+             platform::MemoryStream content;
+             DecompressBlock(&packed, &content);
+             Bytes cut = content.bytes();
+             cut.resize(cut.size() - 3);
+             return join({ blocks[0], testsupport::compressedBlock(cut), blocks[2] });
+         }(), false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
