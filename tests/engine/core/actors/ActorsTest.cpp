@@ -5,6 +5,7 @@
 #include "platform/canvas/Canvas.h"
 #include "tests/engine/core/HandleView.h"
 #include "tests/support/ActorFixture.h"
+#include "tests/support/ImageView.h"
 #include "tests/support/Pictures.h"
 #include "tests/support/TempDir.h"
 
@@ -70,25 +71,10 @@ std::vector<tvPoint*> verticesOf(tvobject& shape)
     return out;
 }
 
-// A view that puts a world point (x, y) at (centreX + 0.6 x, centreY - 0.6 (y - 50))
-// for figures at depth 0, drawing on an image.
-struct RenderView : tp3d {
-    RenderView(int width, int height)
-        : tp3d({ .Camera = { 0, -50, 100, 0, 0, 0 },
-                 .Scale = 1,
-                 .CentreX = width / 2,
-                 .CentreY = height / 2,
-                 .ViewWidth = width,
-                 .ViewHeight = height,
-                 .zoom = 60 })
-        , image(width, height, QImage::Format_RGB32)
-        , canvas(&image)
-    {
-        image.fill(QColor(236, 232, 220));
-        Canvas = &canvas;
-    }
-    QImage image;
-    platform::Canvas canvas;
+// Puts a world point (x, y) at (centreX + 0.6 x, centreY - 0.6 (y - 50)) for
+// figures at depth 0.
+struct RenderView : testsupport::ImageView {
+    RenderView(int width, int height) : ImageView(width, height, -50) { }
 };
 
 QColor pixelAt(RenderView& v, int32_t x, int32_t y)

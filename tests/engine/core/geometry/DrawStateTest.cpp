@@ -5,6 +5,7 @@
 #include "engine/core/shot/ActList.h"
 #include "tests/engine/core/HandleView.h"
 #include "tests/support/ActorFixture.h"
+#include "tests/support/ImageView.h"
 #include "tests/support/Pictures.h"
 
 #include <QImage>
@@ -22,27 +23,8 @@ using namespace engine;
 
 namespace {
 
-// A view drawing on an image of its own, the camera 100 units from the
-// figures at depth 0.
-struct RenderView : tp3d {
-    RenderView(int width, int height)
-        : tp3d({ .Camera = { 0, -80, 100, 0, 0, 0 },
-                 .Scale = 1,
-                 .CentreX = width / 2,
-                 .CentreY = height / 2,
-                 .ViewWidth = width,
-                 .ViewHeight = height,
-                 .zoom = 60 })
-        , image(width, height, QImage::Format_RGB32)
-        , canvas(&image)
-    {
-        Canvas = &canvas;
-        clear();
-    }
-    void clear() { image.fill(QColor(236, 232, 220)); }
-
-    QImage image;
-    platform::Canvas canvas;
+struct RenderView : testsupport::ImageView {
+    RenderView(int width, int height) : ImageView(width, height, -80) { }
 };
 
 // A shape whose drawing fails half-way, in region mode with its region
