@@ -100,6 +100,14 @@ protected:
 
 std::string text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// The bytes downloaded so far, read under the stream's lock as a player
+// reads them: the download appends from its own thread.
+int64_t downloaded(const TCassettePlayer& player)
+{
+    TDownloadLock hold(player.Stream());
+    return player.Stream()->Size();
+}
+
 }
 
 TEST_F(RemotePlayer, AWebCassettePlaysWhileItGrowsAndEndsOnlyWhenAllBytesAreIn)
@@ -123,7 +131,7 @@ TEST_F(RemotePlayer, AWebCassettePlaysWhileItGrowsAndEndsOnlyWhenAllBytesAreIn)
         player.OpenRemoteCassette(server.Url("/film.zot"));
         EXPECT_FALSE(player.CassetteFull());
 
-        ASSERT_TRUE(until([&] { return player.Stream()->Size() == int64_t(firstTwo); }));
+        ASSERT_TRUE(until([&] { return downloaded(player) == int64_t(firstTwo); }));
         ASSERT_TRUE(until([&] { return progress > 0 && lastRead == int64_t(firstTwo); }));
         EXPECT_EQ(lastTotal, length ? int64_t(film.bytes.size()) : 0);
         for (int i = 0; i < 3; ++i)
@@ -139,7 +147,7 @@ TEST_F(RemotePlayer, AWebCassettePlaysWhileItGrowsAndEndsOnlyWhenAllBytesAreIn)
         server.Release();
         ASSERT_TRUE(until([&] { return count("http done") == 1; }));
         EXPECT_TRUE(player.CassetteFull());
-        EXPECT_EQ(player.Stream()->Size(), int64_t(film.bytes.size()));
+        EXPECT_EQ(downloaded(player), int64_t(film.bytes.size()));
         for (int i = 0; i < 40 && count("finish") == 0; ++i)
             step();
         EXPECT_EQ(count("finish"), 1u);
@@ -176,7 +184,7 @@ TEST_F(RemotePlayer, AnErrorPageNeverReachesTheStreamAndAnotherStreamAbortsTheDo
     player.OpenRemoteCassette(server.Url("/gone.zot"));
     ASSERT_TRUE(until([&] { return !player.Download().Busy(); }));
     EXPECT_EQ(entries, Entries { "http error HTTP status 404" });
-    EXPECT_EQ(player.Stream()->Size(), 0);
+    EXPECT_EQ(downloaded(player), 0);
     EXPECT_FALSE(player.CassetteFull());
 
     // A download held midway; giving the player another stream ends it
@@ -184,7 +192,7 @@ TEST_F(RemotePlayer, AnErrorPageNeverReachesTheStreamAndAnotherStreamAbortsTheDo
     server.Route("/film.zot", [&](const auto&) { return Reply::Ok(text(film.bytes)).Hold(500); });
     entries.clear();
     player.OpenRemoteCassette(server.Url("/film.zot"));
-    ASSERT_TRUE(until([&] { return player.Stream()->Size() == 500; }));
+    ASSERT_TRUE(until([&] { return downloaded(player) == 500; }));
     platform::MemoryStream local(film.bytes);
     player.SetStream(&local);
     EXPECT_EQ(entries, Entries { "http error aborted" });
