@@ -373,8 +373,6 @@ TZoScr::~TZoScr()
             if (!actor)
                 continue;
             actor->RemoveHandles();
-            if (actor->Display == &fscr->Composer())
-                actor->Display = nullptr;
         }
     }
     fscr->OnSelvect = nullptr;

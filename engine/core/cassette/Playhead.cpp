@@ -50,7 +50,6 @@ void TPlayhead::StartClip(bool PlaySound, bool PlayMusic)
     // The first frame's event plays its object; its text is not shown.
     m_reader->ReadStartEvent(m_cast.Objects, PlaySound, PlayMusic);
     m_prevCamera = m_nextCamera;
-    m_prevAtmosphere = m_nextAtmosphere;
 
     m_reader->ReadInitialSlides(m_cast.TrackSlides());
     m_cast.ApplySlides(-1, m_composer.Tick);
@@ -72,7 +71,6 @@ std::string TPlayhead::ReadFrameRecord(bool PlaySound, bool PlayMusic)
         m_nextCamera = record.Camera.Zoom == 0 ? m_prevCamera : record.Camera;
     }
     if (record.Flags & ffAtmosphere) {
-        m_prevAtmosphere = m_nextAtmosphere;
         m_nextAtmosphere = record.Atmosphere;
         m_composer.SetAtmosphere(m_nextAtmosphere);
     }

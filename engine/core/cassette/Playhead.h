@@ -1,9 +1,10 @@
 #pragma once
 // Where a cassette player stands in a cassette: the clip block it reads, the
-// cast that block moves, the camera and atmosphere of the passage between
-// two frame records and the last frame read. Both cassette players keep one;
-// each decides by its own rules when to load a block, read a record or move
-// on within a frame, and the playhead does it the same way for both.
+// cast that block moves, the camera of the passage between two frame
+// records, the atmosphere last read and the last frame read. Both cassette
+// players keep one; each decides by its own rules when to load a block, read
+// a record or move on within a frame, and the playhead does it the same way
+// for both.
 //
 // Composes into a composer it does not own, which must outlive it; one
 // thread at a time, as its player.
@@ -78,7 +79,6 @@ private:
     TCassetteCast m_cast;
     TCameraPart m_prevCamera {};
     TCameraPart m_nextCamera {};
-    TAtmospherePart m_prevAtmosphere {};
     TAtmospherePart m_nextAtmosphere {};
     int32_t m_lastFrame = -1;
 };

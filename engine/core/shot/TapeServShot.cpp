@@ -86,6 +86,9 @@ void TShot::load(const std::function<void()>& read)
         ReadError = ReadErrorOf(e);
         abandonLoad();
         throw;
+    } catch (...) {
+        abandonLoad();
+        throw;
     }
 }
 
