@@ -46,10 +46,13 @@
 #include <cairo.h>
 #endif
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,19 +116,26 @@ RunArgs argsOf(const benchmark::State& state)
              state.range(3) != 0, state.range(4) != 0, static_cast<int>(state.range(5)) };
 }
 
-// The shapes a display's canvases drew in one frame, in order, and on which
-// of its pictures.
+// The shapes a display's canvases drew in one frame, in order, on which of
+// its pictures and by which painter call: a polygon or polyline from its
+// points, or a path where the figure has curves or is text.
 class ShapeRecord : public platform::CanvasRecorder {
 public:
+    enum class Kind { Points, FillPath, StrokePath };
     struct Shape {
+        Kind kind = Kind::Points;
         bool background = false;
-        bool stroke = false;
+        std::vector<QPointF> points;
+        bool closed = false;
         QPainterPath path;
-        QColor color;
-        QPen pen;
+        // The brush colour and pen, when the shape has them.
+        std::optional<QColor> brush;
+        std::optional<QPen> pen;
+        Qt::FillRule rule = Qt::OddEvenFill;
         QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-        bool clipped = false;
-        QRegion clip;
+        std::optional<QRegion> clip;
+        // The clip differs from the one of the picture's shape before.
+        bool newClip = false;
     };
 
     ShapeRecord(const engine::TDisplay& display)
@@ -133,32 +143,66 @@ public:
     {
     }
 
+    void polygon(const QImage& target, std::span<const QPointF> points, bool closed, const QBrush* brush, const QPen* pen,
+                 Qt::FillRule rule, QPainter::CompositionMode mode, const QRegion* clip) override
+    {
+        Shape& s = add(target, Kind::Points, mode, clip);
+        s.points.assign(points.begin(), points.end());
+        s.closed = closed;
+        if (brush)
+            s.brush = brush->color();
+        if (pen)
+            s.pen = *pen;
+        s.rule = rule;
+    }
     void fill(const QImage& target, const QPainterPath& area, const QColor& color, QPainter::CompositionMode mode,
               const QRegion* clip) override
     {
-        add(target, false, area, color, QPen(), mode, clip);
+        Shape& s = add(target, Kind::FillPath, mode, clip);
+        s.path = area;
+        s.brush = color;
     }
     void stroke(const QImage& target, const QPainterPath& outline, const QPen& pen, QPainter::CompositionMode mode,
                 const QRegion* clip) override
     {
-        add(target, true, outline, QColor(), pen, mode, clip);
+        Shape& s = add(target, Kind::StrokePath, mode, clip);
+        s.path = outline;
+        s.pen = pen;
+    }
+
+    // Starts the next frame's record.
+    void clear()
+    {
+        shapes.clear();
+        m_clips = {};
     }
 
     std::vector<Shape> shapes;
 
 private:
-    void add(const QImage& target, bool stroke, const QPainterPath& path, const QColor& color, const QPen& pen,
-             QPainter::CompositionMode mode, const QRegion* clip)
+    Shape& add(const QImage& target, Kind kind, QPainter::CompositionMode mode, const QRegion* clip)
     {
-        shapes.push_back({ &target == m_display.Composer().BkgBitmap(), stroke, path, color, pen, mode, clip != nullptr, clip ? *clip : QRegion() });
+        Shape& s = shapes.emplace_back();
+        s.kind = kind;
+        s.background = &target == m_display.Composer().BkgBitmap();
+        s.mode = mode;
+        if (clip)
+            s.clip = *clip;
+        std::optional<QRegion>& last = m_clips[s.background ? 1 : 0];
+        s.newClip = s.clip != last;
+        last = s.clip;
+        return s;
     }
 
     const engine::TDisplay& m_display;
+    // The last clip on the frame and on the background.
+    std::array<std::optional<QRegion>, 2> m_clips;
 };
 
-// The recorded shapes drawn again by one plain QPainter, as the display
-// composes them: the background shapes into a background picture, that
-// copied into the frame, the figures over it.
+// The recorded shapes drawn again by one plain QPainter with the calls a
+// plain program uses (polygons and polylines, paths only for curves and
+// text), as the display composes them: the background shapes into a
+// background picture, that copied into the frame, the figures over it.
 class QPainterReplay {
 public:
     QPainterReplay(int w, int h, bool antialias)
@@ -190,16 +234,29 @@ private:
             if (s.background != background)
                 continue;
             painter.setCompositionMode(s.mode);
-            if (s.clipped)
-                painter.setClipRegion(s.clip);
-            else
-                painter.setClipping(false);
-            if (s.stroke) {
+            if (s.newClip) {
+                if (s.clip)
+                    painter.setClipRegion(*s.clip);
+                else
+                    painter.setClipping(false);
+            }
+            switch (s.kind) {
+            case ShapeRecord::Kind::Points:
+                painter.setPen(s.pen ? *s.pen : QPen(Qt::NoPen));
+                painter.setBrush(s.brush ? QBrush(*s.brush) : QBrush());
+                if (s.closed)
+                    painter.drawPolygon(s.points.data(), static_cast<int>(s.points.size()), s.rule);
+                else
+                    painter.drawPolyline(s.points.data(), static_cast<int>(s.points.size()));
+                break;
+            case ShapeRecord::Kind::FillPath:
+                painter.fillPath(s.path, *s.brush);
+                break;
+            case ShapeRecord::Kind::StrokePath:
                 painter.setBrush(Qt::NoBrush);
-                painter.setPen(s.pen);
+                painter.setPen(*s.pen);
                 painter.drawPath(s.path);
-            } else {
-                painter.fillPath(s.path, s.color);
+                break;
             }
         }
     }
@@ -210,30 +267,61 @@ private:
 };
 
 #if ZOTA_BENCH_CAIRO
-// The recorded shapes drawn by Cairo into pictures of the same kind (Cairo's
-// RGB24 is the 32-bit picture the display draws on). Raster operations have
-// no Cairo counterpart: every shape is painted over.
+// The recorded shapes replayed by Cairo as a program that draws with Cairo
+// would: one context on each picture for the whole run (Cairo's RGB24 is the
+// 32-bit picture the display draws on), figures straight from their points,
+// the clip set when it changes. Raster operations have no Cairo
+// counterpart: every shape is painted over.
 class CairoReplay {
 public:
     CairoReplay(int w, int h, bool antialias)
         : m_background(w, h, QImage::Format_RGB32)
         , m_frame(w, h, QImage::Format_RGB32)
-        , m_antialias(antialias)
+        , m_backgroundContext(contextOn(m_background, antialias))
+        , m_frameContext(contextOn(m_frame, antialias))
     {
         m_background.fill(0xFFF0F0F0u);
     }
+    ~CairoReplay()
+    {
+        cairo_destroy(m_backgroundContext);
+        cairo_destroy(m_frameContext);
+    }
+    CairoReplay(const CairoReplay&) = delete;
+    CairoReplay& operator=(const CairoReplay&) = delete;
 
     void frame(const std::vector<ShapeRecord::Shape>& shapes)
     {
-        draw(m_background, shapes, true);
+        draw(m_backgroundContext, shapes, true);
+        cairo_surface_flush(cairo_get_target(m_backgroundContext));
         std::memcpy(m_frame.bits(), m_background.constBits(), static_cast<size_t>(m_frame.sizeInBytes()));
-        draw(m_frame, shapes, false);
+        cairo_surface_mark_dirty(cairo_get_target(m_frameContext));
+        draw(m_frameContext, shapes, false);
+        cairo_surface_flush(cairo_get_target(m_frameContext));
     }
 
 private:
+    static cairo_t* contextOn(QImage& image, bool antialias)
+    {
+        cairo_surface_t* surface = cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_RGB24, image.width(), image.height(),
+                                                                       static_cast<int>(image.bytesPerLine()));
+        cairo_t* cr = cairo_create(surface);
+        cairo_surface_destroy(surface);  // the context holds it
+        cairo_set_antialias(cr, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        return cr;
+    }
+
+    static void points(cairo_t* cr, const ShapeRecord::Shape& s)
+    {
+        cairo_move_to(cr, s.points[0].x(), s.points[0].y());
+        for (size_t i = 1; i < s.points.size(); ++i)
+            cairo_line_to(cr, s.points[i].x(), s.points[i].y());
+        if (s.closed)
+            cairo_close_path(cr);
+    }
+
     static void path(cairo_t* cr, const QPainterPath& p)
     {
-        cairo_new_path(cr);
         for (int i = 0; i < p.elementCount(); ++i) {
             const QPainterPath::Element e = p.elementAt(i);
             switch (e.type) {
@@ -251,50 +339,75 @@ private:
         }
     }
 
-    void draw(QImage& image, const std::vector<ShapeRecord::Shape>& shapes, bool background)
+    static void setPen(cairo_t* cr, const QPen& pen)
     {
-        cairo_surface_t* surface = cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_RGB24, image.width(), image.height(),
-                                                                       static_cast<int>(image.bytesPerLine()));
-        cairo_t* cr = cairo_create(surface);
-        cairo_set_antialias(cr, m_antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+        const QColor c = pen.color();
+        cairo_set_source_rgb(cr, c.redF(), c.greenF(), c.blueF());
+        cairo_set_line_width(cr, std::max<qreal>(1, pen.widthF()));
+        cairo_set_line_cap(cr, pen.capStyle() == Qt::RoundCap ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
+        cairo_set_line_join(cr, pen.joinStyle() == Qt::RoundJoin ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
+        const QList<qreal> dashes = pen.dashPattern();
+        if (pen.style() == Qt::CustomDashLine && !dashes.isEmpty()) {
+            std::vector<double> d(dashes.begin(), dashes.end());
+            cairo_set_dash(cr, d.data(), static_cast<int>(d.size()), pen.dashOffset());
+        } else {
+            cairo_set_dash(cr, nullptr, 0, 0);
+        }
+    }
+
+    static void setBrush(cairo_t* cr, const QColor& c, Qt::FillRule rule)
+    {
+        cairo_set_fill_rule(cr, rule == Qt::WindingFill ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
+        cairo_set_source_rgb(cr, c.redF(), c.greenF(), c.blueF());
+    }
+
+    void draw(cairo_t* cr, const std::vector<ShapeRecord::Shape>& shapes, bool background)
+    {
+        cairo_reset_clip(cr);
         for (const ShapeRecord::Shape& s : shapes) {
             if (s.background != background)
                 continue;
-            cairo_reset_clip(cr);
-            if (s.clipped) {
-                for (const QRect& r : s.clip)
-                    cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
-                cairo_clip(cr);
-            }
-            path(cr, s.path);
-            if (s.stroke) {
-                const QColor c = s.pen.color();
-                cairo_set_source_rgb(cr, c.redF(), c.greenF(), c.blueF());
-                cairo_set_line_width(cr, std::max<qreal>(1, s.pen.widthF()));
-                cairo_set_line_cap(cr, s.pen.capStyle() == Qt::RoundCap ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
-                cairo_set_line_join(cr, s.pen.joinStyle() == Qt::RoundJoin ? CAIRO_LINE_JOIN_ROUND : CAIRO_LINE_JOIN_MITER);
-                const QList<qreal> dashes = s.pen.dashPattern();
-                if (s.pen.style() == Qt::CustomDashLine && !dashes.isEmpty()) {
-                    std::vector<double> d(dashes.begin(), dashes.end());
-                    cairo_set_dash(cr, d.data(), static_cast<int>(d.size()), s.pen.dashOffset());
-                } else {
-                    cairo_set_dash(cr, nullptr, 0, 0);
+            if (s.newClip) {
+                cairo_reset_clip(cr);
+                if (s.clip) {
+                    for (const QRect& r : *s.clip)
+                        cairo_rectangle(cr, r.x(), r.y(), r.width(), r.height());
+                    cairo_clip(cr);
                 }
-                cairo_stroke(cr);
-            } else {
-                cairo_set_fill_rule(cr, s.path.fillRule() == Qt::WindingFill ? CAIRO_FILL_RULE_WINDING : CAIRO_FILL_RULE_EVEN_ODD);
-                cairo_set_source_rgb(cr, s.color.redF(), s.color.greenF(), s.color.blueF());
+            }
+            switch (s.kind) {
+            case ShapeRecord::Kind::Points:
+                points(cr, s);
+                if (s.brush) {
+                    setBrush(cr, *s.brush, s.rule);
+                    if (s.pen)
+                        cairo_fill_preserve(cr);
+                    else
+                        cairo_fill(cr);
+                }
+                if (s.pen) {
+                    setPen(cr, *s.pen);
+                    cairo_stroke(cr);
+                }
+                break;
+            case ShapeRecord::Kind::FillPath:
+                path(cr, s.path);
+                setBrush(cr, *s.brush, s.path.fillRule());
                 cairo_fill(cr);
+                break;
+            case ShapeRecord::Kind::StrokePath:
+                path(cr, s.path);
+                setPen(cr, *s.pen);
+                cairo_stroke(cr);
+                break;
             }
         }
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        cairo_surface_destroy(surface);
     }
 
     QImage m_background;
     QImage m_frame;
-    bool m_antialias;
+    cairo_t* m_backgroundContext;
+    cairo_t* m_frameContext;
 };
 #endif
 
@@ -399,7 +512,7 @@ void BM_Display(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         for (int i = 0; i < kBlock; ++i) {
-            record.shapes.clear();
+            record.clear();
             twin.Composer().SetCanvasRecorder(&record);
             twin.Composer().SetCamera(cameraAt(n + i, moving));
             twin.Composer().Tick = static_cast<int32_t>(n + i);

@@ -402,6 +402,7 @@ struct Canvas::State {
                 painter->setPen(Qt::NoPen);
             painter->setBrush(brushOf(dc.brush.color));
             painter->drawPolygon(points.data(), n, fillRuleOf(dc.fillMode));
+            recordPoints(true, &painter->brush(), stroked ? &painter->pen() : nullptr, *mode);
             return;
         }
         if (filled) {
@@ -411,13 +412,21 @@ struct Canvas::State {
             painter->setPen(Qt::NoPen);
             painter->setBrush(brushOf(dc.brush.color));
             painter->drawPolygon(points.data(), n, fillRuleOf(dc.fillMode));
+            recordPoints(true, &painter->brush(), nullptr, *mode);
         }
-        strokeWith([&](QPainter& painter, QPainter::CompositionMode) {
+        strokeWith([&](QPainter& painter, QPainter::CompositionMode mode) {
             if (closed)
                 painter.drawPolygon(points.data(), n);
             else
                 painter.drawPolyline(points.data(), n);
+            recordPoints(closed, nullptr, &painter.pen(), mode);
         });
+    }
+
+    void recordPoints(bool closed, const QBrush* brush, const QPen* pen, QPainter::CompositionMode mode)
+    {
+        if (recorder)
+            recorder->polygon(*image, points, closed, brush, pen, fillRuleOf(dc.fillMode), mode, dc.clip ? &*dc.clip : nullptr);
     }
 
     // The Bezier figure of the points, built again only when they differ
@@ -596,8 +605,7 @@ void Canvas::polyline(const QPoint* points, int count)
 {
     if (!points || count < 2)
         return;
-    // A recorder sees every figure as the path it is.
-    if (m->pathState != PathState::Open && !m->recorder && m->takePoints(points, count, false)) {
+    if (m->pathState != PathState::Open && m->takePoints(points, count, false)) {
         m->drawPoints(false);
         return;
     }
@@ -608,7 +616,7 @@ void Canvas::polygon(const QPoint* points, int count)
 {
     if (!points || count < 2)
         return;
-    if (m->pathState != PathState::Open && !m->recorder && m->takePoints(points, count, true)) {
+    if (m->pathState != PathState::Open && m->takePoints(points, count, true)) {
         m->drawPoints(true);
         return;
     }
@@ -621,7 +629,7 @@ void Canvas::polyBezier(const QPoint* points, int count)
 {
     if (!points || count < 4 || (count - 1) % 3 != 0)
         return;
-    if (m->pathState != PathState::Open && !m->recorder) {
+    if (m->pathState != PathState::Open) {
         m->stroke(m->bezierOf(points, count));
         return;
     }
@@ -638,10 +646,6 @@ void Canvas::fillPolyBezier(const QPoint* points, int count)
     m->pathWidened = false;
     if (!points || count < 4 || (count - 1) % 3 != 0)
         return;
-    if (m->recorder) {
-        m->fill(bezierFigure(points, count), fillRuleOf(m->dc.fillMode));
-        return;
-    }
     m->fill(m->bezierOf(points, count), fillRuleOf(m->dc.fillMode));
 }
 

@@ -33,6 +33,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace platform {
@@ -131,11 +132,16 @@ struct LogFont {
 QColor toQColor(ColorRef c);
 ColorRef fromQColor(const QColor& c);
 
-// Sees each fill and stroke that a canvas draws, as its painter draws it:
-// the display benchmark draws the same shapes again with a plain painter and
-// with another library, to set its figures beside them.
+// Sees each fill and stroke that a canvas draws, with the painter call it
+// drew it by: the display benchmark draws the same shapes again with a plain
+// painter and with another library, to set its figures beside them. A
+// recorder changes nothing of how the canvas draws.
 class CanvasRecorder {
 public:
+    // A polygon (closed) or polyline drawn straight from its points, filled
+    // with brush by rule and outlined with pen; either may be nullptr.
+    virtual void polygon(const QImage& target, std::span<const QPointF> points, bool closed, const QBrush* brush, const QPen* pen,
+                         Qt::FillRule rule, QPainter::CompositionMode mode, const QRegion* clip) = 0;
     virtual void fill(const QImage& target, const QPainterPath& area, const QColor& color, QPainter::CompositionMode mode,
                       const QRegion* clip) = 0;
     virtual void stroke(const QImage& target, const QPainterPath& outline, const QPen& pen, QPainter::CompositionMode mode,
