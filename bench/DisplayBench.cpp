@@ -13,11 +13,14 @@
 // block of frames, then each reference draws the same frames in turn:
 // - qpainter: the very shapes the display drew in that frame (recorded from
 //   its canvas by a twin display at anti-aliasing 0, the background copy
-//   included) drawn by one plain QPainter; display_per_qpainter at
-//   anti-aliasing 0;
+//   included) drawn by one plain QPainter with the calls a plain program
+//   uses: polygons and polylines from their points, paths only for curves
+//   and text; display_per_qpainter at anti-aliasing 0, and replay_same 1
+//   when its picture is the twin's, pixel for pixel;
 // - cairo (when the benchmarks were built with Cairo): the same shapes drawn
-//   by Cairo, without anti-aliasing at anti-aliasing 0 and with its own
-//   anti-aliasing otherwise; display_per_cairo;
+//   by Cairo straight from their points, one context per picture,
+//   without anti-aliasing at anti-aliasing 0 and with its own anti-aliasing
+//   otherwise; display_per_cairo;
 // - qpainter_aa: the same shapes by QPainter with its own anti-aliasing;
 // - bare: the scene drawn straight into a picture of the render size through
 //   the canvas with no display around it, plus the reduction of that picture
