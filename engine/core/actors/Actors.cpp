@@ -247,6 +247,7 @@ void tactor::Draw(tp3d* display)
     display->Depth = EndPoint.Z;
     {
         const ScopedValue skeletonSize(display->SkeletonSize, Size);
+        const DrawPlacement placement(*this);
         // The first shape ends on top.
         for (auto it = Shapes->rbegin(); it != Shapes->rend(); ++it)
             (*it)->Draw(display);

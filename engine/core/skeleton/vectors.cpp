@@ -218,28 +218,45 @@ void tvect::CalcEnd(TPoint3D& p)
 
 void tvect::BonePoint(int32_t x, int32_t y, TPoint& p)
 {
-    const int32_t size = GetSize();
+    const bool placed = placedNow();
+    const int32_t size = placed ? m_placedSize : GetSize();
     if (Length == 0) {
         p = { add32(Start.X, MulDiv64(x, size, 50)), add32(Start.Y, MulDiv64(y, size, 50)) };
-        return;
+    } else {
+        if (!placed) {
+            TPoint3D end;
+            CalcEnd(end);
+            double b = AbsAngle() - 90;
+            if (flipped())
+                b = 360 - b;
+            if (b < 0)
+                b += 360;
+            m_side.of(DegToRad(b));
+        }
+        const double dx = static_cast<double>(EndPoint.X) - Start.X;
+        const double dy = static_cast<double>(EndPoint.Y) - Start.Y;
+        const double baseX = Start.X + x * dx / 100;
+        const double baseY = Start.Y + x * dy / 100;
+        const double d = static_cast<double>(size) * y / 50;
+        p.X = platform::Round(baseX + m_side.sin * d / 100);
+        p.Y = platform::Round(baseY - m_side.cos * d / 100);
     }
-    TPoint3D end;
-    CalcEnd(end);
-    const double dx = static_cast<double>(EndPoint.X) - Start.X;
-    const double dy = static_cast<double>(EndPoint.Y) - Start.Y;
-    const double baseX = Start.X + x * dx / 100;
-    const double baseY = Start.Y + x * dy / 100;
-    double b = AbsAngle() - 90;
-    if (flipped())
-        b = 360 - b;
-    if (b < 0)
-        b += 360;
-    b = DegToRad(b);
-    const double d = static_cast<double>(size) * y / 50;
-    m_side.of(b);
-    p.X = platform::Round(baseX + m_side.sin * d / 100);
-    p.Y = platform::Round(baseY - m_side.cos * d / 100);
+    if (!placed && Root && Root->m_placement != 0) {
+        m_placedIn = Root->m_placement;
+        m_placedSize = static_cast<uint8_t>(size);
+    }
 }
+
+tvect::DrawPlacement::DrawPlacement(tvect& root)
+    : m_root(root)
+{
+    // Zero stands for no placement.
+    if (++m_root.m_placements == 0)
+        ++m_root.m_placements;
+    m_root.m_placement = m_root.m_placements;
+}
+
+tvect::DrawPlacement::~DrawPlacement() { m_root.m_placement = 0; }
 
 void tvect::SetEnd(TPoint3D p, TPoint3D& q)
 {

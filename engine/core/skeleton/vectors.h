@@ -168,6 +168,21 @@ public:
     void MoveStart(int32_t x, int32_t y, TPoint3D& p, int32_t z);
     void RunMotors(int32_t time);
 
+    // While a figure draws its shapes, the first point of each bone places
+    // the bone as BonePoint always does and the bone's other points reuse
+    // that placement: nothing moves a bone while its shapes draw. Made on
+    // the root for the span of the drawing.
+    class [[nodiscard]] DrawPlacement {
+    public:
+        explicit DrawPlacement(tvect& root);
+        ~DrawPlacement();
+        DrawPlacement(const DrawPlacement&) = delete;
+        DrawPlacement& operator=(const DrawPlacement&) = delete;
+
+    private:
+        tvect& m_root;
+    };
+
     uint8_t Phase = 0;
     std::array<uint16_t, 9> Keys {};
     TPoint3D EndPoint;
@@ -215,9 +230,16 @@ private:
         }
     };
     void signature(std::string& out, int32_t depth);
+    bool placedNow() const { return Root && Root->m_placement != 0 && m_placedIn == Root->m_placement; }
     std::vector<std::unique_ptr<tvect>> m_children;
     SinCos m_direction;
     SinCos m_side;
+    // The placement this bone's cached size belongs to; on a root, the
+    // placement under way (0: none) and a count that numbers them.
+    uint32_t m_placedIn = 0;
+    uint32_t m_placement = 0;
+    uint32_t m_placements = 0;
+    uint8_t m_placedSize = 0;
 };
 
 class tskelet : public tvect {
