@@ -576,6 +576,41 @@ TEST(ActorDraw, ProjectsFlatForItsOwnDrawingOnly)
     }
 }
 
+// A figure drawn again after its pose changed shows the new pose, as the
+// same figure drawn in it for the first time does.
+TEST(ActorDraw, DrawnAgainAfterAPoseChangeShowsTheNewPose)
+{
+    struct Case {
+        const char* name;
+        int phase;
+        bool flipped;
+    };
+    const Case cases[] = {
+        { "another phase", 2, false },
+        { "flipped", 1, true },
+    };
+    for (const Case& c : cases) {
+        const auto posed = [&](tactor& a) {
+            a.SelectPhase(c.phase);
+            a.Flags = static_cast<int16_t>(kActorVisible | (c.flipped ? kBoneFlipped : 0));
+        };
+        auto again = makeWalker(3);
+        again->SelectPhase(1);
+        RenderView first(240, 380);
+        again->Draw(&first);
+        posed(*again);
+        RenderView second(240, 380);
+        again->Draw(&second);
+
+        auto fresh = makeWalker(3);
+        posed(*fresh);
+        RenderView expected(240, 380);
+        fresh->Draw(&expected);
+        EXPECT_NE(first.image, expected.image) << c.name;
+        EXPECT_EQ(second.image, expected.image) << c.name;
+    }
+}
+
 TEST(ActorDraw, EachPhaseToPicture)
 {
     // Each phase of the walker, then phase 2 flipped, then phase 2 with its
