@@ -5,11 +5,26 @@
 
 namespace platform {
 
+namespace {
+
+// The nearest integer, halves to even, as nearbyint gives it in the default
+// rounding mode, without its library call that saves and restores the
+// floating-point state: adding and taking away 2^52 leaves no fraction.
+double nearestEven(double x)
+{
+    constexpr double kNoFraction = 4503599627370496.0;  // 2^52
+    if (!(std::fabs(x) < kNoFraction))
+        return x;
+    return x >= 0 ? (x + kNoFraction) - kNoFraction : (x - kNoFraction) + kNoFraction;
+}
+
+}
+
 int64_t Round64(double x)
 {
     if (std::isnan(x))
         return 0;
-    double r = std::nearbyint(x);
+    double r = nearestEven(x);
     if (r >= 9.2233720368547758e18)
         return std::numeric_limits<int64_t>::max();
     if (r <= -9.2233720368547758e18)

@@ -245,12 +245,25 @@ struct Canvas::State {
 
     // What the canvas drew on since takeTouched(), grown by a margin that
     // covers pens and rounding; everything once the image was handed out.
-    QRectF touched;
+    // Kept as plain bounds: every shape drawn widens them.
+    struct Bounds {
+        double left = 0, top = 0, right = 0, bottom = 0;
+        bool empty = true;
+    } touched;
     bool touchedAll = false;
 
     void touch(const QRectF& area, double margin)
     {
-        touched |= area.adjusted(-margin, -margin, margin, margin);
+        const QRectF a = area.normalized();
+        const double l = a.left() - margin, t = a.top() - margin, r = a.right() + margin, b = a.bottom() + margin;
+        if (touched.empty) {
+            touched = { l, t, r, b, false };
+            return;
+        }
+        touched.left = std::min(touched.left, l);
+        touched.top = std::min(touched.top, t);
+        touched.right = std::max(touched.right, r);
+        touched.bottom = std::max(touched.bottom, b);
     }
     // The margin a stroke with the canvas's pen needs beyond its points.
     double penMargin() const { return drawnWidth(dc.pen) / 2.0 + 2; }
@@ -520,8 +533,12 @@ QRect Canvas::takeTouched()
 {
     QRect area;
     if (m->image && !m->image->isNull())
-        area = m->touchedAll ? m->image->rect() : (m->touched & QRectF(m->image->rect())).toAlignedRect() & m->image->rect();
-    m->touched = QRectF();
+    {
+        const auto& t = m->touched;
+        const QRectF touched = t.empty ? QRectF() : QRectF(QPointF(t.left, t.top), QPointF(t.right, t.bottom));
+        area = m->touchedAll ? m->image->rect() : (touched & QRectF(m->image->rect())).toAlignedRect() & m->image->rect();
+    }
+    m->touched = {};
     m->touchedAll = false;
     return area;
 }

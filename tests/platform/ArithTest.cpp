@@ -19,6 +19,21 @@ TEST(Arith, RoundHalvesToEven)
         EXPECT_EQ(Round(c.x), c.expected) << c.x;
 }
 
+// Near 2^52 a double has no fraction left; past it every double is whole.
+TEST(Arith, Round64HalvesToEvenUpToTheWidestValues)
+{
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+    struct Case { double x; int64_t expected; };
+    const Case cases[] = {
+        { 4503599627370495.5, 4503599627370496 }, { -4503599627370495.5, -4503599627370496 },
+        { 4503599627370494.5, 4503599627370494 }, { 4503599627370497.0, 4503599627370497 },
+        { 9007199254740993.0, 9007199254740992 }, { -0.4, 0 }, { 3e9 + 0.5, 3000000000 },
+        { 1e300, kMax }, { -1e300, kMin }, { INFINITY, kMax }, { -INFINITY, kMin }, { NAN, 0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Round64(c.x), c.expected) << c.x;
+}
+
 TEST(Arith, WinMulDivRoundsHalfAwayFromZero)
 {
     struct Case { int32_t a, b, c, expected; };

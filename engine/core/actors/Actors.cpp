@@ -27,7 +27,7 @@ void writeTo(Stream* stream, const platform::ByteWriter& out)
     stream->WriteBuffer(out.data().data(), static_cast<int64_t>(out.size()));
 }
 
-tvect* asBone(tgobject* entry) { return dynamic_cast<tvect*>(entry); }
+tvect* asBone(tgobject* entry) { return entry ? entry->AsBone() : nullptr; }
 
 bool freeBone(const tvect* bone) { return bone && !TestFlag(bone->Flags, kBoneLocked); }
 

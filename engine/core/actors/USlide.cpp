@@ -40,7 +40,7 @@ void writeAt(platform::MemoryStream& s, int64_t offset, const uint8_t* data, int
     s.WriteBuffer(data, n);
 }
 
-tvect* asBone(tgobject* entry) { return dynamic_cast<tvect*>(entry); }
+tvect* asBone(tgobject* entry) { return entry ? entry->AsBone() : nullptr; }
 
 bool freeBone(const tvect* bone) { return bone && !TestFlag(bone->Flags, kBoneLocked); }
 

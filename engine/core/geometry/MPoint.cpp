@@ -15,12 +15,29 @@ int32_t saturate(int64_t v)
     return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
+// Factors within 32 bits, the common case of every point projected, give a
+// product that 64 bits hold; only larger ones need the wide division.
+bool narrow(int64_t a, int64_t b)
+{
+    return a == static_cast<int32_t>(a) && b == static_cast<int32_t>(b);
+}
+
 // a * b / c rounded half away from zero; the divisor is 64 bits wide because
 // the perspective divisor (distance times scale) can pass 32 bits.
 int32_t mulDivRound(int64_t a, int64_t b, int64_t c)
 {
     if (c == 0)
         return 0;
+    if (narrow(a, b)) {
+        const int64_t p = a * b;
+        const bool negative = (p < 0) != (c < 0);
+        // Unsigned: the magnitudes and half the divisor add up to at most 2^63.
+        const uint64_t num = p < 0 ? 0 - static_cast<uint64_t>(p) : static_cast<uint64_t>(p);
+        const uint64_t den = c < 0 ? 0 - static_cast<uint64_t>(c) : static_cast<uint64_t>(c);
+        const uint64_t q = (num + den / 2) / den;
+        // The quotient is at most 2^62: it fits the signed type.
+        return saturate(negative ? -static_cast<int64_t>(q) : static_cast<int64_t>(q));
+    }
     __int128 p = static_cast<__int128>(a) * b;
     bool negative = (p < 0) != (c < 0);
     __int128 num = p < 0 ? -p : p;
@@ -34,6 +51,8 @@ int32_t mulDivTrunc(int64_t a, int64_t b, int64_t c)
 {
     if (c == 0)
         return 0;
+    if (narrow(a, b))
+        return saturate(a * b / c);
     __int128 q = static_cast<__int128>(a) * b / c;
     return saturate(static_cast<int64_t>(std::clamp<__int128>(q, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max())));
 }

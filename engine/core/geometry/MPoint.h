@@ -39,6 +39,9 @@ public:
     virtual tvPoint* PrevPoint(tvPoint* p);
     virtual tvPoint* NextPoint(tvPoint* p);
     virtual void SetActive(bool value);
+    // The bone this object is, or nullptr: asked for every vertex drawn, so
+    // it answers without a cast through the hierarchy.
+    virtual tvect* AsBone() { return nullptr; }
 
     // Sets or clears mask regardless of the lock bit.
     bool ChangeFlag(int32_t mask, bool value);

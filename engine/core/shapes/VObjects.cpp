@@ -44,6 +44,9 @@ uint32_t ShadeColor(uint32_t color, const TAtmospherePart& atm, int32_t depth)
     const int32_t light = (2 * own[0] + 6 * own[1] + own[2]) / 9;
     const int32_t mode = atm.AtmMode;
     const int32_t fog = static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(atm.AtmAmount) * depth / 250, 0, 128));
+    // No tint and no fog leave the colour as it is.
+    if (mode == 0 && fog == 0)
+        return color;
     uint32_t result = color & 0xFF000000u;
     for (int k = 0; k < 3; ++k) {
         const int32_t air = static_cast<int32_t>((atm.AtmColor >> (8 * k)) & 0xFF);

@@ -159,6 +159,7 @@ public:
     void HandleMoved(int16_t id, tp3d* display, double& x, double& y, double& z) override;
     void DrawOutline(tp3d* display) override;
     void Draw(tp3d* display) override;
+    tvect* AsBone() override { return this; }
 
     // -1 for a bone that never had children.
     int32_t CountChildren() const;

@@ -134,7 +134,8 @@ tvect* tvPoint::boneAt(int32_t index) const
     const BoneList* bones = Shape ? Shape->Owner : nullptr;
     if (!bones || index < 0 || index >= static_cast<int32_t>(bones->size()))
         return nullptr;
-    return dynamic_cast<tvect*>((*bones)[static_cast<size_t>(index)]);
+    tgobject* entry = (*bones)[static_cast<size_t>(index)];
+    return entry ? entry->AsBone() : nullptr;
 }
 
 int32_t tvPoint::boneIndex(const tvect* bone) const
