@@ -15,7 +15,8 @@ double nearestEven(double x)
     constexpr double kNoFraction = 4503599627370496.0;  // 2^52
     if (!(std::fabs(x) < kNoFraction))
         return x;
-    return x >= 0 ? (x + kNoFraction) - kNoFraction : (x - kNoFraction) + kNoFraction;
+    const double shift = std::copysign(kNoFraction, x);
+    return (x + shift) - shift;
 }
 
 }

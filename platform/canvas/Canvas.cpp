@@ -254,8 +254,8 @@ struct Canvas::State {
 
     void touch(const QRectF& area, double margin)
     {
-        const QRectF a = area.normalized();
-        const double l = a.left() - margin, t = a.top() - margin, r = a.right() + margin, b = a.bottom() + margin;
+        const double l = std::min(area.left(), area.right()) - margin, r = std::max(area.left(), area.right()) + margin;
+        const double t = std::min(area.top(), area.bottom()) - margin, b = std::max(area.top(), area.bottom()) + margin;
         if (touched.empty) {
             touched = { l, t, r, b, false };
             return;

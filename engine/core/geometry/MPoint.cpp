@@ -119,6 +119,17 @@ bool tp3d::behindEye(bool flat) const
     return static_cast<int64_t>(Camera.CamDist) <= -static_cast<int64_t>(Depth);
 }
 
+const tp3d::CameraShift& tp3d::cameraShift()
+{
+    CameraShift& s = m_shift;
+    if (!s.valid || s.rotation != Camera.Rotation || s.tilt != Camera.Tilt || s.zoom != zoom || s.scale != Scale) {
+        s = { Camera.Rotation, Camera.Tilt, zoom, Scale, 0, 0, true };
+        s.x = mulDivRound(Camera.Rotation, zoom, 10 * static_cast<int64_t>(Scale));
+        s.y = mulDivTrunc(Camera.Tilt, zoom, 10 * static_cast<int64_t>(Scale));
+    }
+    return s;
+}
+
 int32_t tp3d::ScreenX(int32_t x)
 {
     const bool flat = FlatProjection;
@@ -127,7 +138,7 @@ int32_t tp3d::ScreenX(int32_t x)
     if (flat)
         return saturate(static_cast<int64_t>(mulDivRound(100, x, (static_cast<int64_t>(Depth) + 20) * Scale)) + CentreX);
     int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
-    return saturate(static_cast<int64_t>(mulDivRound(zoom, static_cast<int64_t>(x) - Camera.CX, d)) + mulDivRound(Camera.Rotation, zoom, 10 * static_cast<int64_t>(Scale)) + CentreX);
+    return saturate(static_cast<int64_t>(mulDivRound(zoom, static_cast<int64_t>(x) - Camera.CX, d)) + cameraShift().x + CentreX);
 }
 
 int32_t tp3d::ScreenY(int32_t y)
@@ -138,7 +149,7 @@ int32_t tp3d::ScreenY(int32_t y)
     if (flat)
         return saturate(static_cast<int64_t>(mulDivTrunc(100, -static_cast<int64_t>(y), (static_cast<int64_t>(Depth) + 20) * Scale)) + CentreY);
     int64_t d = (static_cast<int64_t>(Camera.CamDist) + Depth) * Scale;
-    return saturate(static_cast<int64_t>(mulDivTrunc(Camera.Tilt, zoom, 10 * static_cast<int64_t>(Scale))) + CentreY + mulDivTrunc(zoom, -static_cast<int64_t>(y) - Camera.CY, d));
+    return saturate(static_cast<int64_t>(cameraShift().y) + CentreY + mulDivTrunc(zoom, -static_cast<int64_t>(y) - Camera.CY, d));
 }
 
 int32_t tp3d::ScreenX2(int32_t x)

@@ -140,8 +140,22 @@ public:
 
 private:
     bool behindEye(bool flat) const;
+    // The screen shift of the camera's rotation and tilt, the same for
+    // every point of a frame: worked out again only when what it is made of
+    // changes.
+    struct CameraShift {
+        int16_t rotation = 0;
+        int16_t tilt = 0;
+        int32_t zoom = 0;
+        int32_t scale = 0;
+        int32_t x = 0;
+        int32_t y = 0;
+        bool valid = false;
+    };
+    const CameraShift& cameraShift();
 
     TDrawState m_state;
+    CameraShift m_shift;
 };
 
 }
