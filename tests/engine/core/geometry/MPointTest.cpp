@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace engine;
 
 namespace {
@@ -25,6 +27,32 @@ TEST(Projection, XRoundsYTruncates)
         EXPECT_EQ(v.ScreenX2(c.world), c.screenX2) << c.world;
         EXPECT_EQ(v.ScreenY(c.world), c.screenY) << c.world;
         EXPECT_EQ(v.ScreenY2(c.world), c.screenY) << c.world;
+    }
+}
+
+// A view projected before keeps nothing of its old camera: after any change
+// of rotation, tilt, zoom or scale it projects as a new view of the same.
+TEST(Projection, ChangedCameraProjectsAsANewView)
+{
+    const TProjection start { .Camera = { 0, 0, 100, 200, 30, -20 }, .Scale = 3, .Depth = 50, .CentreX = 320, .CentreY = 240, .zoom = 500 };
+    const std::function<void(TProjection&)> changes[] = {
+        [](TProjection& p) { p.Camera.Rotation = -45; },
+        [](TProjection& p) { p.Camera.Tilt = 70; },
+        [](TProjection& p) { p.zoom = 900; },
+        [](TProjection& p) { p.Scale = 7; },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        tp3d used(start);
+        (void)used.ScreenX(10);
+        (void)used.ScreenY(10);
+        changes[i](used);
+        TProjection changed = start;
+        changes[i](changed);
+        tp3d fresh(changed);
+        for (const int32_t w : { -400, 0, 10, 777 }) {
+            EXPECT_EQ(used.ScreenX(w), fresh.ScreenX(w)) << i << " " << w;
+            EXPECT_EQ(used.ScreenY(w), fresh.ScreenY(w)) << i << " " << w;
+        }
     }
 }
 
