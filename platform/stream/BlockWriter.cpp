@@ -17,12 +17,12 @@ BlockWriter::BlockWriter(FileStream& file, size_t blockBytes, int blocks)
     : m_file(file)
     , m_memory(allocate(blockBytes * static_cast<size_t>(std::max(blocks, 2))))
     , m_blocks(static_cast<size_t>(std::max(blocks, 2)))
-    , m_thread([this] { run(); })
 {
     for (size_t i = 0; i < m_blocks.size(); ++i) {
         m_blocks[i].data = m_memory.get() + i * blockBytes;
         m_blocks[i].capacity = blockBytes;
     }
+    m_thread = std::thread([this] { run(); });
 }
 
 BlockWriter::~BlockWriter()

@@ -74,7 +74,7 @@ private:
     uint64_t m_written = 0;
     bool m_stop = false;
     std::string m_failure;
-    std::thread m_thread;  // last: started once the rest is made
+    std::thread m_thread;  // started once the blocks are laid out
 };
 
 }
