@@ -50,6 +50,7 @@ int bitsOf(TPixelFormat f)
 // damaged image, before anything of it is used.
 struct FrameImage {
     int64_t start = 0;
+    int64_t rows = 0;  // where the rows start
     int32_t width = 0;
     int32_t height = 0;  // rows, positive
     bool bottomUp = true;
@@ -62,11 +63,12 @@ struct FrameImage {
 
 constexpr uint32_t kBiRgb = 0;
 
-std::optional<FrameImage> readFrameHead(platform::Stream& source)
+// The stream stands at start; end is its size.
+std::optional<FrameImage> readFrameHead(platform::Stream& source, int64_t start, int64_t end)
 {
     FrameImage f;
-    f.start = source.Position();
-    const int64_t remaining = source.Size() - f.start;
+    f.start = start;
+    const int64_t remaining = end - f.start;
     if (remaining <= 0)
         return std::nullopt;
     // The file header and the info header: read from the stream, then taken
@@ -105,6 +107,7 @@ std::optional<FrameImage> readFrameHead(platform::Stream& source)
         const uint8_t* c = table.data() + (infoSize - 40) + 4 * i;
         f.colours.push_back(qRgb(c[2], c[1], c[0]));
     }
+    f.rows = f.start + 14 + static_cast<int64_t>(table.size()) + 40;
     return f;
 }
 
@@ -250,8 +253,10 @@ void TAviWriter::SaveAvi()
     std::vector<QRgb> picture;
     std::vector<QRgb> line(static_cast<size_t>(m_width));
     int64_t frames = 0;
-    while (source.Position() < size) {
-        const FrameImage f = *readFrameHead(source);
+    // Positions are counted here rather than asked of the stream, so that a
+    // frame costs the file no more than its two reads.
+    for (int64_t at = 0; at < size;) {
+        const FrameImage f = *readFrameHead(source, at, size);
         // The frame file's own images (24 bits, bottom-up, the video's size)
         // are the video's rows as they stand: copied from the file, or read
         // straight into the video's buffer. Others are placed on their
@@ -296,7 +301,7 @@ void TAviWriter::SaveAvi()
         progress(f.start + f.length, size);
         try {
             if (copied) {
-                if (!avi->writeFrameFrom(*sourceFile, source.Position()))
+                if (!avi->writeFrameFrom(*sourceFile, f.rows))
                     fail("Invalid frame image");
             } else {
                 avi->writeFrameWith(fill);
@@ -309,7 +314,8 @@ void TAviWriter::SaveAvi()
             std::snprintf(text, sizeof text, "Failed to add frame to AVI. Err=%08X", kFileWriteError);
             throw std::runtime_error(text);
         }
-        source.SetPosition(f.start + f.length);
+        at = f.start + f.length;
+        source.SetPosition(at);
     }
     if (frames == 0)
         fail("No video frames to write");

@@ -1,6 +1,7 @@
 #include "platform/avi/AviFileWriter.h"
 
 #include "platform/stream/AtomicFile.h"
+#include "platform/stream/BlockWriter.h"
 #include "platform/stream/Endian.h"
 
 #include <unistd.h>
@@ -212,79 +213,55 @@ struct AviFileWriter::Impl {
     int64_t dmlhPos = 0;
     int64_t firstSegmentFrames = 0;
 
-    // Frames copied by the system from file to file (copy_file_range) until
-    // it cannot.
-    bool copyFileRange = true;
-
-    // Bytes after the file's end gather here, unzeroed; the file gets them
-    // in large blocks.
-    std::unique_ptr<uint8_t[]> pending;
+    // Bytes after the file's end gather in the lent block, unzeroed; the
+    // block writer's thread puts them in the file while the next block
+    // fills. written counts the bytes handed to it.
+    std::unique_ptr<BlockWriter> blocks;
     size_t pendingSize = 0;
-    size_t pendingCapacity = 0;
     int64_t written = 0;
-    static constexpr size_t kBlockBytes = size_t { 8 } << 20;
+    // Small enough to stay in the processor's cache between the two threads.
+    static constexpr size_t kBlockBytes = size_t { 1 } << 20;
+    static constexpr int kBlocks = 4;
 
+    uint8_t* pending() { return blocks->Data(); }
     int64_t pos() const { return written + static_cast<int64_t>(pendingSize); }
     void flush()
     {
         if (pendingSize == 0)
             return;
-        file->stream().WriteBuffer(pending.get(), static_cast<int64_t>(pendingSize));
+        blocks->Hand(pendingSize);
         written += static_cast<int64_t>(pendingSize);
         pendingSize = 0;
     }
-    // Room for size more bytes at the end; flushes first when the block is
-    // full.
+    // Room for size more bytes at the end, in one piece: the block is handed
+    // on first when they do not fit, and grows for a piece larger than it.
     uint8_t* reserve(size_t size)
     {
-        if (pendingSize > 0 && pendingSize + size > std::max(pendingCapacity, kBlockBytes))
+        if (pendingSize + size > blocks->Capacity()) {
             flush();
-        if (pendingSize + size > pendingCapacity) {
-            const size_t capacity = std::max(kBlockBytes, pendingSize + size);
-            std::unique_ptr<uint8_t[]> grown(new uint8_t[capacity]);
-            std::copy(pending.get(), pending.get() + pendingSize, grown.get());
-            pending = std::move(grown);
-            pendingCapacity = capacity;
+            blocks->Grow(size);
         }
-        uint8_t* at = pending.get() + pendingSize;
+        uint8_t* at = pending() + pendingSize;
         pendingSize += size;
         return at;
     }
-    // Appends size bytes of the file open as fd, from offset on; false when
-    // it holds fewer. Bytes the system cannot copy from file to file (other
-    // file systems, a kernel without the call) are read into the buffer,
-    // and that way is kept for the rest of the video.
+    // Appends size bytes of the file open as fd, from offset on, read
+    // straight into the blocks; false when it holds fewer.
     bool appendFrom(int fd, int64_t offset, size_t size)
     {
         size_t done = 0;
-        if (copyFileRange) {
-            flush();
-            const int out = file->stream().descriptor();
-            while (done < size) {
-                auto from = static_cast<off_t>(offset + static_cast<int64_t>(done));
-                const ssize_t n = ::copy_file_range(fd, &from, out, nullptr, size - done, 0);
-                if (n > 0) {
-                    done += static_cast<size_t>(n);
-                    written += n;
-                } else if (n == 0) {
-                    return false;
-                } else if (errno != EINTR) {
-                    // A failure of the disk comes back from the write below.
-                    copyFileRange = false;
-                    break;
-                }
-            }
-        }
-        // As a stream's read, a failing one is taken as the file's end.
-        uint8_t* room = size > done ? reserve(size - done) : nullptr;
         while (done < size) {
-            const ssize_t n = ::pread(fd, room, size - done, static_cast<off_t>(offset + static_cast<int64_t>(done)));
+            if (pendingSize == blocks->Capacity())
+                flush();
+            const size_t want = std::min(size - done, blocks->Capacity() - pendingSize);
+            const ssize_t n = ::pread(fd, pending() + pendingSize, want, static_cast<off_t>(offset + static_cast<int64_t>(done)));
             if (n < 0 && errno == EINTR)
                 continue;
+            // As a stream's read, a failing one is taken as the file's end.
             if (n <= 0)
                 return false;
+            pendingSize += static_cast<size_t>(n);
             done += static_cast<size_t>(n);
-            room += n;
         }
         return true;
     }
@@ -297,10 +274,11 @@ struct AviFileWriter::Impl {
     void putAt(int64_t at, const ByteWriter& w)
     {
         if (at >= written && at + static_cast<int64_t>(w.size()) <= pos()) {
-            std::copy(w.data().begin(), w.data().end(), pending.get() + (at - written));
+            std::copy(w.data().begin(), w.data().end(), pending() + (at - written));
             return;
         }
         flush();
+        blocks->Drain();
         FileStream& out = file->stream();
         out.SetPosition(at);
         out.WriteBuffer(w.data().data(), static_cast<int64_t>(w.size()));
@@ -573,6 +551,7 @@ AviFileWriter::AviFileWriter(const std::filesystem::path& target, const AviVideo
         m->audio = *audio;
     }
     m->file = std::make_unique<AtomicFile>(target);
+    m->blocks = std::make_unique<BlockWriter>(m->file->stream(), Impl::kBlockBytes, Impl::kBlocks);
     m->writeHeaders();
 }
 
@@ -618,6 +597,7 @@ void AviFileWriter::finish()
     m->closeSegment();
     m->patchHeaders();
     m->flush();
+    m->blocks->Drain();
     m->file->Commit();
 }
 

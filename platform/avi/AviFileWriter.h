@@ -8,8 +8,10 @@
 // The file is written through AtomicFile and put in the target's place only
 // by finish(), so a failed or abandoned video leaves an older file intact;
 // one left behind by a killed writer is found by removeAbandonedTemporaries.
-// Errors throw IoError. Bytes reach the file in blocks of several megabytes,
-// frames copied from another file straight from it.
+// Errors throw IoError. Bytes reach the file in blocks of a megabyte (a
+// frame's size when larger), written on a thread of their own while the next
+// block is gathered; frames stored in another file are read straight into
+// the blocks.
 
 #include "platform/stream/Stream.h"
 
@@ -72,10 +74,9 @@ public:
     // on and leaves the video unfinishable.
     void writeFrameWith(const std::function<void(uint8_t* bits, size_t size)>& fill);
     // Adds one key frame whose bytes stand in source from offset on, as the
-    // video stores them (the rows bottom-up): the system copies them from
-    // file to file where both files allow it, so that they never pass
-    // through this process, else they are read into the file's buffer.
-    // False when source holds fewer bytes; the video is then unfinishable.
+    // video stores them (the rows bottom-up); they are read straight into
+    // the file's blocks. False when source holds fewer bytes; the video is
+    // then unfinishable.
     bool writeFrameFrom(const FileStream& source, int64_t offset);
     // Adds audio bytes (whole blocks) to the sound track.
     void writeAudio(const uint8_t* data, size_t size);

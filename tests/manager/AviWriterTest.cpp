@@ -1,6 +1,8 @@
 #include "manager/AviWriter.h"
+#include "manager/avicFrames.h"
 #include "platform/stream/Endian.h"
 #include "tests/support/Ffmpeg.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/RiffWalker.h"
 #include "tests/support/TempDir.h"
 
@@ -302,5 +304,36 @@ TEST(AviWriter, FailuresLeaveOlderVideoAndSayWhy)
         EXPECT_EQ(platform::readWholeFile(out), (std::vector<uint8_t> { 'o', 'l', 'd' })) << c.message;
     }
     // Nothing but the old video and the two wave files is left.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
+}
+
+TEST(AviWriter, AFullDiskLeavesOlderVideoAndSaysSo)
+{
+    testsupport::TempDir dir;
+    auto out = dir.file("out.avi");
+    platform::writeFileAtomically(out, { 'o', 'l', 'd' });
+    // Frames as the export stores them, several megabytes of video: the disk
+    // fills while frames are still being read.
+    manager::AviFrameFile frames(dir.file("avi.tmp"));
+    for (int i = 0; i < 8; ++i)
+        frames.Append(solid(640, 480, qRgb(i, 2, 3)));
+    TAviWriter avi;
+    avi.SetWidth(640);
+    avi.SetHeight(480);
+    avi.PixelFormat = TPixelFormat::pf24bit;
+    avi.SetFileName(QString::fromStdString(out.string()));
+    avi.FrameSource = &frames.Stream();
+    std::string message;
+    {
+        testsupport::FileSizeLimit full(3 << 20);
+        try {
+            avi.SaveAvi();
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+    }
+    EXPECT_TRUE(message == "Failed to add frame to AVI. Err=8004406E" || message == "Unable to write output file") << message;
+    EXPECT_EQ(platform::readWholeFile(out), (std::vector<uint8_t> { 'o', 'l', 'd' }));
+    // Nothing but the old video and the frame file is left.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2);
 }
