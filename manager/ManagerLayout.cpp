@@ -395,8 +395,8 @@ void TZOTAManager::buildPreviews()
         Player->Loop = false;
         Player->SetTape(TapeServer);
         Player->Display = Display1;
-        Player->SetShowpanel(true);
         c->addWidget(Player);
+        Player->SetShowpanel(true);
     }
 
     // Page 2: the cassette.
