@@ -5,6 +5,7 @@
 #include "editor/wrightmain.h"
 #include "engine/core/media/ZotaCMDS.h"
 #include "platform/app/FirstIdleExit.h"
+#include "platform/app/FontPreload.h"
 #include "platform/ipc/Registration.h"
 #include "platform/sound/SoundDevice.h"
 
@@ -16,7 +17,9 @@
 
 int main(int argc, char** argv)
 {
+    platform::FontPreload fonts;
     QApplication app(argc, argv);
+    fonts.Wait();
     platform::exitAtFirstIdlePassWhenAsked();
     int result = 1;
     std::unique_ptr<TForm3> designer;

@@ -43,6 +43,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <system_error>
+
 using namespace engine;
 
 namespace {
@@ -215,6 +217,15 @@ QString SnipwrightUsage()
 Treelsmith::Treelsmith(const QString& ProjectPath, QWidget* parent)
     : QWidget(parent)
 {
+    m_projectPath = platform::toCp1250Path(ProjectPath);
+    // The designer's argument names no clip project, and a path that the
+    // stored form cannot carry would name another file.
+    const bool noProject = ProjectPath.isEmpty() || ProjectPath == QStringLiteral("designing");
+    m_saveAllowed = !noProject && platform::fromCp1250Path(m_projectPath) == ProjectPath;
+    std::future<platform::EditLock::Outcome> hold;
+    if (m_saveAllowed)
+        hold = startHold();
+
     buildLayout();
     bindEvents();
     m_keyHook = new KeyboardHook(this);
@@ -227,11 +238,6 @@ Treelsmith::Treelsmith(const QString& ProjectPath, QWidget* parent)
     DropIndex = -1;
     clips->viewport()->setAcceptDrops(true);
 
-    m_projectPath = platform::toCp1250Path(ProjectPath);
-    // The designer's argument names no clip project, and a path that the
-    // stored form cannot carry would name another file.
-    const bool noProject = ProjectPath.isEmpty() || ProjectPath == QStringLiteral("designing");
-    m_saveAllowed = !noProject && platform::fromCp1250Path(m_projectPath) == ProjectPath;
     if (noProject)
         ShowErrorMessage(this, QStringLiteral("Snipwright nemá projekt klipů, film se nikam neuloží.\n"
                                               "Spusťte jej s cestou k souboru .zpj: ")
@@ -239,7 +245,7 @@ Treelsmith::Treelsmith(const QString& ProjectPath, QWidget* parent)
     else if (!m_saveAllowed)
         ShowErrorMessage(this, QStringLiteral("Cestu k projektu klipů nelze použít, projekt se neuloží:\n") + ProjectPath);
     if (m_saveAllowed)
-        holdProject();
+        holdProject(hold);
     if (m_saveAllowed || m_readOnly)
         openProject();
     if (noProject)
@@ -265,13 +271,24 @@ bool Treelsmith::CanSave() const
     return m_saveAllowed;
 }
 
-void Treelsmith::holdProject()
+std::future<platform::EditLock::Outcome> Treelsmith::startHold()
 {
     // One editor writes a clip project; any other opens it read-only, so
     // neither saves over the other's clips.
     const std::filesystem::path file = platform::localPath(m_projectPath);
     m_projectLock = std::make_unique<platform::EditLock>(QString::fromStdString(file.string()));
-    switch (m_projectLock->tryHold()) {
+    // The worker alone uses the lock until its outcome is read.
+    const auto take = [lock = m_projectLock.get()] { return lock->tryHold(); };
+    try {
+        return std::async(std::launch::async, take);
+    } catch (const std::system_error&) {
+        return std::async(std::launch::deferred, take);
+    }
+}
+
+void Treelsmith::holdProject(std::future<platform::EditLock::Outcome>& Hold)
+{
+    switch (Hold.get()) {
     case platform::EditLock::Outcome::Held:
         break;
     case platform::EditLock::Outcome::HeldElsewhere:

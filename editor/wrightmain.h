@@ -15,10 +15,13 @@
 //
 // Owns its controls through Qt; the clip list owns the clips. Main thread only.
 
+#include "platform/ipc/EditLock.h"
+
 #include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <utility>
@@ -39,9 +42,6 @@ class TDisplay;
 class TFramePtr;
 class TTapeServer;
 class TZOTAPlayer;
-}
-namespace platform {
-class EditLock;
 }
 
 // What a key does on the main window, by its Windows virtual-key code.
@@ -211,8 +211,11 @@ protected:
 
 private:
     // Takes the clip project for this editor, or makes the window read-only
-    // when another editor has it.
-    void holdProject();
+    // when another editor has it. Making the lock file waits for the disk:
+    // a worker starts on it before the window is built, and the outcome is
+    // read once the window stands.
+    std::future<platform::EditLock::Outcome> startHold();
+    void holdProject(std::future<platform::EditLock::Outcome>& Hold);
     // Loads the clip project; a file that is there but cannot be read whole
     // as one is reported, and written over only when the user says so.
     void openProject();

@@ -5,7 +5,10 @@
 #include <QGuiApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace manager {
 
@@ -59,17 +62,34 @@ void PaintDiagonalGradient(QImage& Canvas, int32_t Width, int32_t Height, engine
     const int32_t step = Groov < 0 ? 1 : Groov + 1;
     const int32_t w = std::min(Width, Canvas.width());
     const int32_t h = std::min(Height, Canvas.height());
-    for (int32_t x = -Height; x <= Width; ++x) {
-        if (x % step != 0)
-            continue;
-        const QRgb pen = engine::ToQColor(BlendColor(Color0, Color1, x + Height, Width + Height)).rgb();
-        // The line (x, 0) to (x + Height, Height) without its end point.
-        for (int32_t t = 0; t < Height; ++t) {
-            const int32_t px = x + t;
-            if (px >= 0 && px < w && t < h)
-                Canvas.setPixel(px, t, pen);
+    // Each line's colour, from x = -Height on; the lines between are skipped.
+    std::vector<std::optional<QRgb>> pens;
+    pens.reserve(static_cast<size_t>(std::max(Width + Height + 1, 0)));
+    for (int32_t x = -Height; x <= Width; ++x)
+        pens.push_back(x % step == 0
+                ? std::optional<QRgb>(engine::ToQColor(BlendColor(Color0, Color1, x + Height, Width + Height)).rgb())
+                : std::nullopt);
+    // The caption paints this at every repaint: the 32-bit pictures it uses
+    // are written row by row, as setPixel would write them (the colours are
+    // opaque).
+    const QImage::Format format = Canvas.format();
+    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32
+        || format == QImage::Format_ARGB32_Premultiplied;
+    // The line from (x, 0) to (x + Height, Height), without its end point,
+    // crosses row t at x + t.
+    for (int32_t t = 0; t < h; ++t) {
+        QRgb* row = direct ? reinterpret_cast<QRgb*>(Canvas.scanLine(t)) : nullptr;
+        const int32_t first = std::max(-Height, -t);
+        const int32_t last = std::min(Width, w - 1 - t);
+        for (int32_t x = first; x <= last; ++x) {
+            const std::optional<QRgb>& pen = pens[static_cast<size_t>(x + Height)];
+            if (!pen)
+                continue;
+            if (row)
+                row[x + t] = *pen;
+            else
+                Canvas.setPixel(x + t, t, *pen);
         }
     }
 }
-
 }

@@ -85,7 +85,8 @@ TZOTAManager::~TZOTAManager()
     Player->SetPlaying(false);
     Player->Display = nullptr;
     MPlayer->Close();
-    cplayer->SetPlaying(false);
+    if (cplayer)
+        cplayer->SetPlaying(false);
     // The player steps from the timer, which goes with this object's
     // members, before the child widgets: the player goes first.
     delete cplayer;
@@ -215,8 +216,10 @@ void TZOTAManager::LbShotsDblClick()
     // The editor gets the shot's files: both players stop, the shot closes.
     const bool playing = Player->IsPlaying();
     Player->SetPlaying(false);
-    cplayer->SetActive(false);
-    cplayer->SetPlaying(false);
+    if (cplayer) {
+        cplayer->SetActive(false);
+        cplayer->SetPlaying(false);
+    }
     TapeServer->Clear();
     if (path.empty())
         return;
@@ -338,7 +341,7 @@ void TZOTAManager::stopOthers(Preview Keep)
 {
     // Only one preview plays: the others stop, and the AVI file is closed so
     // its sound ends and the file is free for other work.
-    if (Keep != Preview::Cassette) {
+    if (Keep != Preview::Cassette && cplayer) {
         cplayer->SetPlaying(false);
         cplayer->Pause();
         cplayer->SetSoundOn(false);
@@ -382,6 +385,7 @@ void TZOTAManager::previewShot(const std::string& Path)
 
 void TZOTAManager::previewCassette(const std::string& Path)
 {
+    buildCassettePage();
     stopOthers(Preview::Cassette);
     cplayer->SetPlaying(false);
     cplayer->Resume();
@@ -446,7 +450,8 @@ void TZOTAManager::Image1Click()
 
 void TZOTAManager::FormDeactivate()
 {
-    cplayer->SetActive(false);
+    if (cplayer)
+        cplayer->SetActive(false);
 }
 
 void TZOTAManager::btxplayClick()
@@ -568,7 +573,8 @@ void TZOTAManager::closeEvent(QCloseEvent* e)
     m_notify->QuitAnimators();
     Player->SetPlaying(false);
     MPlayer->Close();
-    cplayer->SetPlaying(false);
+    if (cplayer)
+        cplayer->SetPlaying(false);
     QWidget::closeEvent(e);
 }
 

@@ -135,23 +135,24 @@ public:
     QMenu* MShot;
     engine::TTapeServer* TapeServer;
     engine::TFramePtr* FramePtr;
-    engine::TZoTimer* ZoTimer2;
+    engine::TZoTimer* ZoTimer2 = nullptr;
     TPages* players;
     // Page 1: the shot.
     QWidget* ppShot;
     engine::TZOTAPlayer* Player;
     engine::TDisplay* Display1;
-    // Page 2: the cassette.
-    QWidget* ppcassete;
-    engine::TColorPanel* pnplay;
-    QWidget* tbplay;
-    QToolButton* btxstart;
-    QToolButton* btxrew;
-    QToolButton* btxplay;
-    QComboBox* caa;
-    TZoClipXPlayer* cplayer;
-    QLabel* cinfo;
-    QLabel* lfrmps;
+    // Page 2: the cassette, made when the first cassette is previewed;
+    // until then these are null.
+    QWidget* ppcassete = nullptr;
+    engine::TColorPanel* pnplay = nullptr;
+    QWidget* tbplay = nullptr;
+    QToolButton* btxstart = nullptr;
+    QToolButton* btxrew = nullptr;
+    QToolButton* btxplay = nullptr;
+    QComboBox* caa = nullptr;
+    TZoClipXPlayer* cplayer = nullptr;
+    QLabel* cinfo = nullptr;
+    QLabel* lfrmps = nullptr;
     // Page 3: the AVI file.
     QWidget* mppanel;
     engine::TColorPanel* ColorPanel4;
@@ -229,6 +230,8 @@ private:
     void paste(int Into, bool FromMenu, std::vector<std::string>& Files);
     void reportItem(int Result, const QString& Path, int64_t Holder = 0);
     void buildPreviews();
+    // Makes the cassette page, once: most starts preview no cassette.
+    void buildCassettePage();
     void showLists();
     // Makes List show Items and select row Index; Shown mirrors what it
     // shows.

@@ -395,11 +395,44 @@ void TZOTAManager::buildPreviews()
         Player->Loop = false;
         Player->SetTape(TapeServer);
         Player->Display = Display1;
-        Player->SetShowpanel(true);
         c->addWidget(Player);
+        Player->SetShowpanel(true);
     }
 
-    // Page 2: the cassette.
+    // Page 3: the AVI file.
+    mppanel = new QWidget(ppmain);
+    {
+        auto* c = boxIn<QVBoxLayout>(mppanel, 4);
+        auto* ColorPanel15 = colorPanel(mppanel, 0x303436, TBevelCut::bvRaised, TBevelCut::bvLowered, 4, 8);
+        c->addWidget(ColorPanel15, 1);
+        Panel2 = new QWidget(ColorPanel15);
+        Panel2->setAutoFillBackground(true);
+        {
+            QPalette pal = Panel2->palette();
+            pal.setColor(QPalette::Window, bgr(0x331A00));
+            Panel2->setPalette(pal);
+        }
+        Panel2->installEventFilter(this);
+        boxIn<QVBoxLayout>(ColorPanel15, frameOf(ColorPanel15))->addWidget(Panel2);
+        ColorPanel4 = colorPanel(mppanel, 0x303436, TBevelCut::bvLowered, TBevelCut::bvNone, 1, 4);
+        ColorPanel4->setFixedHeight(38);
+        ColorPanel4->installEventFilter(this);
+        c->addWidget(ColorPanel4);
+        MPlayer = new TMediaPlayer(ColorPanel4);
+        MPlayer->SetDisplay(Panel2);
+        MPlayer->move(0, 2);
+        MPlayer->OnVideoSize = [this] { Panel2Resize(); };
+        MPlayer->OnError = [this](const QString& message) { previewFailed(message); };
+    }
+    players->SetPanel(1, ppShot);
+    players->SetPanel(3, mppanel);
+    players->SetPageIndex(0);
+}
+
+void TZOTAManager::buildCassettePage()
+{
+    if (ppcassete)
+        return;
     ppcassete = new QWidget(ppmain);
     {
         auto* c = boxIn<QVBoxLayout>(ppcassete, 2);
@@ -489,35 +522,9 @@ void TZOTAManager::buildPreviews()
         previewFailed(QString::fromStdString(message));
     };
 
-    // Page 3: the AVI file.
-    mppanel = new QWidget(ppmain);
-    {
-        auto* c = boxIn<QVBoxLayout>(mppanel, 4);
-        auto* ColorPanel15 = colorPanel(mppanel, 0x303436, TBevelCut::bvRaised, TBevelCut::bvLowered, 4, 8);
-        c->addWidget(ColorPanel15, 1);
-        Panel2 = new QWidget(ColorPanel15);
-        Panel2->setAutoFillBackground(true);
-        {
-            QPalette pal = Panel2->palette();
-            pal.setColor(QPalette::Window, bgr(0x331A00));
-            Panel2->setPalette(pal);
-        }
-        Panel2->installEventFilter(this);
-        boxIn<QVBoxLayout>(ColorPanel15, frameOf(ColorPanel15))->addWidget(Panel2);
-        ColorPanel4 = colorPanel(mppanel, 0x303436, TBevelCut::bvLowered, TBevelCut::bvNone, 1, 4);
-        ColorPanel4->setFixedHeight(38);
-        ColorPanel4->installEventFilter(this);
-        c->addWidget(ColorPanel4);
-        MPlayer = new TMediaPlayer(ColorPanel4);
-        MPlayer->SetDisplay(Panel2);
-        MPlayer->move(0, 2);
-        MPlayer->OnVideoSize = [this] { Panel2Resize(); };
-        MPlayer->OnError = [this](const QString& message) { previewFailed(message); };
-    }
-    players->SetPanel(1, ppShot);
     players->SetPanel(2, ppcassete);
-    players->SetPanel(3, mppanel);
-    players->SetPageIndex(0);
+    // Hidden with no size until it is the page shown, as every other page.
+    players->SetPageIndex(players->PageIndex());
 }
 
 }

@@ -7,6 +7,7 @@
 #include "manager/avicFrames.h"
 #include "manager/cssize.h"
 #include "platform/app/FirstIdleExit.h"
+#include "platform/app/FontPreload.h"
 
 #include <QApplication>
 
@@ -14,7 +15,9 @@
 
 int main(int argc, char** argv)
 {
+    platform::FontPreload fonts;
     QApplication app(argc, argv);
+    fonts.Wait();
     QApplication::setApplicationName(QStringLiteral("corvanta"));
     platform::exitAtFirstIdlePassWhenAsked();
     // The frames of an export that was killed take no room until the next one.

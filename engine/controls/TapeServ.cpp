@@ -140,21 +140,16 @@ TTapeServer::TTapeServer(QWidget* parent)
         BTape->setPalette(pal);
     }
 
-    ActorProp = new TActorProp(this);
-    ActorProp->setVisible(false);
-
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
     column->addWidget(ToolBar1);
     column->addWidget(BTape, 1);
-    column->addWidget(ActorProp);
 
     for (QToolButton* b : { BtAddtrack, ToolButton2, ToolButton4 })
         connect(b, &QToolButton::clicked, this, [this, b] { BtAddtrackClick(b); });
     connect(ToolButton1, &QToolButton::clicked, this, [this] { ToolButton1Click(); });
     connect(BTape, &QListWidget::itemClicked, this, [this] { BTapeClick(); });
-    ActorProp->OnChange = [this](QObject* Sender) { ActorPropChange(Sender); };
     Confirm = [this](const QString& Text, const QString& Caption) {
         return QMessageBox::question(this, Caption, Text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
@@ -196,7 +191,7 @@ TTapeServer::~TTapeServer()
     m_shot->SetView(nullptr);
     if (m_display && m_display->Composer().ActorList == ActorList.get())
         m_display->Composer().ActorList = nullptr;
-    ActorProp->SetActor(nullptr);
+    showActor(nullptr);
 }
 
 // ---------------------------------------------------------------- loading
@@ -225,7 +220,7 @@ void TTapeServer::AddTrack(std::unique_ptr<TTrack> Track, const std::filesystem:
 void TTapeServer::releaseTracks()
 {
     ReleaseActors();
-    ActorProp->SetActor(nullptr);
+    showActor(nullptr);
     SelectedActor = nullptr;
     if (m_framePtr)
         m_framePtr->SetTrack(nullptr);
@@ -239,7 +234,7 @@ void TTapeServer::trackEvent(TShot::TTrackEvent Event, int32_t Index)
         BTape->clear();
         break;
     case TShot::TTrackEvent::Removing:
-        if (tactor* actor = GetTrack(Index)->Actor(); actor && ActorProp->Actor() == actor)
+        if (tactor* actor = GetTrack(Index)->Actor(); actor && ActorProp && ActorProp->Actor() == actor)
             ActorProp->SetActor(nullptr);
         if (tactor* actor = GetTrack(Index)->Actor(); actor && m_screen && m_screen->GetActor() == actor) {
             m_screen->SetActor(nullptr);
@@ -382,8 +377,26 @@ void TTapeServer::Setlistbox(QListWidget* Value)
 void TTapeServer::SetAPVisible(bool Value)
 {
     m_apVisible = Value;
-    ActorProp->setVisible(Value);
+    if (Value || ActorProp)
+        actorProp()->setVisible(Value);
     refreshLayout();
+}
+
+TActorProp* TTapeServer::actorProp()
+{
+    if (!ActorProp) {
+        ActorProp = new TActorProp(this);
+        ActorProp->setVisible(m_apVisible);
+        ActorProp->OnChange = [this](QObject* Sender) { ActorPropChange(Sender); };
+        static_cast<QBoxLayout*>(layout())->addWidget(ActorProp);
+    }
+    return ActorProp;
+}
+
+void TTapeServer::showActor(tactor* Actor)
+{
+    if (Actor || ActorProp)
+        actorProp()->SetActor(Actor);
 }
 
 void TTapeServer::refreshLayout()
@@ -439,7 +452,7 @@ void TTapeServer::BTapeClick()
     if (OnTrackSelect)
         OnTrackSelect(this);
     SelectedActor = track ? track->Actor() : nullptr;
-    ActorProp->SetActor(SelectedActor);
+    showActor(SelectedActor);
     if (SelectedActor)
         SelectedActor->TrackEnabled = checked;
     if (m_screen) {

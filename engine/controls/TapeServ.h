@@ -161,6 +161,8 @@ public:
     QToolButton* ToolButton4 = nullptr;
     QToolButton* ToolButton6 = nullptr;
     QListWidget* BTape = nullptr;
+    // The selected actor's property frame, made when it is first shown or
+    // given an actor: null until then.
     TActorProp* ActorProp = nullptr;
 
     // The track list's colours ($BBGGRR): the list and its text.
@@ -173,6 +175,10 @@ private:
     // Lets go of the selected actor and of every track the controls show.
     void releaseTracks();
     void refreshLayout();
+    // The property frame, made at the first call.
+    TActorProp* actorProp();
+    // Puts Actor into the property frame; none is made for no actor.
+    void showActor(tactor* Actor);
 
     QPointer<TFramePtr> m_framePtr;
     QPointer<TDisplay> m_display;

@@ -55,25 +55,36 @@ TEST(Colors, ASystemColourBlendsThroughItsCurrentValue)
 
 TEST(Colors, DiagonalGradientRunsFromLowerLeftToUpperRight)
 {
-    QImage image(300, 19, QImage::Format_RGB32);
-    image.fill(Qt::white);
-    manager::PaintDiagonalGradient(image, 300, 19, 0x3F3F3F, 0, -2);
-    // Pixel (x, y) has the colour of position x - y + 19 out of 319.
-    for (auto [x, y] : { std::pair { 0, 18 }, std::pair { 299, 0 }, std::pair { 150, 9 }, std::pair { 17, 3 } }) {
-        const uint32_t c = BlendColor(0x3F3F3F, 0, x - y + 19, 319);
-        const uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
-        EXPECT_EQ(rgbOf(image, x, y), rgb) << x << "," << y;
-    }
-    EXPECT_EQ(rgbOf(image, 0, 18), 0x3F3F3Fu);
-    EXPECT_EQ(rgbOf(image, 299, 0), 0x000000u);
+    // The caption's own 32-bit picture and the others are painted alike.
+    for (const QImage::Format format : { QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB888 }) {
+        SCOPED_TRACE(format);
+        QImage image(300, 19, format);
+        image.fill(Qt::white);
+        manager::PaintDiagonalGradient(image, 300, 19, 0x3F3F3F, 0, -2);
+        // Pixel (x, y) has the colour of position x - y + 19 out of 319.
+        for (auto [x, y] : { std::pair { 0, 18 }, std::pair { 299, 0 }, std::pair { 150, 9 }, std::pair { 17, 3 } }) {
+            const uint32_t c = BlendColor(0x3F3F3F, 0, x - y + 19, 319);
+            const uint32_t rgb = (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+            EXPECT_EQ(rgbOf(image, x, y), rgb) << x << "," << y;
+        }
+        EXPECT_EQ(rgbOf(image, 0, 18), 0x3F3F3Fu);
+        EXPECT_EQ(rgbOf(image, 299, 0), 0x000000u);
+        EXPECT_EQ(qAlpha(image.pixel(150, 9)), 255);
 
-    // Groov 3: only the lines at multiples of 4 are drawn.
-    image.fill(Qt::white);
-    manager::PaintDiagonalGradient(image, 300, 19, 0x3F3F3F, 0, 3);
-    EXPECT_NE(rgbOf(image, 4, 0), 0xFFFFFFu);
-    EXPECT_EQ(rgbOf(image, 5, 0), 0xFFFFFFu);
-    EXPECT_NE(rgbOf(image, 9, 1), 0xFFFFFFu);  // on the line from x = 8
-    EXPECT_EQ(rgbOf(image, 10, 1), 0xFFFFFFu);
+        // Groov 3: only the lines at multiples of 4 are drawn.
+        image.fill(Qt::white);
+        manager::PaintDiagonalGradient(image, 300, 19, 0x3F3F3F, 0, 3);
+        EXPECT_NE(rgbOf(image, 4, 0), 0xFFFFFFu);
+        EXPECT_EQ(rgbOf(image, 5, 0), 0xFFFFFFu);
+        EXPECT_NE(rgbOf(image, 9, 1), 0xFFFFFFu);  // on the line from x = 8
+        EXPECT_EQ(rgbOf(image, 10, 1), 0xFFFFFFu);
+        // A picture smaller than the area asked for takes what fits.
+        QImage small(10, 5, format);
+        small.fill(Qt::white);
+        manager::PaintDiagonalGradient(small, 300, 19, 0x3F3F3F, 0, -2);
+        const uint32_t c = BlendColor(0x3F3F3F, 0, 9 - 4 + 19, 319);
+        EXPECT_EQ(rgbOf(small, 9, 4), (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF));
+    }
 }
 
 class CaptionTest : public ::testing::Test {
