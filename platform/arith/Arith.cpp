@@ -5,44 +5,6 @@
 
 namespace platform {
 
-namespace {
-
-// The nearest integer, halves to even, as nearbyint gives it in the default
-// rounding mode, without its library call that saves and restores the
-// floating-point state: adding and taking away 2^52 leaves no fraction.
-double nearestEven(double x)
-{
-    constexpr double kNoFraction = 4503599627370496.0;  // 2^52
-    if (!(std::fabs(x) < kNoFraction))
-        return x;
-    const double shift = std::copysign(kNoFraction, x);
-    return (x + shift) - shift;
-}
-
-}
-
-int64_t Round64(double x)
-{
-    if (std::isnan(x))
-        return 0;
-    double r = nearestEven(x);
-    if (r >= 9.2233720368547758e18)
-        return std::numeric_limits<int64_t>::max();
-    if (r <= -9.2233720368547758e18)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(r);
-}
-
-int32_t Round(double x)
-{
-    int64_t r = Round64(x);
-    if (r > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (r < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(r);
-}
-
 int32_t WinMulDiv(int32_t a, int32_t b, int32_t c)
 {
     if (c == 0)
