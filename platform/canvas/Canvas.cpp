@@ -48,27 +48,34 @@ struct DcState {
 
 enum class PathState { None, Open, Ready };
 
-// The composition mode of a binary raster operation; none for R2_NOP.
+// The composition mode of a binary raster operation; none for R2_NOP. Asked
+// for by every fill and stroke: a table, not a branch per operation.
 std::optional<QPainter::CompositionMode> compositionOf(int rop)
 {
-    switch (rop) {
-    case R2_BLACK: return QPainter::RasterOp_ClearDestination;
-    case R2_NOTMERGEPEN: return QPainter::RasterOp_NotSourceAndNotDestination;
-    case R2_MASKNOTPEN: return QPainter::RasterOp_NotSourceAndDestination;
-    case R2_NOTCOPYPEN: return QPainter::RasterOp_NotSource;
-    case R2_MASKPENNOT: return QPainter::RasterOp_SourceAndNotDestination;
-    case R2_NOT: return QPainter::RasterOp_NotDestination;
-    case R2_XORPEN: return QPainter::RasterOp_SourceXorDestination;
-    case R2_NOTMASKPEN: return QPainter::RasterOp_NotSourceOrNotDestination;
-    case R2_MASKPEN: return QPainter::RasterOp_SourceAndDestination;
-    case R2_NOTXORPEN: return QPainter::RasterOp_NotSourceXorDestination;
-    case R2_NOP: return std::nullopt;
-    case R2_MERGENOTPEN: return QPainter::RasterOp_NotSourceOrDestination;
-    case R2_MERGEPENNOT: return QPainter::RasterOp_SourceOrNotDestination;
-    case R2_MERGEPEN: return QPainter::RasterOp_SourceOrDestination;
-    case R2_WHITE: return QPainter::RasterOp_SetDestination;
-    default: return QPainter::CompositionMode_SourceOver;
-    }
+    using M = QPainter::CompositionMode;
+    static constexpr M kModes[] = {
+        M::RasterOp_ClearDestination,           // R2_BLACK
+        M::RasterOp_NotSourceAndNotDestination, // R2_NOTMERGEPEN
+        M::RasterOp_NotSourceAndDestination,    // R2_MASKNOTPEN
+        M::RasterOp_NotSource,                  // R2_NOTCOPYPEN
+        M::RasterOp_SourceAndNotDestination,    // R2_MASKPENNOT
+        M::RasterOp_NotDestination,             // R2_NOT
+        M::RasterOp_SourceXorDestination,       // R2_XORPEN
+        M::RasterOp_NotSourceOrNotDestination,  // R2_NOTMASKPEN
+        M::RasterOp_SourceAndDestination,       // R2_MASKPEN
+        M::RasterOp_NotSourceXorDestination,    // R2_NOTXORPEN
+        M::CompositionMode_SourceOver,          // R2_NOP (none)
+        M::RasterOp_NotSourceOrDestination,     // R2_MERGENOTPEN
+        M::CompositionMode_SourceOver,          // R2_COPYPEN
+        M::RasterOp_SourceOrNotDestination,     // R2_MERGEPENNOT
+        M::RasterOp_SourceOrDestination,        // R2_MERGEPEN
+        M::RasterOp_SetDestination,             // R2_WHITE
+    };
+    if (rop == R2_NOP)
+        return std::nullopt;
+    if (rop < R2_BLACK || rop > R2_WHITE)
+        return M::CompositionMode_SourceOver;
+    return kModes[rop - R2_BLACK];
 }
 
 // The width a pen draws at: 0 for one pixel, else the clamped size.
@@ -378,15 +385,26 @@ struct Canvas::State {
     bool takePoints(const QPoint* from, int count, bool closed)
     {
         points.clear();
+        pointsBox = QRectF();
+        if (count < 1)
+            return false;
+        int left = from[0].x(), right = left, top = from[0].y(), bottom = top;
         for (int i = 0; i < count; ++i) {
             const QPointF p = pointF(from[i]);
             if (points.empty() || points.back() != p)
                 points.push_back(p);
+            left = std::min(left, from[i].x());
+            right = std::max(right, from[i].x());
+            top = std::min(top, from[i].y());
+            bottom = std::max(bottom, from[i].y());
         }
         if (closed && points.size() > 1 && points.back() == points.front())
             points.pop_back();
+        pointsBox = QRectF(QPointF(left, top), QPointF(right, bottom));
         return points.size() >= (closed ? 3u : 2u);
     }
+    // The box of the points taken, found while taking them.
+    QRectF pointsBox;
 
     // Draws the points taken by takePoints: a polygon filled with the brush
     // by the fill mode and outlined, or a polyline. The painter draws them
@@ -394,9 +412,7 @@ struct Canvas::State {
     void drawPoints(bool closed)
     {
         const int n = static_cast<int>(points.size());
-        const auto [low, high] = std::minmax_element(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.x() < b.x(); });
-        const auto [top, bottom] = std::minmax_element(points.begin(), points.end(), [](const QPointF& a, const QPointF& b) { return a.y() < b.y(); });
-        touch(QRectF(QPointF(low->x(), top->y()), QPointF(high->x(), bottom->y())), penMargin());
+        touch(pointsBox, penMargin());
         const auto mode = compositionOf(dc.rop2);
         if (!mode)
             return;
