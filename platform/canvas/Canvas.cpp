@@ -548,8 +548,7 @@ void Canvas::setRecorder(CanvasRecorder* recorder) { m->recorder = recorder; }
 QRect Canvas::takeTouched()
 {
     QRect area;
-    if (m->image && !m->image->isNull())
-    {
+    if (m->image && !m->image->isNull()) {
         const auto& t = m->touched;
         const QRectF touched = t.empty ? QRectF() : QRectF(QPointF(t.left, t.top), QPointF(t.right, t.bottom));
         area = m->touchedAll ? m->image->rect() : (touched & QRectF(m->image->rect())).toAlignedRect() & m->image->rect();

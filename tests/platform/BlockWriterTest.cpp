@@ -61,13 +61,12 @@ TEST(BlockWriter, AFailedWriteIsThrownAndTheBlocksAfterItAreDropped)
 {
     testsupport::TempDir dir;
     FileStream file(dir.file("out.bin"), FileMode::Create);
-    std::vector<uint8_t> handed;
     {
         BlockWriter writer(file, 1000, 2);
         testsupport::FileSizeLimit full(1500);
         EXPECT_THROW(
             {
-                handed = handPieces(writer, std::vector<size_t>(20, 1000));
+                handPieces(writer, std::vector<size_t>(20, 1000));
                 writer.Drain();
             },
             IoError);
