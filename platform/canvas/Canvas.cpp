@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <numbers>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -223,9 +224,11 @@ struct Canvas::State {
         painting = false;
     }
 
-    // Pens and the brush handed to the painter, rebuilt only when what they
-    // are made of changes: a shape's pens repeat from shape to shape, and
-    // the painter skips a pen or brush that it already holds.
+    // Pens and brushes handed to the painter, kept by what they are made of:
+    // making a QPen or QBrush allocates, and a frame asks for the same few
+    // thousand again (each figure's colours at its own scaled widths). The
+    // painter also skips a pen or brush that shares the one it holds. When
+    // more are kept than a frame uses, they are dropped and made again.
     struct PenKey {
         ColorRef color = 0;
         int width = 0;
@@ -233,15 +236,16 @@ struct Canvas::State {
         bool gaps = false;
         bool operator==(const PenKey&) const = default;
     };
-    // A shape's outer and inner pens and the gaps' pens take turns.
-    struct KeptPen {
-        std::optional<PenKey> key;
-        QPen pen;
+    struct PenKeyHash {
+        size_t operator()(const PenKey& k) const noexcept
+        {
+            const uint64_t bits = (uint64_t(uint32_t(k.width)) << 32 | k.color) ^ (uint64_t(uint32_t(k.style)) << 24) ^ (uint64_t { k.gaps } << 31);
+            return std::hash<uint64_t> {}(bits);
+        }
     };
-    std::array<KeptPen, 4> pens;
-    size_t nextPen = 0;
-    std::optional<ColorRef> brushKey;
-    QBrush qbrush;
+    static constexpr size_t kKept = 4096;
+    std::unordered_map<PenKey, QPen, PenKeyHash> pens;
+    std::unordered_map<ColorRef, QBrush> brushes;
 
     // Reused from shape to shape so that drawing a figure allocates
     // nothing: its points, and the last Bezier figure built, drawn again as
@@ -283,13 +287,11 @@ struct Canvas::State {
     {
         const QList<qreal>& dashes = dashesOf(style);
         const PenKey key { color, width, width > 0 || dashes.isEmpty() ? PS_SOLID : style, gaps };
-        for (const KeptPen& kept : pens)
-            if (kept.key == key)
-                return kept.pen;
-        KeptPen& slot = pens[nextPen];
-        nextPen = (nextPen + 1) % pens.size();
-        slot.key = key;
-        QPen& qpen = slot.pen;
+        if (const auto kept = pens.find(key); kept != pens.end())
+            return kept->second;
+        if (pens.size() >= kKept)
+            pens.clear();
+        QPen& qpen = pens[key];
         if (width > 0) {
             qpen = QPen(toQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             return qpen;
@@ -316,11 +318,11 @@ struct Canvas::State {
 
     const QBrush& brushOf(ColorRef color)
     {
-        if (brushKey != color) {
-            brushKey = color;
-            qbrush = QBrush(toQColor(color));
-        }
-        return qbrush;
+        if (const auto kept = brushes.find(color); kept != brushes.end())
+            return kept->second;
+        if (brushes.size() >= kKept)
+            brushes.clear();
+        return brushes.emplace(color, QBrush(toQColor(color))).first->second;
     }
 
     void fill(const QPainterPath& area, Qt::FillRule rule)

@@ -684,6 +684,25 @@ TEST(Canvas, ExtremeInputsFinishWithoutHarm)
 // picture reads what was drawn at once, takes another painter once the canvas
 // is released (image() releases it), may then be replaced, and a copy taken
 // meanwhile keeps what it saw.
+// The canvas keeps the pens and brushes it made; more colours than it keeps
+// in one run, and colours seen again after it dropped them, still draw in
+// their own colour.
+TEST(Canvas, EveryColourDrawsItsOwnAcrossManyPensAndBrushes)
+{
+    QImage image = blank(8, 8);
+    Canvas canvas(&image);
+    const QPoint square[] = { { 1, 1 }, { 6, 1 }, { 6, 6 }, { 1, 6 } };
+    for (int i = 0; i < 9000; ++i) {
+        const auto pen = static_cast<ColorRef>(i % 6000 * 2711 & 0x00FFFFFF);
+        const auto brush = pen ^ 0x00808080;
+        canvas.setPen({ PS_SOLID, 1, pen });
+        canvas.setBrush({ false, brush });
+        canvas.polygon(square, 4);
+        ASSERT_EQ(at(image, 1, 3), pen) << i;
+        ASSERT_EQ(at(image, 3, 3), brush) << i;
+    }
+}
+
 TEST(Canvas, OnePainterStaysOpenUntilReleased)
 {
     QImage image = blank(30, 20);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace engine {
 
@@ -52,17 +53,99 @@ void EllipseOutline(TPoint c, TPoint a, TPoint b, double t, bool half, std::vect
 
 namespace {
 
+// A point of a star before it is placed: its direction on the ellipses and
+// which of the two it lies on. A style's directions are the same in every
+// frame, so they are worked out once.
+struct StarAngle {
+    double cos, sin;
+    bool outer;
+};
+
+std::vector<StarAngle> starAngles(StarKind kind, const StarStyle& style, int32_t n, double h, double s)
+{
+    std::vector<StarAngle> angles;
+    angles.reserve(static_cast<size_t>(n) + 1);
+    const auto put = [&](double theta, bool outer) { angles.push_back({ std::cos(theta), std::sin(theta), outer }); };
+    if (kind == StarKind::Pointed && style.Round == 0) {
+        for (int32_t i = 0; i <= n; ++i)
+            put(i * s, i % 2 == 0);
+    } else if (kind == StarKind::Pointed) {
+        const double d = s * style.Round / 30;
+        double theta = 0;
+        for (int32_t i = 0; i <= n; ++i) {
+            switch (i % 6) {
+            case 0: put(theta, true); break;
+            case 1: put(theta + d, true); break;
+            case 2: put(theta + s - d, false); break;
+            case 3: put(theta + s, false); break;
+            case 4: put(theta + s + d, false); break;
+            default:
+                put(theta + 2 * s - d, true);
+                theta += 2 * s;
+                break;
+            }
+        }
+    } else if (kind == StarKind::Rounded) {
+        const double d = s * (2 * style.Round - 100) / 30;
+        double theta = -h - s;
+        for (int32_t i = 0; i <= n; ++i) {
+            switch (i % 6) {
+            case 0: put(theta + s + d, false); break;
+            case 1:
+                put(theta + 2 * s - d, true);
+                theta += 2 * s;
+                break;
+            case 2: put(theta, true); break;
+            case 3: put(theta + d, true); break;
+            case 4: put(theta + s - d, false); break;
+            default: put(theta + s, false); break;
+            }
+        }
+    } else {
+        const double d = s * std::abs(2 * style.Round - 100) / 30;
+        const int32_t shift = style.Round >= 50 ? 1 : 0;
+        double theta = -h - s;
+        for (int32_t i = 0; i <= n; ++i) {
+            switch ((i + shift) % 6) {
+            case 0:
+                put(theta + 2 * s - d, true);
+                theta += 2 * s;
+                break;
+            case 1: put(theta, true); break;
+            case 2: put(theta + d, true); break;
+            case 3: put(theta + s - d, false); break;
+            case 4: put(theta + s, false); break;
+            default: put(theta + s + d, false); break;
+            }
+        }
+    }
+    return angles;
+}
+
+const std::vector<StarAngle>& starAnglesOf(StarKind kind, const StarStyle& style, int32_t n, double h, double s)
+{
+    // The depth only sizes the inner ellipse; everything else of the style
+    // fixes the directions.
+    const uint32_t key = static_cast<uint32_t>(kind) | uint32_t { style.Sweep } << 8 | uint32_t { style.Rays } << 16 | uint32_t { style.Round } << 24;
+    thread_local std::unordered_map<uint32_t, std::vector<StarAngle>> kept;
+    if (const auto it = kept.find(key); it != kept.end())
+        return it->second;
+    if (kept.size() >= 256)
+        kept.clear();
+    return kept.emplace(key, starAngles(kind, style, n, h, s)).first->second;
+}
+
 struct StarFrame {
     TPoint c;
     int32_t outerA, outerB, innerA, innerB;
     double cosAlpha, sinAlpha;
 
-    // The point at angle theta on the outer or inner ellipse, turned so that
-    // the local y axis points from C towards A.
-    TPoint at(double theta, bool outer) const
+    // The point in the given direction on the outer or inner ellipse,
+    // turned so that the local y axis points from C towards A.
+    TPoint at(const StarAngle& angle) const
     {
-        const double x = Round((outer ? outerB : innerB) * std::cos(theta));
-        const double y = Round((outer ? outerA : innerA) * std::sin(theta));
+        const double x = Round((angle.outer ? outerB : innerB) * angle.cos);
+        const double y = Round((angle.outer ? outerA : innerA) * angle.sin);
         return { Round(x * cosAlpha - y * sinAlpha) + c.X, Round(x * sinAlpha + y * cosAlpha) + c.Y };
     }
 };
@@ -97,63 +180,9 @@ int32_t StarOutline(StarKind kind, TPoint c, TPoint a, TPoint b, const StarStyle
         n = 6 * rays;
     // Point i goes to out[i + 1]; out[0] is the start point chosen below.
     out.resize(static_cast<size_t>(n) + 2);
-
-    if (kind == StarKind::Pointed && style.Round == 0) {
-        for (int32_t i = 0; i <= n; ++i)
-            out[i + 1] = f.at(i * s, i % 2 == 0);
-    } else if (kind == StarKind::Pointed) {
-        const double d = s * style.Round / 30;
-        double theta = 0;
-        for (int32_t i = 0; i <= n; ++i) {
-            TPoint& p = out[i + 1];
-            switch (i % 6) {
-            case 0: p = f.at(theta, true); break;
-            case 1: p = f.at(theta + d, true); break;
-            case 2: p = f.at(theta + s - d, false); break;
-            case 3: p = f.at(theta + s, false); break;
-            case 4: p = f.at(theta + s + d, false); break;
-            default:
-                p = f.at(theta + 2 * s - d, true);
-                theta += 2 * s;
-                break;
-            }
-        }
-    } else if (kind == StarKind::Rounded) {
-        const double d = s * (2 * style.Round - 100) / 30;
-        double theta = -h - s;
-        for (int32_t i = 0; i <= n; ++i) {
-            TPoint& p = out[i + 1];
-            switch (i % 6) {
-            case 0: p = f.at(theta + s + d, false); break;
-            case 1:
-                p = f.at(theta + 2 * s - d, true);
-                theta += 2 * s;
-                break;
-            case 2: p = f.at(theta, true); break;
-            case 3: p = f.at(theta + d, true); break;
-            case 4: p = f.at(theta + s - d, false); break;
-            default: p = f.at(theta + s, false); break;
-            }
-        }
-    } else {
-        const double d = s * std::abs(2 * style.Round - 100) / 30;
-        const int32_t shift = style.Round >= 50 ? 1 : 0;
-        double theta = -h - s;
-        for (int32_t i = 0; i <= n; ++i) {
-            TPoint& p = out[i + 1];
-            switch ((i + shift) % 6) {
-            case 0:
-                p = f.at(theta + 2 * s - d, true);
-                theta += 2 * s;
-                break;
-            case 1: p = f.at(theta, true); break;
-            case 2: p = f.at(theta + d, true); break;
-            case 3: p = f.at(theta + s - d, false); break;
-            case 4: p = f.at(theta + s, false); break;
-            default: p = f.at(theta + s + d, false); break;
-            }
-        }
-    }
+    const std::vector<StarAngle>& angles = starAnglesOf(kind, style, n, h, s);
+    for (int32_t i = 0; i <= n; ++i)
+        out[i + 1] = f.at(angles[static_cast<size_t>(i)]);
 
     if (sweep > 0 && sweep < 360) {
         out[0] = c;

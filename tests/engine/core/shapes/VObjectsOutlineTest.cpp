@@ -176,6 +176,24 @@ TEST(ShapeOutline, SharpStarAlternatesRadiiTurnedTowardsA)
     EXPECT_EQ(o[3], (TPoint { 200, 260 }));
 }
 
+TEST(ShapeOutline, StarsOfNearStylesKeepTheirOwnOutlines)
+{
+    // Kinds, depths and sweeps that share every other field of the style,
+    // drawn in turn: each keeps its outline whatever was drawn before it.
+    struct Case { int16_t tag; uint8_t depth, sweep; };
+    const Case cases[] = {
+        { kTagCustomStar, 10, 60 }, { kTagRoundStar, 10, 60 }, { kTagScrew, 10, 60 }, { kTagCustomStar, 40, 60 }, { kTagCustomStar, 10, 30 },
+    };
+    std::vector<std::vector<TPoint>> first;
+    for (const auto& c : cases)
+        first.push_back(drawn(*star(c.tag, c.depth, c.sweep, 4, 50)));
+    for (size_t i = 0; i < first.size(); ++i)
+        for (size_t j = i + 1; j < first.size(); ++j)
+            EXPECT_NE(first[i], first[j]) << i << " and " << j;
+    for (size_t i = std::size(cases); i-- > 0;)
+        EXPECT_EQ(drawn(*star(cases[i].tag, cases[i].depth, cases[i].sweep, 4, 50)), first[i]) << i;
+}
+
 TEST(ShapeOutline, PartialSweepIsASectorFromTheCentre)
 {
     auto s = star(kTagCustomStar, 10, 30, 4, 0);
