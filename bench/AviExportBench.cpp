@@ -11,6 +11,7 @@
 // compiles it.
 
 #include "bench/BenchMain.h"
+#include "bench/Median.h"
 #include "engine/core/film/uclipFilm.h"
 #include "engine/core/film/zocomplCompile.h"
 #include "manager/AviWriter.h"
@@ -38,13 +39,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n == 0 ? 0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // Reads a stream through once, so that its pages are in memory.
 void touch(platform::Stream& stream)

@@ -27,6 +27,7 @@
 // machine); cassette_bytes the size of the cassette.
 
 #include "bench/CoreBenchMain.h"
+#include "bench/Median.h"
 #include "engine/core/cassette/compStrm.h"
 #include "engine/core/film/uclipFilm.h"
 #include "engine/core/film/zocomplCompile.h"
@@ -99,15 +100,6 @@ private:
     Clock::time_point m_wall = Clock::now();
     double m_faults = threadFaults();
 };
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 // The samples of one side of a benchmark and their medians.
 class Samples {
