@@ -1,6 +1,7 @@
 #include "platform/canvas/Canvas.h"
 
 #include "platform/canvas/FontMatch.h"
+#include "platform/canvas/KeptTable.h"
 #include "platform/codepage/Cp1250.h"
 
 #include <QFontMetricsF>
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <numbers>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -236,16 +236,13 @@ struct Canvas::State {
         bool gaps = false;
         bool operator==(const PenKey&) const = default;
     };
-    struct PenKeyHash {
-        size_t operator()(const PenKey& k) const noexcept
-        {
-            const uint64_t bits = (uint64_t(uint32_t(k.width)) << 32 | k.color) ^ (uint64_t(uint32_t(k.style)) << 24) ^ (uint64_t { k.gaps } << 31);
-            return std::hash<uint64_t> {}(bits);
-        }
-    };
+    static uint64_t bitsOf(const PenKey& k)
+    {
+        return (uint64_t(uint32_t(k.width)) << 32 | k.color) ^ (uint64_t(uint32_t(k.style)) << 24) ^ (uint64_t { k.gaps } << 31);
+    }
     static constexpr size_t kKept = 4096;
-    std::unordered_map<PenKey, QPen, PenKeyHash> pens;
-    std::unordered_map<ColorRef, QBrush> brushes;
+    KeptTable<PenKey, QPen, kKept> pens;
+    KeptTable<ColorRef, QBrush, kKept> brushes;
 
     // Reused from shape to shape so that drawing a figure allocates
     // nothing: its points, and the last Bezier figure built, drawn again as
@@ -287,11 +284,10 @@ struct Canvas::State {
     {
         const QList<qreal>& dashes = dashesOf(style);
         const PenKey key { color, width, width > 0 || dashes.isEmpty() ? PS_SOLID : style, gaps };
-        if (const auto kept = pens.find(key); kept != pens.end())
-            return kept->second;
-        if (pens.size() >= kKept)
-            pens.clear();
-        QPen& qpen = pens[key];
+        const uint64_t bits = bitsOf(key);
+        if (const QPen* kept = pens.find(key, bits))
+            return *kept;
+        QPen& qpen = pens.keep(key, bits, QPen());
         if (width > 0) {
             qpen = QPen(toQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             return qpen;
@@ -318,11 +314,9 @@ struct Canvas::State {
 
     const QBrush& brushOf(ColorRef color)
     {
-        if (const auto kept = brushes.find(color); kept != brushes.end())
-            return kept->second;
-        if (brushes.size() >= kKept)
-            brushes.clear();
-        return brushes.emplace(color, QBrush(toQColor(color))).first->second;
+        if (const QBrush* kept = brushes.find(color, color))
+            return *kept;
+        return brushes.keep(color, color, QBrush(toQColor(color)));
     }
 
     void fill(const QPainterPath& area, Qt::FillRule rule)
