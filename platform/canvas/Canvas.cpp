@@ -282,8 +282,7 @@ struct Canvas::State {
     // between its dashes; wider pens are solid with round ends.
     const QPen& penOf(ColorRef color, int width, int style, bool gaps)
     {
-        const QList<qreal>& dashes = dashesOf(style);
-        const PenKey key { color, width, width > 0 || dashes.isEmpty() ? PS_SOLID : style, gaps };
+        const PenKey key { color, width, width > 0 || dashesOf(style).isEmpty() ? PS_SOLID : style, gaps };
         const uint64_t bits = bitsOf(key);
         if (const QPen* kept = pens.find(key, bits))
             return *kept;
@@ -294,6 +293,7 @@ struct Canvas::State {
         }
         // One pixel wide; the flat cap leaves out the far end pixel.
         qpen = QPen(toQColor(color), 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        const QList<qreal>& dashes = dashesOf(style);
         if (dashes.isEmpty())
             return qpen;
         if (!gaps) {
@@ -384,17 +384,21 @@ struct Canvas::State {
         pointsBox = QRectF();
         if (count < 1)
             return false;
+        // Compared as the integers they are: QPointF compares fuzzily.
         int left = from[0].x(), right = left, top = from[0].y(), bottom = top;
-        for (int i = 0; i < count; ++i) {
-            const QPointF p = pointF(from[i]);
-            if (points.empty() || points.back() != p)
-                points.push_back(p);
-            left = std::min(left, from[i].x());
-            right = std::max(right, from[i].x());
-            top = std::min(top, from[i].y());
-            bottom = std::max(bottom, from[i].y());
+        QPoint last = from[0];
+        points.push_back(pointF(last));
+        for (int i = 1; i < count; ++i) {
+            const QPoint p = from[i];
+            if (p != last)
+                points.push_back(pointF(p));
+            last = p;
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
         }
-        if (closed && points.size() > 1 && points.back() == points.front())
+        if (closed && points.size() > 1 && last == from[0])
             points.pop_back();
         pointsBox = QRectF(QPointF(left, top), QPointF(right, bottom));
         return points.size() >= (closed ? 3u : 2u);
