@@ -6,28 +6,29 @@
 #include <cstdint>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 // Nearest integer, halves to even, as 64 bits (saturating), 0 for NaN.
-// Inline: every point drawn is rounded a few times.
+// Inline: every point drawn is rounded a few times. The processor's
+// conversion rounds by the floating-point mode, as nearbyint does in the
+// default one, in one instruction and without nearbyint's library call.
 inline int64_t Round64(double x)
 {
-    if (std::isnan(x))
-        return 0;
-    // Adding and taking away 2^52 leaves no fraction and rounds as nearbyint
-    // does in the default mode, without its library call that saves and
-    // restores the floating-point state.
-    constexpr double kNoFraction = 4503599627370496.0;
-    double r = x;
-    if (std::fabs(x) < kNoFraction) {
-        const double shift = std::copysign(kNoFraction, x);
-        r = (x + shift) - shift;
+    constexpr double kLimit = 9.2233720368547758e18;  // 2^63
+    if (!(std::fabs(x) < kLimit)) {
+        if (std::isnan(x))
+            return 0;
+        return x > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
     }
-    if (r >= 9.2233720368547758e18)
-        return std::numeric_limits<int64_t>::max();
-    if (r <= -9.2233720368547758e18)
-        return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(r);
+#if defined(__SSE2__)
+    return _mm_cvtsd_si64(_mm_set_sd(x));
+#else
+    return static_cast<int64_t>(std::nearbyint(x));
+#endif
 }
 
 // Nearest integer, halves to the even neighbour; saturates at the int32 range

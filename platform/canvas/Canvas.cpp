@@ -1,6 +1,7 @@
 #include "platform/canvas/Canvas.h"
 
 #include "platform/canvas/FontMatch.h"
+#include "platform/canvas/KeptTable.h"
 #include "platform/codepage/Cp1250.h"
 
 #include <QFontMetricsF>
@@ -16,7 +17,6 @@
 #include <cstdlib>
 #include <numbers>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -236,16 +236,13 @@ struct Canvas::State {
         bool gaps = false;
         bool operator==(const PenKey&) const = default;
     };
-    struct PenKeyHash {
-        size_t operator()(const PenKey& k) const noexcept
-        {
-            const uint64_t bits = (uint64_t(uint32_t(k.width)) << 32 | k.color) ^ (uint64_t(uint32_t(k.style)) << 24) ^ (uint64_t { k.gaps } << 31);
-            return std::hash<uint64_t> {}(bits);
-        }
-    };
+    static uint64_t bitsOf(const PenKey& k)
+    {
+        return (uint64_t(uint32_t(k.width)) << 32 | k.color) ^ (uint64_t(uint32_t(k.style)) << 24) ^ (uint64_t { k.gaps } << 31);
+    }
     static constexpr size_t kKept = 4096;
-    std::unordered_map<PenKey, QPen, PenKeyHash> pens;
-    std::unordered_map<ColorRef, QBrush> brushes;
+    KeptTable<PenKey, QPen, kKept> pens;
+    KeptTable<ColorRef, QBrush, kKept> brushes;
 
     // Reused from shape to shape so that drawing a figure allocates
     // nothing: its points, and the last Bezier figure built, drawn again as
@@ -285,19 +282,18 @@ struct Canvas::State {
     // between its dashes; wider pens are solid with round ends.
     const QPen& penOf(ColorRef color, int width, int style, bool gaps)
     {
-        const QList<qreal>& dashes = dashesOf(style);
-        const PenKey key { color, width, width > 0 || dashes.isEmpty() ? PS_SOLID : style, gaps };
-        if (const auto kept = pens.find(key); kept != pens.end())
-            return kept->second;
-        if (pens.size() >= kKept)
-            pens.clear();
-        QPen& qpen = pens[key];
+        const PenKey key { color, width, width > 0 || dashesOf(style).isEmpty() ? PS_SOLID : style, gaps };
+        const uint64_t bits = bitsOf(key);
+        if (const QPen* kept = pens.find(key, bits))
+            return *kept;
+        QPen& qpen = pens.keep(key, bits, QPen());
         if (width > 0) {
             qpen = QPen(toQColor(color), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
             return qpen;
         }
         // One pixel wide; the flat cap leaves out the far end pixel.
         qpen = QPen(toQColor(color), 0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+        const QList<qreal>& dashes = dashesOf(style);
         if (dashes.isEmpty())
             return qpen;
         if (!gaps) {
@@ -318,11 +314,9 @@ struct Canvas::State {
 
     const QBrush& brushOf(ColorRef color)
     {
-        if (const auto kept = brushes.find(color); kept != brushes.end())
-            return kept->second;
-        if (brushes.size() >= kKept)
-            brushes.clear();
-        return brushes.emplace(color, QBrush(toQColor(color))).first->second;
+        if (const QBrush* kept = brushes.find(color, color))
+            return *kept;
+        return brushes.keep(color, color, QBrush(toQColor(color)));
     }
 
     void fill(const QPainterPath& area, Qt::FillRule rule)
@@ -390,17 +384,21 @@ struct Canvas::State {
         pointsBox = QRectF();
         if (count < 1)
             return false;
+        // Compared as the integers they are: QPointF compares fuzzily.
         int left = from[0].x(), right = left, top = from[0].y(), bottom = top;
-        for (int i = 0; i < count; ++i) {
-            const QPointF p = pointF(from[i]);
-            if (points.empty() || points.back() != p)
-                points.push_back(p);
-            left = std::min(left, from[i].x());
-            right = std::max(right, from[i].x());
-            top = std::min(top, from[i].y());
-            bottom = std::max(bottom, from[i].y());
+        QPoint last = from[0];
+        points.push_back(pointF(last));
+        for (int i = 1; i < count; ++i) {
+            const QPoint p = from[i];
+            if (p != last)
+                points.push_back(pointF(p));
+            last = p;
+            left = std::min(left, p.x());
+            right = std::max(right, p.x());
+            top = std::min(top, p.y());
+            bottom = std::max(bottom, p.y());
         }
-        if (closed && points.size() > 1 && points.back() == points.front())
+        if (closed && points.size() > 1 && last == from[0])
             points.pop_back();
         pointsBox = QRectF(QPointF(left, top), QPointF(right, bottom));
         return points.size() >= (closed ? 3u : 2u);
