@@ -20,6 +20,8 @@ int main(int argc, char** argv)
     platform::FontPreload fonts;
     QApplication app(argc, argv);
     fonts.Wait();
+    // The clip list draws its texts in Courier New.
+    platform::FontListPreload fontList({ "Courier New" });
     platform::exitAtFirstIdlePassWhenAsked();
     int result = 1;
     std::unique_ptr<TForm3> designer;

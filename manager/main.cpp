@@ -18,6 +18,7 @@ int main(int argc, char** argv)
     platform::FontPreload fonts;
     QApplication app(argc, argv);
     fonts.Wait();
+    platform::FontListPreload fontList;
     QApplication::setApplicationName(QStringLiteral("corvanta"));
     platform::exitAtFirstIdlePassWhenAsked();
     // The frames of an export that was killed take no room until the next one.

@@ -139,12 +139,18 @@ QString matchFontFamily(const std::string& faceName)
     if (name.endsWith(QLatin1String(" CE"), Qt::CaseInsensitive))
         name.chop(3);
 
-    std::lock_guard lock(g_lock);
+    // The look-up runs outside the lock: a start-up worker finds names while
+    // the main thread finds others.
     static std::map<QString, QString> cache;
-    auto it = cache.find(name);
-    if (it == cache.end())
-        it = cache.emplace(name, fontconfigFamily(name.toUtf8())).first;
-    return it->second;
+    {
+        std::lock_guard lock(g_lock);
+        const auto it = cache.find(name);
+        if (it != cache.end())
+            return it->second;
+    }
+    QString family = fontconfigFamily(name.toUtf8());
+    std::lock_guard lock(g_lock);
+    return cache.emplace(name, std::move(family)).first->second;
 }
 
 MatchedFont matchFont(const LogFont& logFont)
