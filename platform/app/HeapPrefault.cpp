@@ -1,5 +1,6 @@
 #include "platform/app/HeapPrefault.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <system_error>
@@ -34,7 +35,12 @@ HeapPrefault::HeapPrefault(std::size_t bytes)
     if (end <= begin)
         return;
     try {
-        m_worker = std::thread([begin, end] { madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE); });
+        // In small pieces: the call holds the address space's lock, which
+        // the main thread's own mappings (libraries, font files) wait for.
+        m_worker = std::thread([begin, end, piece = 64 * page] {
+            for (std::uintptr_t at = begin; at < end; at += piece)
+                madvise(reinterpret_cast<void*>(at), std::min(piece, end - at), MADV_POPULATE_WRITE);
+        });
     } catch (const std::system_error&) {
     }
 }
