@@ -1,5 +1,7 @@
 #include "editor/SkinButton.h"
 
+#include "platform/canvas/FontMatch.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -215,7 +217,7 @@ QImage UnloadableShotThumbnail(int Width, int Height, bool Missing)
     p.setPen(QPen(QColor(200, 40, 40), 3));
     p.drawLine(QPointF(4, 4), QPointF(Width - 4, Height - 4));
     p.drawLine(QPointF(Width - 4, 4), QPointF(4, Height - 4));
-    QFont font(QStringLiteral("Arial"));
+    QFont font(platform::matchFontFamily("Arial"));
     font.setPixelSize(12);
     font.setBold(true);
     p.setFont(font);

@@ -6,6 +6,7 @@
 #include "engine/core/media/ZotaCMDS.h"
 #include "platform/app/FirstIdleExit.h"
 #include "platform/app/FontPreload.h"
+#include "platform/app/HeapPrefault.h"
 #include "platform/ipc/Registration.h"
 #include "platform/sound/SoundDevice.h"
 
@@ -17,9 +18,12 @@
 
 int main(int argc, char** argv)
 {
+    platform::HeapPrefault heap(12 << 20);
     platform::FontPreload fonts;
     QApplication app(argc, argv);
     fonts.Wait();
+    // The clip list draws its texts in Courier New.
+    platform::FontListPreload fontList({ "Courier New" });
     platform::exitAtFirstIdlePassWhenAsked();
     int result = 1;
     std::unique_ptr<TForm3> designer;

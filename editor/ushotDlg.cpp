@@ -9,6 +9,7 @@
 #include "engine/controls/TapeServ.h"
 #include "engine/core/files/ZoFiles.h"
 #include "engine/controls/ZoPlayer.h"
+#include "platform/canvas/FontMatch.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/codepage/Cp1250Case.h"
 #include "platform/paths/FolderList.h"
@@ -61,7 +62,7 @@ public:
         const QPalette& pal = option.palette;
         painter->fillRect(r, selected ? pal.color(QPalette::Highlight) : pal.color(QPalette::Button));
         painter->drawImage(r.left(), r.top() + 1, ListPicture(m_picture));
-        QFont font(QStringLiteral("Arial"));
+        QFont font(platform::matchFontFamily("Arial"));
         font.setPixelSize(13);
         font.setBold(true);
         painter->setFont(font);
@@ -207,7 +208,7 @@ TshotDlg::TshotDlg(QWidget* owner)
         pal.setColor(QPalette::Window, QColor(0x00, 0x40, 0x80));
         pal.setColor(QPalette::WindowText, Qt::white);
         Panel2->setPalette(pal);
-        Panel2->setFont(QFont(QStringLiteral("Arial")));
+        Panel2->setFont(QFont(platform::matchFontFamily("Arial")));
     }
     Panel2->hide();
     Display->Titlbar = Panel2;
@@ -241,7 +242,7 @@ TshotDlg::TshotDlg(QWidget* owner)
     LbShots->setItemDelegate(new PathItemDelegate(LbShots, 1));
     LbShots->setUniformItemSizes(true);
     {
-        QFont font(QStringLiteral("Arial"));
+        QFont font(platform::matchFontFamily("Arial"));
         font.setPixelSize(13);
         font.setBold(true);
         LbShots->setFont(font);

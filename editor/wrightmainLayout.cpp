@@ -11,6 +11,7 @@
 #include "engine/controls/Graph3D.h"
 #include "engine/controls/TapeServ.h"
 #include "engine/controls/ZoPlayer.h"
+#include "platform/canvas/FontMatch.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -67,7 +68,7 @@ protected:
 
 QFont arialBold(int pixels)
 {
-    QFont font(QStringLiteral("Arial"));
+    QFont font(platform::matchFontFamily("Arial"));
     font.setPixelSize(pixels);
     font.setBold(true);
     return font;
@@ -139,7 +140,7 @@ void Treelsmith::buildLayout()
         pal.setColor(QPalette::WindowText, kSilver);
         setPalette(pal);
         setAutoFillBackground(true);
-        setFont(QFont(QStringLiteral("MS Sans Serif")));
+        setFont(QFont(platform::matchFontFamily("MS Sans Serif")));
     }
 
     ColorPanel1 = panel(this);

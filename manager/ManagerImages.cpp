@@ -1,5 +1,7 @@
 #include "manager/ManagerImages.h"
 
+#include "platform/canvas/FontMatch.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -142,7 +144,7 @@ QPixmap ManagerLogo(int width, int height)
         p.drawEllipse(c + QPointF(std::cos(a) * r * 0.55, std::sin(a) * r * 0.55), r * 0.2, r * 0.2);
     }
     p.drawEllipse(c, r * 0.12, r * 0.12);
-    QFont f(QStringLiteral("Arial"));
+    QFont f(platform::matchFontFamily("Arial"));
     f.setPixelSize(std::max(10, height / 3));
     f.setBold(true);
     f.setItalic(true);

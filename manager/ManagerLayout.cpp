@@ -15,6 +15,7 @@
 #include "manager/Pages.h"
 #include "manager/clipXplayer.h"
 #include "manager/zocaption.h"
+#include "platform/canvas/FontMatch.h"
 #include "platform/codepage/Cp1250.h"
 
 #include <QBoxLayout>
@@ -41,7 +42,7 @@ QColor bgr(uint32_t c)
 
 QFont arial(int pixels, bool bold = false)
 {
-    QFont f(QStringLiteral("Arial"));
+    QFont f(platform::matchFontFamily("Arial"));
     f.setPixelSize(pixels);
     f.setBold(bold);
     return f;

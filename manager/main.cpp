@@ -8,6 +8,7 @@
 #include "manager/cssize.h"
 #include "platform/app/FirstIdleExit.h"
 #include "platform/app/FontPreload.h"
+#include "platform/app/HeapPrefault.h"
 
 #include <QApplication>
 
@@ -15,9 +16,11 @@
 
 int main(int argc, char** argv)
 {
+    platform::HeapPrefault heap(12 << 20);
     platform::FontPreload fonts;
     QApplication app(argc, argv);
     fonts.Wait();
+    platform::FontListPreload fontList;
     QApplication::setApplicationName(QStringLiteral("corvanta"));
     platform::exitAtFirstIdlePassWhenAsked();
     // The frames of an export that was killed take no room until the next one.

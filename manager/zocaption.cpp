@@ -2,6 +2,7 @@
 
 #include "engine/controls/ColorPanel.h"
 #include "manager/Colors.h"
+#include "platform/canvas/FontMatch.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -54,7 +55,7 @@ bool programPlacesWindows()
 TZOTACaption::TZOTACaption(QWidget* parent)
     : QWidget(parent)
 {
-    QFont f(QStringLiteral("Arial"));
+    QFont f(platform::matchFontFamily("Arial"));
     f.setPixelSize(13);
     f.setBold(true);
     setFont(f);

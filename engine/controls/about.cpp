@@ -1,5 +1,7 @@
 #include "engine/controls/about.h"
 
+#include "platform/canvas/FontMatch.h"
+
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -56,7 +58,7 @@ QLabel* makeLabel(QWidget* parent, int y, int height, int pixelSize, bool bold, 
     label->setGeometry(104, y, 241, height);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     label->setAttribute(Qt::WA_TranslucentBackground);
-    QFont font("Arial");
+    QFont font(platform::matchFontFamily("Arial"));
     font.setPixelSize(pixelSize);
     font.setBold(bold);
     label->setFont(font);

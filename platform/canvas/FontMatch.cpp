@@ -75,12 +75,16 @@ int readBigEndian16(const QByteArray& table, int offset)
     return (static_cast<uint8_t>(table[offset]) << 8) | static_cast<uint8_t>(table[offset + 1]);
 }
 
-FaceMetrics measureFace(const QString& family, int weight, bool italic)
+// Measures the face of a font on a copy of its engine at the probe size:
+// the copy shares the face and its settings, so that only the engine of the
+// size asked for loads (each load asks fontconfig for its settings anew).
+FaceMetrics measureFace(const QFont& font)
 {
     FaceMetrics metrics;
-    QFont probe = baseFont(family, weight, italic);
+    QRawFont raw = QRawFont::fromFont(font);
+    raw.setPixelSize(kProbePixels);
+    QFont probe = font;
     probe.setPixelSize(kProbePixels);
-    QRawFont raw = QRawFont::fromFont(probe);
     if (!raw.isValid()) {
         QFontMetricsF fm(probe);
         metrics.ascent = fm.ascent() / kProbePixels;
@@ -135,18 +139,33 @@ QString matchFontFamily(const std::string& faceName)
     if (name.endsWith(QLatin1String(" CE"), Qt::CaseInsensitive))
         name.chop(3);
 
-    std::lock_guard lock(g_lock);
+    // The look-up runs outside the lock: a start-up worker finds names while
+    // the main thread finds others.
     static std::map<QString, QString> cache;
-    auto it = cache.find(name);
-    if (it == cache.end())
-        it = cache.emplace(name, fontconfigFamily(name.toUtf8())).first;
-    return it->second;
+    {
+        std::lock_guard lock(g_lock);
+        const auto it = cache.find(name);
+        if (it != cache.end())
+            return it->second;
+    }
+    QString family = fontconfigFamily(name.toUtf8());
+    std::lock_guard lock(g_lock);
+    return cache.emplace(name, std::move(family)).first->second;
 }
 
 MatchedFont matchFont(const LogFont& logFont)
 {
     const QString family = matchFontFamily(logFont.faceName);
     const int weight = logFont.weight <= 0 ? 400 : std::min(logFont.weight, 1000);
+
+    MatchedFont matched;
+    matched.font = baseFont(family, weight, logFont.italic);
+    // An em height is known before the face is measured, so the face is
+    // measured on the engine that draws; a cell height needs the face first.
+    double em = kDefaultEmPixels;
+    if (logFont.height < 0)
+        em = std::clamp(-static_cast<double>(logFont.height), 1.0, double(kMaxFontPixels));
+    matched.font.setPixelSize(static_cast<int>(em));
 
     FaceMetrics face;
     {
@@ -155,20 +174,14 @@ MatchedFont matchFont(const LogFont& logFont)
         const auto key = std::make_tuple(family, weight, logFont.italic);
         auto it = cache.find(key);
         if (it == cache.end())
-            it = cache.emplace(key, measureFace(family, weight, logFont.italic)).first;
+            it = cache.emplace(key, measureFace(matched.font)).first;
         face = it->second;
     }
 
-    double em = kDefaultEmPixels;
-    if (logFont.height > 0)
-        em = std::round(logFont.height / (face.ascent + face.descent));
-    else if (logFont.height < 0)
-        em = -static_cast<double>(logFont.height);
-    em = std::clamp(em, 1.0, double(kMaxFontPixels));
-
-    MatchedFont matched;
-    matched.font = baseFont(family, weight, logFont.italic);
-    matched.font.setPixelSize(static_cast<int>(em));
+    if (logFont.height > 0) {
+        em = std::clamp(std::round(logFont.height / (face.ascent + face.descent)), 1.0, double(kMaxFontPixels));
+        matched.font.setPixelSize(static_cast<int>(em));
+    }
     matched.font.setUnderline(logFont.underline);
     matched.font.setStrikeOut(logFont.strikeOut);
     matched.ascent = std::round(face.ascent * em);

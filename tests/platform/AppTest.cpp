@@ -1,9 +1,11 @@
 #include "platform/app/Activation.h"
+#include "platform/app/HeapPrefault.h"
 #include "platform/app/IdleSlot.h"
 #include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,4 +98,20 @@ TEST(Activation, HooksRunInOrderOnChangesOnly)
 
     removeActivationHook(a);
     removeActivationHook(c);
+}
+
+TEST(HeapPrefault, MemoryWrittenWhileItIsFaultedInKeepsItsContents)
+{
+    // The blocks are carved from the memory the worker maps while they are
+    // being written.
+    std::vector<std::vector<uint8_t>> blocks;
+    {
+        platform::HeapPrefault heap(32 << 20);
+        for (int i = 0; i < 100; ++i)
+            blocks.emplace_back(256 << 10, static_cast<uint8_t>(i + 1));
+    }
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const std::vector<uint8_t> expected(blocks[i].size(), static_cast<uint8_t>(i + 1));
+        EXPECT_TRUE(blocks[i] == expected) << i;
+    }
 }

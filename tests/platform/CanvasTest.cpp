@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPainterPath>
+#include <QRawFont>
 
 #include <climits>
 #include <cmath>
@@ -431,6 +432,66 @@ TEST(Canvas, FaceNamesFindTheirMetricTwins)
     // A positive height is the cell: ascent plus descent.
     canvas.setFont({ 100, 0, 0, 400, false, false, false, "Arial" });
     EXPECT_NEAR(canvas.textExtent("x").height(), 100, 1);
+}
+
+namespace {
+
+// A face measured the long way: its own engine at 1024 pixels, the cell from
+// the OS/2 table, the average width from the weighted lower case advances.
+struct Measured {
+    double ascent;
+    double descent;
+    double averageWidth;
+};
+
+Measured measuredAtProbeSize(const std::string& face, int weight, bool italic)
+{
+    QFont font(matchFontFamily(face));
+    font.setWeight(QFont::Weight(weight));
+    font.setItalic(italic);
+    font.setKerning(false);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::NoAntialias | QFont::ForceOutline));
+    font.setPixelSize(1024);
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const auto be16 = [&os2](int at) { return (uint8_t(os2[at]) << 8) | uint8_t(os2[at + 1]); };
+    const int weights[27] = { 64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6, 35, 20, 56,
+                              56, 17, 4, 49, 56, 71, 31, 10, 18, 3, 18, 2, 166 };
+    const QList<quint32> glyphs = raw.glyphIndexesForString(QStringLiteral("abcdefghijklmnopqrstuvwxyz "));
+    const QList<QPointF> advances = raw.advancesForGlyphIndexes(glyphs);
+    double sum = 0;
+    int total = 0;
+    for (int i = 0; i < 27; ++i) {
+        sum += advances[i].x() * weights[i];
+        total += weights[i];
+    }
+    return { be16(74) / raw.unitsPerEm(), be16(76) / raw.unitsPerEm(), sum / total / raw.pixelSize() };
+}
+
+}
+
+TEST(Canvas, FacesMeasureAsTheirOwnEngineAtTheProbeSize)
+{
+    // The faces both programs draw with, measured first at the size drawn,
+    // at a cell height, and with an average width.
+    struct Case { const char* face; int weight; bool italic; int height; int width; };
+    const Case cases[] = {
+        { "Courier New", 700, false, -11, 0 }, { "Arial", 700, false, -23, 0 },
+        { "Arial", 400, false, 37, 0 },        { "Times New Roman", 400, true, -13, 5 },
+        { "Courier New", 400, false, 20, 9 },  { "MS Sans Serif", 400, false, -12, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        const Measured m = measuredAtProbeSize(c.face, c.weight, c.italic);
+        ASSERT_GT(m.averageWidth, 0);
+        const MatchedFont matched = matchFont({ c.height, c.width, 0, c.weight, c.italic, false, false, c.face });
+        const double em = c.height < 0 ? -c.height : std::round(c.height / (m.ascent + m.descent));
+        EXPECT_EQ(matched.font.pixelSize(), em);
+        EXPECT_EQ(matched.ascent, std::round(m.ascent * em));
+        EXPECT_EQ(matched.descent, std::round(m.descent * em));
+        EXPECT_EQ(matched.scaleX, c.width ? c.width / (m.averageWidth * em) : 1);
+    }
 }
 
 TEST(Canvas, AverageWidthStretchesText)
