@@ -1,5 +1,7 @@
 #include "manager/clipXplayer.h"
 
+#include "engine/controls/PictureCopy.h"
+
 #include "engine/core/files/ZoFiles.h"
 #include "engine/core/shot/ActList.h"
 #include "engine/core/timing/zotatimer.h"
@@ -8,6 +10,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 
 #include <sys/resource.h>
@@ -579,13 +582,13 @@ void TZoClipXPlayer::changeEvent(QEvent* event)
     });
 }
 
-void TZoClipXPlayer::paintEvent(QPaintEvent*)
+void TZoClipXPlayer::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    locked([&] { paintLocked(painter); });
+    locked([&] { paintLocked(painter, event->region()); });
 }
 
-void TZoClipXPlayer::paintLocked(QPainter& painter)
+void TZoClipXPlayer::paintLocked(QPainter& painter, const QRegion& area)
 {
     TFrameComposer& composer = *m_composer;
     composer.ActorList = m_core->Actors();
@@ -599,9 +602,9 @@ void TZoClipXPlayer::paintLocked(QPainter& painter)
         m_frameReady = composer.OutBitmap() != nullptr;
     }
     if (shown && composer.OutBitmap())
-        painter.drawImage(QPoint(0, 0), *composer.OutBitmap(), QRect(0, 0, width(), height()));
+        CopyPicture(painter, area, *composer.OutBitmap(), rect());
     else if (shown && !composer.Active())
-        painter.drawImage(QPoint(0, 0), *composer.ViewCanvas().image());
+        CopyPicture(painter, area, *composer.ViewCanvas().image(), composer.ViewCanvas().image()->rect());
     else
         painter.fillRect(rect(), platform::toQColor(composer.Color()));
     if (m_pauseMark) {

@@ -283,7 +283,7 @@ private:
     // The composer takes the control's size (main thread), unless the
     // control is hidden and not virtual.
     void takeSizeLocked();
-    void paintLocked(QPainter& painter);
+    void paintLocked(QPainter& painter, const QRegion& area);
     // The widget repaints: at once on the main thread, after the next
     // hand-over from the worker.
     void requestUpdate();

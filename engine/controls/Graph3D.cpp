@@ -1,5 +1,6 @@
 #include "engine/controls/Graph3D.h"
 
+#include "engine/controls/PictureCopy.h"
 #include "platform/arith/Arith.h"
 #include "platform/codepage/Cp1250.h"
 
@@ -265,13 +266,13 @@ void TDisplay::ShowFrame()
     repaint();
 }
 
-void TDisplay::paintEvent(QPaintEvent*)
+void TDisplay::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    Paint(painter);
+    Paint(painter, event->region());
 }
 
-void TDisplay::Paint(QPainter& painter)
+void TDisplay::Paint(QPainter& painter, const QRegion& area)
 {
     if (isHidden() || disabled()) {
         painter.fillRect(rect(), platform::toQColor(m_composer->Color()));
@@ -281,9 +282,9 @@ void TDisplay::Paint(QPainter& painter)
         m_composer->ComposeFrame();
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     if (m_composer->OutBitmap())
-        painter.drawImage(QPoint(0, 0), *m_composer->OutBitmap(), QRect(0, 0, width(), height()));
+        CopyPicture(painter, area, *m_composer->OutBitmap(), rect());
     else if (!m_composer->Active())
-        painter.drawImage(QPoint(0, 0), *m_composer->ViewCanvas().image());
+        CopyPicture(painter, area, *m_composer->ViewCanvas().image(), m_composer->ViewCanvas().image()->rect());
     else
         painter.fillRect(rect(), platform::toQColor(m_composer->Color()));
 }

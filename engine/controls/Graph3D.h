@@ -108,7 +108,8 @@ public:
     void ShowFrame();
 
 protected:
-    virtual void Paint(QPainter& painter);
+    // Paints the control over area, the paint event's region.
+    virtual void Paint(QPainter& painter, const QRegion& area);
     // Takes the control's size; nothing when the size is the last one.
     void Resize();
 

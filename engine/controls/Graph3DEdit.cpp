@@ -1,5 +1,7 @@
 #include "engine/controls/Graph3DEdit.h"
 
+#include "engine/controls/PictureCopy.h"
+
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -62,12 +64,12 @@ void TGraph3D::Repaint()
     update();
 }
 
-void TGraph3D::Paint(QPainter& painter)
+void TGraph3D::Paint(QPainter& painter, const QRegion& area)
 {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), platform::toQColor(Composer().Color()));
     if (const QImage* picture = Composer().ViewCanvas().image())
-        painter.drawImage(QPoint(0, 0), *picture);
+        CopyPicture(painter, area, *picture, picture->rect());
 }
 
 void TGraph3D::resizeEvent(QResizeEvent* event)

@@ -73,7 +73,7 @@ public:
     TMouseEvent OnMouseUp;
 
 protected:
-    void Paint(QPainter& painter) override;
+    void Paint(QPainter& painter, const QRegion& area) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void changeEvent(QEvent* event) override;

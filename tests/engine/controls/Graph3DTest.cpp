@@ -2,11 +2,14 @@
 #include "engine/controls/bmbump.h"
 #include "platform/codepage/Cp1250.h"
 #include "tests/support/EmfWriter.h"
+#include "tests/support/EventLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPainter>
+#include <QScreen>
+#include <QWindow>
 
 #include <cmath>
 #include <functional>
@@ -439,6 +442,44 @@ TEST(Display, WithoutActorListShowsTheBackgroundPictureOrTheFill)
     EXPECT_EQ(at(out, 5, 15), 0x00FF0000u);
     EXPECT_EQ(at(out, 20, 2), 0x00FF0000u);
     EXPECT_EQ(at(out, 45, 15), kWhite);
+}
+
+// A window's display whose paint region children cut into shows its frame
+// in every part the children leave, and the children over it.
+TEST(Display, ShowsItsFrameAroundOpaqueChildren)
+{
+    QWidget window;
+    window.resize(90, 70);
+    TDisplay display(&window);
+    display.setGeometry(5, 5, 80, 60);
+    display.Composer().SetActive(true);
+    Scene scene;
+    scene.draw = [](tp3d& view) {
+        // Stripes of four colours, so that a piece copied to the wrong place shows.
+        for (int x = 0; x < view.ViewWidth; x += 4) {
+            const auto colour = static_cast<ColorRef>(0x00102030u * static_cast<uint32_t>(x % 16 + 1));
+            view.Canvas->fillRect(QRect(x, 0, 4, view.ViewHeight), colour);
+        }
+    };
+    display.Composer().ActorList = &scene;
+    QWidget child(&display);
+    child.setGeometry(30, 20, 20, 15);
+    child.setAutoFillBackground(true);
+    QPalette red = child.palette();
+    red.setColor(QPalette::Window, Qt::red);
+    child.setPalette(red);
+    window.show();
+    ASSERT_TRUE(testsupport::processEventsUntil([&] { return window.windowHandle() && window.windowHandle()->isExposed(); }));
+    testsupport::processEventsFor(50);
+
+    const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage* frame = display.Composer().OutBitmap();
+    ASSERT_NE(frame, nullptr);
+    for (int y = 0; y < display.height(); ++y)
+        for (int x = 0; x < display.width(); ++x) {
+            const QRgb expected = child.geometry().contains(x, y) ? qRgb(255, 0, 0) : frame->pixel(x, y);
+            ASSERT_EQ(shown.pixel(x + 5, y + 5), expected) << x << ", " << y;
+        }
 }
 
 TEST(Display, SizesOutsideTheLimitsKeepThePreviousPictures)
