@@ -15,8 +15,9 @@
 //   its canvas by a twin display at anti-aliasing 0, the background copy
 //   included) drawn by one plain QPainter with the calls a plain program
 //   uses: polygons and polylines from their points, paths only for curves
-//   and text; display_per_qpainter at anti-aliasing 0, and replay_same 1
-//   when its picture is the twin's, pixel for pixel;
+//   and text, made from their points for every frame as a program whose
+//   figures move makes them; display_per_qpainter at anti-aliasing 0, and
+//   replay_same 1 when its picture is the twin's, pixel for pixel;
 // - cairo (when the benchmarks were built with Cairo): the same shapes drawn
 //   by Cairo straight from their points, one context per picture,
 //   without anti-aliasing at anti-aliasing 0 and with its own anti-aliasing
@@ -204,8 +205,9 @@ private:
 
 // The recorded shapes drawn again by one plain QPainter with the calls a
 // plain program uses (polygons and polylines, paths only for curves and
-// text), as the display composes them: the background shapes into a
-// background picture, that copied into the frame, the figures over it.
+// text, made from their points), as the display composes them: the
+// background shapes into a background picture, that copied into the frame,
+// the figures over it.
 class QPainterReplay {
 public:
     QPainterReplay(int w, int h, bool antialias)
@@ -253,20 +255,46 @@ private:
                     painter.drawPolyline(s.points.data(), static_cast<int>(s.points.size()));
                 break;
             case ShapeRecord::Kind::FillPath:
-                painter.fillPath(s.path, *s.brush);
+                painter.fillPath(built(s.path), *s.brush);
                 break;
             case ShapeRecord::Kind::StrokePath:
                 painter.setBrush(Qt::NoBrush);
                 painter.setPen(*s.pen);
-                painter.drawPath(s.path);
+                painter.drawPath(built(s.path));
                 break;
             }
         }
     }
 
+    // The path made from its points, as a program whose figures move makes
+    // it for every frame (and as the Cairo reference does), in one path kept
+    // from shape to shape.
+    const QPainterPath& built(const QPainterPath& recorded)
+    {
+        m_path.clear();
+        m_path.setFillRule(recorded.fillRule());
+        for (int i = 0; i < recorded.elementCount(); ++i) {
+            const QPainterPath::Element e = recorded.elementAt(i);
+            switch (e.type) {
+            case QPainterPath::MoveToElement: m_path.moveTo(e.x, e.y); break;
+            case QPainterPath::LineToElement: m_path.lineTo(e.x, e.y); break;
+            case QPainterPath::CurveToElement: {
+                const QPainterPath::Element c2 = recorded.elementAt(i + 1);
+                const QPainterPath::Element end = recorded.elementAt(i + 2);
+                m_path.cubicTo(e.x, e.y, c2.x, c2.y, end.x, end.y);
+                i += 2;
+                break;
+            }
+            default: break;
+            }
+        }
+        return m_path;
+    }
+
     QImage m_background;
     QImage m_frame;
     bool m_antialias;
+    QPainterPath m_path;
 };
 
 #if ZOTA_BENCH_CAIRO
