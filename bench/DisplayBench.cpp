@@ -120,6 +120,28 @@ RunArgs argsOf(const benchmark::State& state)
              state.range(3) != 0, state.range(4) != 0, static_cast<int>(state.range(5)) };
 }
 
+// Calls move, line and curve for the figures of a recorded path, as a
+// program that keeps its figures' points makes its path from them.
+template <class Move, class Line, class Curve>
+void walkPath(const QPainterPath& p, Move&& move, Line&& line, Curve&& curve)
+{
+    for (int i = 0; i < p.elementCount(); ++i) {
+        const QPainterPath::Element e = p.elementAt(i);
+        switch (e.type) {
+        case QPainterPath::MoveToElement: move(e.x, e.y); break;
+        case QPainterPath::LineToElement: line(e.x, e.y); break;
+        case QPainterPath::CurveToElement: {
+            const QPainterPath::Element c2 = p.elementAt(i + 1);
+            const QPainterPath::Element end = p.elementAt(i + 2);
+            curve(e.x, e.y, c2.x, c2.y, end.x, end.y);
+            i += 2;
+            break;
+        }
+        default: break;
+        }
+    }
+}
+
 // The shapes a display's canvases drew in one frame, in order, on which of
 // its pictures and by which painter call: a polygon or polyline from its
 // points, or a path where the figure has curves or is text.
@@ -273,21 +295,9 @@ private:
     {
         m_path.clear();
         m_path.setFillRule(recorded.fillRule());
-        for (int i = 0; i < recorded.elementCount(); ++i) {
-            const QPainterPath::Element e = recorded.elementAt(i);
-            switch (e.type) {
-            case QPainterPath::MoveToElement: m_path.moveTo(e.x, e.y); break;
-            case QPainterPath::LineToElement: m_path.lineTo(e.x, e.y); break;
-            case QPainterPath::CurveToElement: {
-                const QPainterPath::Element c2 = recorded.elementAt(i + 1);
-                const QPainterPath::Element end = recorded.elementAt(i + 2);
-                m_path.cubicTo(e.x, e.y, c2.x, c2.y, end.x, end.y);
-                i += 2;
-                break;
-            }
-            default: break;
-            }
-        }
+        walkPath(
+            recorded, [this](qreal x, qreal y) { m_path.moveTo(x, y); }, [this](qreal x, qreal y) { m_path.lineTo(x, y); },
+            [this](qreal x1, qreal y1, qreal x2, qreal y2, qreal x, qreal y) { m_path.cubicTo(x1, y1, x2, y2, x, y); });
         return m_path;
     }
 
@@ -353,21 +363,9 @@ private:
 
     static void path(cairo_t* cr, const QPainterPath& p)
     {
-        for (int i = 0; i < p.elementCount(); ++i) {
-            const QPainterPath::Element e = p.elementAt(i);
-            switch (e.type) {
-            case QPainterPath::MoveToElement: cairo_move_to(cr, e.x, e.y); break;
-            case QPainterPath::LineToElement: cairo_line_to(cr, e.x, e.y); break;
-            case QPainterPath::CurveToElement: {
-                const QPainterPath::Element c2 = p.elementAt(i + 1);
-                const QPainterPath::Element end = p.elementAt(i + 2);
-                cairo_curve_to(cr, e.x, e.y, c2.x, c2.y, end.x, end.y);
-                i += 2;
-                break;
-            }
-            default: break;
-            }
-        }
+        walkPath(
+            p, [cr](qreal x, qreal y) { cairo_move_to(cr, x, y); }, [cr](qreal x, qreal y) { cairo_line_to(cr, x, y); },
+            [cr](qreal x1, qreal y1, qreal x2, qreal y2, qreal x, qreal y) { cairo_curve_to(cr, x1, y1, x2, y2, x, y); });
     }
 
     static void setPen(cairo_t* cr, const QPen& pen)

@@ -741,10 +741,6 @@ TEST(Canvas, ExtremeInputsFinishWithoutHarm)
     EXPECT_EQ(image.size(), QSize(64, 64));
 }
 
-// The canvas keeps one painter on its picture between drawing calls: the
-// picture reads what was drawn at once, takes another painter once the canvas
-// is released (image() releases it), may then be replaced, and a copy taken
-// meanwhile keeps what it saw.
 // The canvas keeps the pens and brushes it made; more colours than it keeps
 // in one run, and colours seen again after it dropped them, still draw in
 // their own colour.
@@ -764,6 +760,10 @@ TEST(Canvas, EveryColourDrawsItsOwnAcrossManyPensAndBrushes)
     }
 }
 
+// The canvas keeps one painter on its picture between drawing calls: the
+// picture reads what was drawn at once, takes another painter once the canvas
+// is released (image() releases it), may then be replaced, and a copy taken
+// meanwhile keeps what it saw.
 TEST(Canvas, OnePainterStaysOpenUntilReleased)
 {
     QImage image = blank(30, 20);

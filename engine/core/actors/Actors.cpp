@@ -27,8 +27,6 @@ void writeTo(Stream* stream, const platform::ByteWriter& out)
     stream->WriteBuffer(out.data().data(), static_cast<int64_t>(out.size()));
 }
 
-tvect* asBone(tgobject* entry) { return entry ? entry->AsBone() : nullptr; }
-
 bool freeBone(const tvect* bone) { return bone && !TestFlag(bone->Flags, kBoneLocked); }
 
 void unite(TRect& r, const TRect& s)
@@ -166,7 +164,7 @@ void tactor::SelectPhase(int32_t phase)
     // being in the phase shown, so that leaving it later stores the pose
     // into that phase's keys and not into the keys of another.
     for (tgobject* entry : Bones) {
-        if (tvect* bone = asBone(entry))
+        if (tvect* bone = BoneOf(entry))
             bone->Phase = current;
     }
     Shapes = &PhaseShapes[current];
@@ -185,7 +183,7 @@ void tactor::SetDepth(int32_t z)
 {
     Start.Z = z;
     for (tgobject* entry : Bones) {
-        if (tvect* bone = asBone(entry)) {
+        if (tvect* bone = BoneOf(entry)) {
             bone->Start.Z = z;
             bone->EndPoint.Z = z;
         }
@@ -277,7 +275,7 @@ void tactor::GetBounds(tp3d* display, TRect& r)
 {
     tvect::GetBounds(display, r);
     for (size_t i = 1; i < Bones.size(); ++i) {
-        tvect* bone = asBone(Bones[i]);
+        tvect* bone = BoneOf(Bones[i]);
         if (!bone)
             continue;
         TRect b;
@@ -366,8 +364,8 @@ std::unique_ptr<tactor> tactor::Clone()
         copy->SelectPhase(0);
         const size_t bones = std::min(Bones.size(), copy->Bones.size());
         for (size_t i = 0; i < bones; ++i) {
-            tvect* from = asBone(Bones[i]);
-            tvect* to = asBone(copy->Bones[i]);
+            tvect* from = BoneOf(Bones[i]);
+            tvect* to = BoneOf(copy->Bones[i]);
             if (from && to) {
                 to->Length = from->Length;
                 to->Angle = from->Angle;
@@ -406,7 +404,7 @@ void tactor::readPose(platform::ByteCursor& in, bool target)
         SelectPhase(phase);
     }
     for (tgobject* entry : Bones) {
-        tvect* bone = asBone(entry);
+        tvect* bone = BoneOf(entry);
         if (!freeBone(bone))
             continue;
         uint8_t pair[2] = {};
@@ -447,7 +445,7 @@ void tactor::WritePose(Stream* stream)
     WritePoint3D(stream, Start);
     platform::ByteWriter pairs;
     for (tgobject* entry : Bones) {
-        tvect* bone = asBone(entry);
+        tvect* bone = BoneOf(entry);
         if (!freeBone(bone))
             continue;
         pairs.u8(PoseLengthByte(bone->Length));

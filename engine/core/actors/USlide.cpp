@@ -40,8 +40,6 @@ void writeAt(platform::MemoryStream& s, int64_t offset, const uint8_t* data, int
     s.WriteBuffer(data, n);
 }
 
-tvect* asBone(tgobject* entry) { return entry ? entry->AsBone() : nullptr; }
-
 bool freeBone(const tvect* bone) { return bone && !TestFlag(bone->Flags, kBoneLocked); }
 
 }
@@ -277,7 +275,7 @@ void tSlide::StorePose(tgobject* object)
         Pose = std::make_shared<platform::MemoryStream>();
     Pose->SetPosition(0);
     for (tgobject* entry : actor->Bones) {
-        tvect* bone = asBone(entry);
+        tvect* bone = BoneOf(entry);
         if (!freeBone(bone))
             continue;
         const uint8_t pair[2] = { PoseLengthByte(bone->Length), SlideAngleByte(bone->Angle) };
@@ -295,7 +293,7 @@ void tSlide::LoadPose(tgobject* object, int32_t step)
     const std::vector<uint8_t>& bytes = Pose->bytes();
     size_t at = 0;
     for (tgobject* entry : actor->Bones) {
-        tvect* bone = asBone(entry);
+        tvect* bone = BoneOf(entry);
         if (!freeBone(bone))
             continue;
         uint8_t length = 0, angle = 0;

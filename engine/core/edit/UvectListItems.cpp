@@ -12,7 +12,7 @@ std::vector<TVectListEntry> VectListEntries(const tactor* actor, bool showLocked
     if (!actor)
         return entries;
     for (size_t i = 1; i < actor->Bones.size(); ++i) {
-        auto* bone = dynamic_cast<tvect*>(actor->Bones[i]);
+        auto* bone = BoneOf(actor->Bones[i]);
         if (!bone || (TestFlag(bone->Flags, kBoneLocked) && !showLocked))
             continue;
         const auto index = static_cast<int32_t>(i);

@@ -209,7 +209,7 @@ TMotor* trobot::GetBoneMotor(int32_t index) const
 {
     if (index < 0 || index >= BoneCount())
         return nullptr;
-    auto* bone = dynamic_cast<tvect*>((*Owner->Owner)[static_cast<size_t>(index)]);
+    auto* bone = BoneOf((*Owner->Owner)[static_cast<size_t>(index)]);
     return bone ? bone->Motor.get() : nullptr;
 }
 

@@ -243,6 +243,10 @@ private:
     uint8_t m_placedSize = 0;
 };
 
+// The bone an entry of a bone list is, or nullptr (an empty slot or another
+// kind of object).
+inline tvect* BoneOf(tgobject* entry) { return entry ? entry->AsBone() : nullptr; }
+
 class tskelet : public tvect {
 public:
     // bones: the list the skeleton enters first; not owned.

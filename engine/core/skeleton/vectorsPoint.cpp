@@ -134,8 +134,7 @@ tvect* tvPoint::boneAt(int32_t index) const
     const BoneList* bones = Shape ? Shape->Owner : nullptr;
     if (!bones || index < 0 || index >= static_cast<int32_t>(bones->size()))
         return nullptr;
-    tgobject* entry = (*bones)[static_cast<size_t>(index)];
-    return entry ? entry->AsBone() : nullptr;
+    return BoneOf((*bones)[static_cast<size_t>(index)]);
 }
 
 int32_t tvPoint::boneIndex(const tvect* bone) const
