@@ -15,6 +15,7 @@
 #include "engine/controls/TapeServ.h"
 #include "engine/controls/ZoPlayer.h"
 #include "engine/controls/about.h"
+#include "platform/app/Aside.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/ipc/EditLock.h"
 #include "platform/paths/PathMapper.h"
@@ -42,8 +43,6 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <system_error>
 
 using namespace engine;
 
@@ -278,12 +277,7 @@ std::future<platform::EditLock::Outcome> Treelsmith::startHold()
     const std::filesystem::path file = platform::localPath(m_projectPath);
     m_projectLock = std::make_unique<platform::EditLock>(QString::fromStdString(file.string()));
     // The worker alone uses the lock until its outcome is read.
-    const auto take = [lock = m_projectLock.get()] { return lock->tryHold(); };
-    try {
-        return std::async(std::launch::async, take);
-    } catch (const std::system_error&) {
-        return std::async(std::launch::deferred, take);
-    }
+    return platform::runAside([lock = m_projectLock.get()] { return lock->tryHold(); });
 }
 
 void Treelsmith::holdProject(std::future<platform::EditLock::Outcome>& Hold)

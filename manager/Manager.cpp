@@ -8,12 +8,14 @@
 #include "engine/core/files/ZoFiles.h"
 #include "engine/core/timing/zotatimer.h"
 #include "manager/FolderOps.h"
+#include "manager/ManagerImages.h"
 #include "manager/ManagerNotify.h"
 #include "manager/MediaPlayer.h"
 #include "manager/Pages.h"
 #include "manager/clipXplayer.h"
 #include "manager/wshell.h"
 #include "manager/zocaption.h"
+#include "platform/app/Aside.h"
 #include "platform/codepage/Cp1250.h"
 #include "platform/paths/PathMapper.h"
 
@@ -35,6 +37,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <future>
 
 namespace manager {
 
@@ -65,6 +68,9 @@ TZOTAManager::TZOTAManager(const std::string& ProjectsFolder, QWidget* parent)
     , m_projectsFolder(ProjectsFolder)
     , m_notify(std::make_unique<TManagerNotify>())
 {
+    // The header's picture is the form's slowest piece and needs nothing of
+    // it: drawn aside while the controls are made.
+    std::future<QImage> logo = platform::runAside([] { return ManagerLogo(150, 58); });
     ShowMessage = [this](const QString& Message) { QMessageBox::information(this, windowTitle(), Message); };
     OnOpenFile = [](const QString& Path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(Path)); };
     QString error;
@@ -78,6 +84,7 @@ TZOTAManager::TZOTAManager(const std::string& ProjectsFolder, QWidget* parent)
         move(screen->availableGeometry().center() - rect().center());
     ReadGroups();
     zocapt->SetForm(this);
+    Image1->setPixmap(QPixmap::fromImage(logo.get()));
 }
 
 TZOTAManager::~TZOTAManager()

@@ -126,7 +126,7 @@ QPixmap ManagerImage(int index)
     return pm;
 }
 
-QPixmap ManagerLogo(int width, int height)
+QImage ManagerLogo(int width, int height)
 {
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -153,7 +153,7 @@ QPixmap ManagerLogo(int width, int height)
     p.drawText(QRectF(c.x() + r + 6, 0, width - c.x() - r - 6, height), Qt::AlignVCenter | Qt::AlignLeft,
                QStringLiteral("Corvanta"));
     p.end();
-    return QPixmap::fromImage(image);
+    return image;
 }
 
 }

@@ -4,6 +4,7 @@
 // 5 shot open in an editor (clapperboard with a red light), 6 video camera.
 // And the manager's own picture in the header.
 
+#include <QImage>
 #include <QPixmap>
 
 namespace manager {
@@ -12,7 +13,8 @@ inline constexpr int ManagerImageCount = 7;
 
 // A null pixmap for an index outside 0..6.
 QPixmap ManagerImage(int index);
-// The picture at the right of the main form's header.
-QPixmap ManagerLogo(int width, int height);
+// The picture at the right of the main form's header. Any thread: the form
+// has it drawn while it builds its controls.
+QImage ManagerLogo(int width, int height);
 
 }

@@ -228,7 +228,6 @@ void TZOTAManager::buildLayout()
     }
     header->addWidget(ColorPanel12, 1);
     Image1 = new QLabel(ColorPanel11);
-    Image1->setPixmap(ManagerLogo(150, 58));
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
     header->addWidget(Image1);

@@ -4,8 +4,17 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -21,6 +30,32 @@ QString canonicalOf(const QString& LocalPath)
         return file;
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     return QDir::cleanPath((folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName());
+}
+
+// The holder's process id, as its lock file names it; 0 when it names none
+// (yet).
+int64_t holderIn(int fd)
+{
+    char text[24] = {};
+    const ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    int64_t pid = 0;
+    if (got <= 0 || std::from_chars(text, text + got, pid).ec != std::errc() || pid < 0)
+        return 0;
+    return pid;
+}
+
+// Writes this process's id into the lock file it holds. The file's content
+// only names the holder; the lock is what holds.
+void nameHolder(int fd)
+{
+    char text[24];
+    const auto end = std::to_chars(text, text + sizeof text, static_cast<int64_t>(::getpid())).ptr;
+    const auto length = static_cast<size_t>(end - text);
+    if (::ftruncate(fd, 0) != 0)
+        return;
+    // A part of a number would name another process.
+    if (::pwrite(fd, text, length, 0) != static_cast<ssize_t>(length))
+        (void)!::ftruncate(fd, 0);
 }
 
 }
@@ -39,11 +74,20 @@ EditLock::EditLock(const QString& LocalPath)
 {
 }
 
-EditLock::~EditLock() = default;
+EditLock::~EditLock() { release(); }
 
-bool EditLock::isHeld() const { return m_lock && m_lock->isLocked(); }
+bool EditLock::isHeld() const { return m_fd >= 0; }
 
-void EditLock::release() { m_lock.reset(); }
+void EditLock::release()
+{
+    if (m_fd < 0)
+        return;
+    // Removed while still locked: whoever opened it meanwhile finds, once
+    // locked, that the name is no longer this file, and opens it again.
+    ::unlink(m_file.constData());
+    ::close(m_fd);
+    m_fd = -1;
+}
 
 EditLock::Outcome EditLock::tryHold()
 {
@@ -54,23 +98,38 @@ EditLock::Outcome EditLock::tryHold()
     const QString file = lockFileOf(m_path, &m_error);
     if (file.isEmpty())
         return Outcome::NoLock;
-    auto lock = std::make_unique<QLockFile>(file);
-    // An editor holds its file for hours: only a holder that has ended makes
-    // the lock stale, never its age.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
-        m_lock = std::move(lock);
-        return Outcome::Held;
+    const QByteArray name = QFile::encodeName(file);
+    // Each round loses only to a holder letting go at that moment.
+    for (int round = 0; round < 8; ++round) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            m_error = QStringLiteral("cannot open the lock file %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(errno)));
+            return Outcome::NoLock;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int failure = errno;
+            if (failure == EWOULDBLOCK) {
+                m_holder = holderIn(fd);
+                ::close(fd);
+                return Outcome::HeldElsewhere;
+            }
+            ::close(fd);
+            m_error = QStringLiteral("cannot lock %1: %2").arg(file, QString::fromLocal8Bit(std::strerror(failure)));
+            return Outcome::NoLock;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (::fstat(fd, &locked) == 0 && ::lstat(name.constData(), &named) == 0 && locked.st_dev == named.st_dev
+            && locked.st_ino == named.st_ino) {
+            nameHolder(fd);
+            m_fd = fd;
+            m_file = name;
+            return Outcome::Held;
+        }
+        ::close(fd);
     }
-    if (lock->error() != QLockFile::LockFailedError) {
-        m_error = QStringLiteral("cannot make the lock file %1").arg(file);
-        return Outcome::NoLock;
-    }
-    qint64 pid = 0;
-    QString host, program;
-    if (lock->getLockInfo(&pid, &host, &program))
-        m_holder = pid;
-    return Outcome::HeldElsewhere;
+    m_error = QStringLiteral("the lock file %1 keeps changing").arg(file);
+    return Outcome::NoLock;
 }
 
 }

@@ -6,17 +6,16 @@
 // copying a project folder never carries a hold along, and two spellings of
 // one file meet at one lock.
 //
-// A hold outlives no process: the lock file names its holder, and one whose
-// holder has ended (crashed or killed) is taken over.
+// A hold outlives no process: it is the system's lock on the open lock file,
+// which goes with the process however it ends. The file names its holder's
+// process id, for the message of one that finds it held.
 //
 // Any thread; one object is used by one thread at a time.
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <memory>
-
-class QLockFile;
 
 namespace platform {
 
@@ -50,7 +49,9 @@ public:
 
 private:
     QString m_path;
-    std::unique_ptr<QLockFile> m_lock;
+    // The lock file, open and locked while held; -1 otherwise.
+    int m_fd = -1;
+    QByteArray m_file;
     int64_t m_holder = 0;
     QString m_error;
 };

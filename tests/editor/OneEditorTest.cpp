@@ -7,7 +7,7 @@
 #include "tests/editor/FilmEditorFixture.h"
 #include "tests/support/EventLoop.h"
 
-#include <QLockFile>
+#include <QFile>
 #include <QProcess>
 #include <QTimer>
 
@@ -39,10 +39,8 @@ protected:
     // The process named in the clip project's lock file; 0 when none is.
     qint64 holderOfProject() const
     {
-        QLockFile lock(platform::EditLock::lockFileOf(local(projectFile())));
-        qint64 pid = 0;
-        QString host, program;
-        return lock.getLockInfo(&pid, &host, &program) ? pid : 0;
+        QFile lock(platform::EditLock::lockFileOf(local(projectFile())));
+        return lock.open(QIODevice::ReadOnly) ? lock.readAll().toLongLong() : 0;
     }
 
     // The other process makes no events here: a timer wakes the loop.

@@ -65,6 +65,24 @@ TEST(EditLock, OneHolderPerFileHoweverItIsSpelt)
     EXPECT_EQ(next.tryHold(), Outcome::Held);
 }
 
+TEST(EditLock, ALockFileLeftByAnEndedHolderIsTakenOver)
+{
+    testsupport::TempDir dir;
+    const fs::path project = dir.path() / "Film.zpj";
+    std::ofstream(project) << "clips";
+    const fs::path lockFile = EditLock::lockFileOf(text(project)).toStdString();
+    // What a holder that was killed leaves: its file, naming it, unlocked.
+    std::ofstream(lockFile) << "999999999";
+    EditLock editor(text(project));
+    ASSERT_EQ(editor.tryHold(), Outcome::Held);
+    std::ifstream named(lockFile);
+    int64_t pid = 0;
+    named >> pid;
+    EXPECT_EQ(pid, ::getpid());
+    editor.release();
+    EXPECT_FALSE(fs::exists(lockFile)) << "a hold let go leaves nothing behind";
+}
+
 TEST(EditLock, AFileMadeAfterItsHoldMeetsTheSameHold)
 {
     testsupport::TempDir dir;
