@@ -271,6 +271,10 @@ struct Canvas::State {
     {
         const double l = std::min(area.left(), area.right()) - margin, r = std::max(area.left(), area.right()) + margin;
         const double t = std::min(area.top(), area.bottom()) - margin, b = std::max(area.top(), area.bottom()) + margin;
+        // A figure wholly off the image drew nothing there: it must not
+        // widen what a composer restores and copies out.
+        if (image && (r < 0 || b < 0 || l > image->width() || t > image->height()))
+            return;
         if (touched.empty) {
             touched = { l, t, r, b, false };
             return;
