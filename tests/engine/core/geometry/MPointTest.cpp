@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <random>
@@ -81,8 +82,11 @@ std::vector<TPoint> inOnePass(tp3d& v, std::vector<TPoint> world)
 std::vector<TPoint> testPoints(const TProjection& view)
 {
     constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    // The ends shifted by the camera's centre, where x - CX leaves 32 bits.
+    const auto shifted = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, kMin, kMax)); };
     std::vector<int32_t> coords { kMin, kMin + 1, kMax, kMax - 1, -1, 0, 1, 2, -2, 3, 999, -1000, view.Camera.CX, view.Camera.CX + 1,
-                                  view.Camera.CX - 1, -view.Camera.CY, -view.Camera.CY + 1, kMax + view.Camera.CX, kMin + view.Camera.CX };
+                                  view.Camera.CX - 1, -view.Camera.CY, -view.Camera.CY + 1, shifted(int64_t { kMax } + view.Camera.CX),
+                                  shifted(int64_t { kMin } + view.Camera.CX) };
     std::mt19937 random(7);
     for (int i = 0; i < 400; ++i)
         coords.push_back(static_cast<int32_t>(random()) >> (random() % 32));
