@@ -99,6 +99,13 @@ const QList<qreal>& dashesOf(int style)
     }
 }
 
+// Whether a one-pixel pen of the style draws dashes: asked for at every
+// stroke, so without reaching for the runs.
+bool dashed(int style)
+{
+    return style >= PS_DASH && style <= PS_DASHDOTDOT;
+}
+
 Qt::FillRule fillRuleOf(int mode)
 {
     return mode == WINDING ? Qt::WindingFill : Qt::OddEvenFill;
@@ -264,6 +271,10 @@ struct Canvas::State {
     {
         const double l = std::min(area.left(), area.right()) - margin, r = std::max(area.left(), area.right()) + margin;
         const double t = std::min(area.top(), area.bottom()) - margin, b = std::max(area.top(), area.bottom()) + margin;
+        // A figure wholly off the image drew nothing there: it must not
+        // widen what a composer restores and copies out.
+        if (image && (r < 0 || b < 0 || l > image->width() || t > image->height()))
+            return;
         if (touched.empty) {
             touched = { l, t, r, b, false };
             return;
@@ -282,7 +293,7 @@ struct Canvas::State {
     // between its dashes; wider pens are solid with round ends.
     const QPen& penOf(ColorRef color, int width, int style, bool gaps)
     {
-        const PenKey key { color, width, width > 0 || dashesOf(style).isEmpty() ? PS_SOLID : style, gaps };
+        const PenKey key { color, width, width > 0 || !dashed(style) ? PS_SOLID : style, gaps };
         const uint64_t bits = bitsOf(key);
         if (const QPen* kept = pens.find(key, bits))
             return *kept;
@@ -357,7 +368,7 @@ struct Canvas::State {
         const int width = drawnWidth(dc.pen);
         painter->setPen(penOf(dc.pen.color, width, dc.pen.style, false));
         draw(*painter, *mode);
-        if (width > 0 || dashesOf(dc.pen.style).isEmpty() || dc.transparent)
+        if (width > 0 || !dashed(dc.pen.style) || dc.transparent)
             return;
         painter->setPen(penOf(dc.backgroundColor, 0, dc.pen.style, true));
         draw(*painter, *mode);
@@ -419,7 +430,7 @@ struct Canvas::State {
         const bool filled = closed && !dc.brush.hollow;
         const bool stroked = dc.pen.style != PS_NULL;
         const int width = drawnWidth(dc.pen);
-        const bool plainPen = width > 0 || dashesOf(dc.pen.style).isEmpty() || dc.transparent;
+        const bool plainPen = width > 0 || !dashed(dc.pen.style) || dc.transparent;
         if (filled && (!stroked || plainPen)) {
             // The painter fills and then outlines, as fill and stroke do.
             QPainter* painter = begin(*mode);

@@ -796,6 +796,47 @@ TEST(Canvas, OnePainterStaysOpenUntilReleased)
     EXPECT_EQ(at(image, 45, 45), kWhite);
 }
 
+// What a canvas reports as touched holds every pixel it drew, and nothing
+// of figures that lay wholly off the image: a composer restores and copies
+// out only that much, so figures far off to one side must not stretch it
+// across the other axis.
+TEST(Canvas, TouchedAreaHoldsTheDrawnPixelsAndNoFigureOffTheImage)
+{
+    QImage image = blank(100, 80);
+    Canvas canvas(&image);
+    canvas.setPen({ PS_SOLID, 3, kBlack });
+    canvas.setBrush({ false, kRed });
+    const auto figure = [&](int left, int top, int right, int bottom, int kind) {
+        const QPoint box[] = { { left, top }, { right, top }, { right, bottom }, { left, bottom }, { left, top } };
+        const QPoint curve[] = { { left, top }, { right, top }, { right, bottom }, { left, bottom } };
+        switch (kind) {
+        case 0: canvas.polygon(box, 5); break;
+        case 1: canvas.polyline(box, 5); break;
+        case 2: canvas.polyBezier(curve, 4); break;
+        case 3: canvas.fillPolyBezier(curve, 4); break;
+        default: canvas.rectangle(left, top, right, bottom); break;
+        }
+    };
+    for (int kind = 0; kind < 5; ++kind) {
+        image.fill(toQColor(kWhite));
+        canvas.takeTouched();
+        figure(150, -500, 400, 500, kind);   // right, spanning every row
+        figure(-300, -500, -20, 500, kind);  // left
+        figure(-500, -400, 600, -10, kind);  // above, spanning every column
+        figure(-500, 95, 600, 900, kind);    // below
+        figure(40, 30, 60, 50, kind);
+        figure(90, 60, 130, 70, kind);       // across the right edge
+        const QRect touched = canvas.takeTouched();
+        canvas.release();
+        const QRect ink = inkBounds(image, kWhite);
+        EXPECT_FALSE(ink.isEmpty()) << kind;
+        EXPECT_TRUE(touched.contains(ink)) << kind;
+        EXPECT_GE(touched.top(), 20) << kind;
+        EXPECT_LE(touched.bottom(), 76) << kind;
+        EXPECT_GE(touched.left(), 30) << kind;
+    }
+}
+
 // Polygons, polylines and Bezier curves drawn straight from their points
 // must leave the very pixels the same figures leave when built as a path and
 // filled and stroked: figures with repeated points and with a closing point,

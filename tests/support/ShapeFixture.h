@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,7 @@ public:
     using engine::tp3d::tp3d;
     int32_t ScreenX(int32_t x) override { return x; }
     int32_t ScreenY(int32_t y) override { return y; }
+    void ScreenPoints(std::span<engine::TPoint>) override { }
     int32_t ScaleSize(int32_t size) override { return size; }
 };
 

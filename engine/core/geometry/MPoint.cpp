@@ -152,6 +152,55 @@ int32_t tp3d::ScreenY(int32_t y)
     return saturate(static_cast<int64_t>(cameraShift().y) + CentreY + mulDivTrunc(zoom, -static_cast<int64_t>(y) - Camera.CY, d));
 }
 
+ScreenProjection::ScreenProjection(const TProjection& view, int32_t shiftX, int32_t shiftY)
+    : m_camera(view.Camera)
+    , m_depth(view.Depth)
+    , m_scale(view.Scale)
+    , m_zoom(view.zoom)
+    , m_centreX(view.CentreX)
+    , m_centreY(view.CentreY)
+    , m_flat(view.FlatProjection)
+    , m_made(true)
+{
+    if (m_flat) {
+        m_offScreen = static_cast<int64_t>(m_depth) + 20 <= 0 || m_scale <= 0;
+        m_factor = 100;
+        m_offsetX = m_centreX;
+        m_offsetY = m_centreY;
+        m_signedDivisor = (static_cast<int64_t>(m_depth) + 20) * m_scale;
+    } else {
+        m_offScreen = static_cast<int64_t>(m_camera.CamDist) <= -static_cast<int64_t>(m_depth);
+        m_factor = m_zoom;
+        m_cx = m_camera.CX;
+        m_cy = m_camera.CY;
+        m_offsetX = static_cast<int64_t>(shiftX) + m_centreX;
+        m_offsetY = static_cast<int64_t>(shiftY) + m_centreY;
+        m_signedDivisor = (static_cast<int64_t>(m_camera.CamDist) + m_depth) * m_scale;
+    }
+    // The divisions give 0 for a divisor of 0, as a factor of 0 does.
+    if (m_signedDivisor == 0)
+        m_factor = 0;
+    m_negative = m_signedDivisor < 0;
+    m_divisor = std::max<uint64_t>(magnitude(m_signedDivisor), 1);
+    m_halfDivisor = magnitude(m_signedDivisor) / 2;
+}
+
+TPoint ScreenProjection::wide(int64_t bx, int64_t by) const
+{
+    return { saturate(static_cast<int64_t>(mulDivRound(m_factor, bx, m_signedDivisor)) + m_offsetX),
+             saturate(static_cast<int64_t>(mulDivTrunc(m_factor, by, m_signedDivisor)) + m_offsetY) };
+}
+
+void tp3d::ScreenPoints(std::span<TPoint> points)
+{
+    if (!m_projection.madeFor(*this)) {
+        const CameraShift& shift = FlatProjection ? CameraShift {} : cameraShift();
+        m_projection = ScreenProjection(*this, shift.x, shift.y);
+    }
+    for (TPoint& p : points)
+        p = m_projection(p);
+}
+
 int32_t tp3d::ScreenX2(int32_t x)
 {
     const bool flat = FlatProjection;

@@ -9,7 +9,10 @@
 #include "engine/core/geometry/Types.h"
 #include "engine/core/geometry/VectCnst.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <span>
 #include <vector>
 
 namespace platform {
@@ -79,6 +82,74 @@ struct TProjection {
     bool FlatProjection = false;
 };
 
+// A view's projection as it stands, worked out once for all the points a
+// figure projects: each point gives what ScreenX and ScreenY give, to the
+// unit, with the checks and the divisor settled beforehand.
+class ScreenProjection {
+public:
+    ScreenProjection() = default;
+    // shiftX, shiftY: the camera's screen shift of the view.
+    ScreenProjection(const TProjection& view, int32_t shiftX, int32_t shiftY);
+
+    // Made for these fields of a view.
+    bool madeFor(const TProjection& view) const
+    {
+        return m_made && m_flat == view.FlatProjection && m_depth == view.Depth && m_scale == view.Scale && m_zoom == view.zoom &&
+               m_centreX == view.CentreX && m_centreY == view.CentreY && m_camera == view.Camera;
+    }
+
+    TPoint operator()(TPoint world) const
+    {
+        if (m_offScreen)
+            return { kOffScreen, kOffScreen };
+        const int64_t bx = static_cast<int64_t>(world.X) - m_cx;
+        const int64_t by = -static_cast<int64_t>(world.Y) - m_cy;
+        if (bx != static_cast<int32_t>(bx) || by != static_cast<int32_t>(by))
+            return wide(bx, by);
+        // Both factors within 32 bits: the products and half the divisor
+        // stay below 2^63.
+        const int64_t px = m_factor * bx;
+        const int64_t py = m_factor * by;
+        const uint64_t qx = (magnitude(px) + m_halfDivisor) / m_divisor;
+        const uint64_t qy = magnitude(py) / m_divisor;
+        const int64_t sx = (px < 0) != m_negative ? -static_cast<int64_t>(qx) : static_cast<int64_t>(qx);
+        const int64_t sy = (py < 0) != m_negative ? -static_cast<int64_t>(qy) : static_cast<int64_t>(qy);
+        return { saturate(static_cast<int64_t>(saturate(sx)) + m_offsetX), saturate(static_cast<int64_t>(saturate(sy)) + m_offsetY) };
+    }
+
+private:
+    static int32_t saturate(int64_t v)
+    {
+        return static_cast<int32_t>(std::clamp<int64_t>(v, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+    }
+    static uint64_t magnitude(int64_t v) { return v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); }
+    // A point whose factors pass 32 bits, by the wide division.
+    TPoint wide(int64_t bx, int64_t by) const;
+
+    // What it was made for.
+    TCameraPart m_camera {};
+    int32_t m_depth = 0;
+    int32_t m_scale = 0;
+    int32_t m_zoom = 0;
+    int32_t m_centreX = 0;
+    int32_t m_centreY = 0;
+    bool m_flat = false;
+    bool m_made = false;
+
+    // screen x = round(factor * (x - cx) / divisor) + offsetX, screen y =
+    // trunc(factor * (-y - cy) / divisor) + offsetY; 0 for a divisor of 0.
+    bool m_offScreen = true;
+    bool m_negative = false;
+    int64_t m_factor = 0;
+    int64_t m_cx = 0;
+    int64_t m_cy = 0;
+    int64_t m_offsetX = 0;
+    int64_t m_offsetY = 0;
+    int64_t m_signedDivisor = 0;
+    uint64_t m_halfDivisor = 0;
+    uint64_t m_divisor = 1;
+};
+
 // How scene objects make, move and give back the edit handles they are
 // edited by. Only the editing view implements them; a view without them
 // makes no handles.
@@ -111,6 +182,9 @@ public:
 
     virtual int32_t ScreenX(int32_t x);
     virtual int32_t ScreenY(int32_t y);
+    // Replaces world points by their screen points, as ScreenX and ScreenY
+    // place them: a view that projects otherwise overrides all three.
+    virtual void ScreenPoints(std::span<TPoint> points);
     virtual int32_t ScreenX2(int32_t x);
     virtual int32_t ScreenY2(int32_t y);
     virtual int32_t ScaleSize(int32_t size);
@@ -156,6 +230,7 @@ private:
 
     TDrawState m_state;
     CameraShift m_shift;
+    ScreenProjection m_projection;
 };
 
 }

@@ -102,7 +102,6 @@ double LineDistance(int32_t px, int32_t py, int32_t x1, int32_t y1, int32_t x2, 
     return (dx * (static_cast<double>(py) - y1) - dy * (static_cast<double>(px) - x1)) / std::sqrt(dx * dx + dy * dy);
 }
 
-double DegToRad(double x) { return x * std::numbers::pi / 180.0; }
 double RadToDeg(double x) { return x * 180.0 / std::numbers::pi; }
 
 double VectorAngle(double dx, double dy)

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <numbers>
 
 namespace engine {
 
@@ -27,7 +28,8 @@ double PointDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 double PointDistanceF(double x1, double y1, double x2, double y2);
 // Signed distance of (px, py) from the line through (x1, y1) and (x2, y2).
 double LineDistance(int32_t px, int32_t py, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-double DegToRad(double x);
+// Inline: every bone placed turns its angle twice.
+inline double DegToRad(double x) { return x * std::numbers::pi / 180.0; }
 double RadToDeg(double x);
 // Angle a in [0, 360) with (dx, dy) = r * (-sin a, cos a), r > 0: the bone
 // angle convention.

@@ -133,14 +133,11 @@ bool tvobject::boxScreenPoints(tp3d* display, TPoint& c, TPoint& a, TPoint& b)
 {
     if (!Vertex || !Vertex->Controls[0] || !Vertex->Controls[1])
         return false;
-    const auto screenOf = [display](tvPoint* v) {
-        TPoint p { v->X, v->Y };
-        v->GetPos(p);
-        return ScreenPoint(p, display);
-    };
-    c = screenOf(Vertex.get());
-    a = screenOf(Vertex->Controls[0].get());
-    b = screenOf(Vertex->Controls[1].get());
+    TPoint points[3] = { VertexPos(Vertex.get()), VertexPos(Vertex->Controls[0].get()), VertexPos(Vertex->Controls[1].get()) };
+    ScreenPoints(points, display);
+    c = points[0];
+    a = points[1];
+    b = points[2];
     return true;
 }
 
@@ -307,18 +304,23 @@ void RemapVertexBones(tvPoint* v, std::span<const int16_t> map)
     }
 }
 
-TPoint WorldPos(tvPoint* v)
+TPoint VertexPos(tvPoint* v)
 {
     TPoint p { v->X, v->Y };
     v->GetPos(p);
-    return ClampShapePoint(p);
+    return p;
 }
 
-TPoint ScreenPos(tvPoint* v, tp3d* display)
+TPoint WorldPos(tvPoint* v)
 {
-    TPoint p { v->X, v->Y };
-    v->GetPos(p);
-    return ScreenPoint(p, display);
+    return ClampShapePoint(VertexPos(v));
+}
+
+void ScreenPoints(std::span<TPoint> points, tp3d* display)
+{
+    display->ScreenPoints(points);
+    for (TPoint& p : points)
+        p = ClampShapePoint(p);
 }
 
 void FrameRect(platform::Canvas& canvas, const TRect& r)

@@ -7,8 +7,11 @@ namespace engine {
 
 // The absolute world position of a vertex, kept within the shape range.
 TPoint WorldPos(tvPoint* v);
-// The vertex's position on the display's surface.
-TPoint ScreenPos(tvPoint* v, tp3d* display);
+// The vertex's absolute world position, unclamped: what ScreenPoints takes.
+TPoint VertexPos(tvPoint* v);
+// World points replaced by their points on the display's surface, each as
+// ScreenPoint gives it, in one pass.
+void ScreenPoints(std::span<TPoint> points, tp3d* display);
 // Gives the vertex and its controls the bone map[old index].
 void RemapVertexBones(tvPoint* v, std::span<const int16_t> map);
 // A one-pixel frame inside r in the canvas's brush colour (nothing with a

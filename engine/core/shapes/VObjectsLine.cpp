@@ -63,12 +63,13 @@ bool TVLine::curved() const
 void TVLine::Draw(tp3d* display)
 {
     beginPathDraw(display);
+    // The outline is laid out in world points and projected as a whole.
     const size_t n = Vertices.size();
     size_t count = 0;
     if (!curved()) {
         Outline.resize(n + 1);
         for (size_t i = 0; i < n; ++i)
-            Outline[i] = ScreenPos(Vertices[i].get(), display);
+            Outline[i] = VertexPos(Vertices[i].get());
         count = n;
         if (n > 2 && !TestFlag(ShapeFlags, sfOpen))
             Outline[count++] = Outline[0];
@@ -79,16 +80,16 @@ void TVLine::Draw(tp3d* display)
         Outline.resize(3 * n + 1);
         const auto put = [this, &count](TPoint p) { Outline[count++] = p; };
         tvPoint* first = Vertices[0].get();
-        const TPoint start = ScreenPos(first, display);
+        const TPoint start = VertexPos(first);
         put(start);
-        put(hasControls(first) ? ScreenPos(first->Controls[1].get(), display) : start);
+        put(hasControls(first) ? VertexPos(first->Controls[1].get()) : start);
         for (size_t i = 1; i < n; ++i) {
             tvPoint* v = Vertices[i].get();
-            const TPoint p = ScreenPos(v, display);
+            const TPoint p = VertexPos(v);
             if (hasControls(v)) {
-                put(ScreenPos(v->Controls[0].get(), display));
+                put(VertexPos(v->Controls[0].get()));
                 put(p);
-                put(ScreenPos(v->Controls[1].get(), display));
+                put(VertexPos(v->Controls[1].get()));
             } else {
                 put(Outline[count - 1]);
                 put(p);
@@ -96,13 +97,14 @@ void TVLine::Draw(tp3d* display)
             }
         }
         if (hasControls(first) && !TestFlag(ShapeFlags, sfOpen)) {
-            put(ScreenPos(first->Controls[0].get(), display));
+            put(VertexPos(first->Controls[0].get()));
             put(start);
         } else {
             --count;
         }
         DrawFlags = ShapeFlags | sfBezier;
     }
+    ScreenPoints(std::span(Outline).first(count), display);
     OutlineCount = static_cast<int32_t>(count);
     drawOutlinePath(display);
 }

@@ -187,6 +187,11 @@ bool tvect::flipped() const { return Root && TestFlag(Root->Flags, kBoneFlipped)
 
 double tvect::AbsAngle()
 {
+    // While a placement is under way the angles stand still: each bone
+    // works its angle out once, and its children build on it.
+    const uint32_t placement = Root ? Root->m_placement : 0;
+    if (placement != 0 && m_angleIn == placement)
+        return m_placedAngle;
     double a = static_cast<double>(Angle) + MotorAngle;
     if (Parent)
         a += Parent->AbsAngle();
@@ -194,26 +199,35 @@ double tvect::AbsAngle()
         a -= 360;
     else if (a < -359)
         a += 360;
+    if (placement != 0) {
+        m_angleIn = placement;
+        m_placedAngle = a;
+    }
     return a;
 }
 
 void tvect::CalcEnd(TPoint3D& p)
 {
+    placeEnd(AbsAngle(), GetSize());
+    p = EndPoint;
+}
+
+void tvect::placeEnd(double absAngle, int32_t size)
+{
     const int32_t z = Start.Z;
     EndPoint.Z = z;
     if (Parent)
         Start = Parent->EndPoint;
-    double a = AbsAngle();
+    double a = absAngle;
     if (flipped())
         a = 360 - a;
     a = DegToRad(a);
-    const double reach = (static_cast<double>(Length) + MotorLength) * GetSize() / 50;
+    const double reach = (static_cast<double>(Length) + MotorLength) * size / 50;
     m_direction.of(a);
     EndPoint.X = add32(Start.X, platform::Round64(m_direction.sin * reach));
     EndPoint.Y = add32(Start.Y, -platform::Round64(m_direction.cos * reach));
     Start.Z = z;
     EndPoint.Z = z;
-    p = EndPoint;
 }
 
 void tvect::BonePoint(int32_t x, int32_t y, TPoint& p)
@@ -224,9 +238,9 @@ void tvect::BonePoint(int32_t x, int32_t y, TPoint& p)
         p = { add32(Start.X, MulDiv64(x, size, 50)), add32(Start.Y, MulDiv64(y, size, 50)) };
     } else {
         if (!placed) {
-            TPoint3D end;
-            CalcEnd(end);
-            double b = AbsAngle() - 90;
+            const double absAngle = AbsAngle();
+            placeEnd(absAngle, size);
+            double b = absAngle - 90;
             if (flipped())
                 b = 360 - b;
             if (b < 0)

@@ -210,6 +210,8 @@ protected:
     // The child count is 16 bits wide except in a compact bone.
     void writeChildren(platform::ByteWriter& out, bool compact, bool wideCount);
     bool flipped() const;
+    // CalcEnd with the absolute angle and the size worked out.
+    void placeEnd(double absAngle, int32_t size);
     void placeRotatePoint(int32_t z);
     void drawLine(tp3d* display);
 
@@ -241,6 +243,9 @@ private:
     uint32_t m_placement = 0;
     uint32_t m_placements = 0;
     uint8_t m_placedSize = 0;
+    // The placement the absolute angle below was worked out in.
+    uint32_t m_angleIn = 0;
+    double m_placedAngle = 0;
 };
 
 // The bone an entry of a bone list is, or nullptr (an empty slot or another

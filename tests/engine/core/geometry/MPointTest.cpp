@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <random>
+#include <vector>
 
 using namespace engine;
 
@@ -53,6 +57,107 @@ TEST(Projection, ChangedCameraProjectsAsANewView)
             EXPECT_EQ(used.ScreenX(w), fresh.ScreenX(w)) << i << " " << w;
             EXPECT_EQ(used.ScreenY(w), fresh.ScreenY(w)) << i << " " << w;
         }
+    }
+}
+
+namespace {
+
+// The points ScreenX and ScreenY give one at a time.
+std::vector<TPoint> oneByOne(tp3d& v, const std::vector<TPoint>& world)
+{
+    std::vector<TPoint> out;
+    for (const TPoint& p : world)
+        out.push_back({ v.ScreenX(p.X), v.ScreenY(p.Y) });
+    return out;
+}
+
+std::vector<TPoint> inOnePass(tp3d& v, std::vector<TPoint> world)
+{
+    v.ScreenPoints(world);
+    return world;
+}
+
+// The ends of the range, the points either side of the camera's centre and
+// of zero, and random ones of every magnitude.
+std::vector<TPoint> testPoints(const TProjection& view)
+{
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    // The ends shifted by the camera's centre, where x - CX leaves 32 bits.
+    const auto shifted = [](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, kMin, kMax)); };
+    std::vector<int32_t> coords { kMin, kMin + 1, kMax, kMax - 1, -1, 0, 1, 2, -2, 3, 999, -1000, view.Camera.CX, view.Camera.CX + 1,
+                                  view.Camera.CX - 1, -view.Camera.CY, -view.Camera.CY + 1, shifted(int64_t { kMax } + view.Camera.CX),
+                                  shifted(int64_t { kMin } + view.Camera.CX) };
+    std::mt19937 random(7);
+    for (int i = 0; i < 400; ++i)
+        coords.push_back(static_cast<int32_t>(random()) >> (random() % 32));
+    std::vector<TPoint> points;
+    for (size_t i = 0; i < coords.size(); ++i)
+        points.push_back({ coords[i], coords[(i * 7 + 3) % coords.size()] });
+    return points;
+}
+
+}
+
+// One pass over a figure's points places each where ScreenX and ScreenY
+// do, rounding, saturation and the off-surface value included, whatever the
+// view: flat or not, behind the eye, a divisor of 0, negative or past 32
+// bits, and sums past 32 bits.
+TEST(Projection, OnePassPlacesPointsAsOneAtATime)
+{
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min(), kMax = std::numeric_limits<int32_t>::max();
+    const TProjection views[] = {
+        smallView(),
+        { .Camera = DefaultCamera, .Scale = 93, .Depth = 20, .CentreX = 320, .CentreY = 240, .zoom = 10100 },
+        { .Camera = DefaultCamera, .Scale = 93, .Depth = 3765, .CentreX = 320, .CentreY = 240, .zoom = 10100 },
+        { .Camera = { -150, -1000, 500, 200, 30, -20 }, .Scale = 46, .Depth = 400, .CentreX = 640, .CentreY = 480, .zoom = 10100 },
+        { .Camera = { 3, 5, 2, 200, 7, -9 }, .Scale = -7, .Depth = 0, .CentreX = 10, .CentreY = 10, .zoom = 5 },
+        { .Camera = DefaultCamera, .Scale = 0, .Depth = 50, .CentreX = 320, .CentreY = 240, .zoom = 10100 },
+        { .Camera = DefaultCamera, .Scale = 93, .Depth = -500, .CentreX = 320, .CentreY = 240, .zoom = 10100 },
+        { .Camera = { 500, -700, 9, 300, 40, 40 }, .Scale = 2, .Depth = 30, .CentreX = 10, .CentreY = 4, .zoom = 3, .FlatProjection = true },
+        { .Camera = DefaultCamera, .Scale = 93, .Depth = -20, .CentreX = 320, .CentreY = 240, .zoom = 10100, .FlatProjection = true },
+        { .Camera = DefaultCamera, .Scale = -4, .Depth = 30, .CentreX = 320, .CentreY = 240, .zoom = 10100, .FlatProjection = true },
+        { .Camera = { 0, 0, 30000, 200, 0, 0 }, .Scale = kMax, .Depth = kMax - 30000, .CentreX = 0, .CentreY = 0, .zoom = kMax },
+        { .Camera = { -32768, 32767, -32768, 0, -32768, 32767 }, .Scale = kMin, .Depth = kMax, .CentreX = kMax, .CentreY = kMin, .zoom = kMin },
+        { .Camera = { 32767, -32768, 1, 0, 32767, -32768 }, .Scale = 1, .Depth = 0, .CentreX = kMin, .CentreY = kMax, .zoom = kMax },
+        { .Camera = { 0, 0, 0, 0, 0, 0 }, .Scale = kMax, .Depth = kMax, .CentreX = -5, .CentreY = 5, .zoom = 1, .FlatProjection = true },
+    };
+    for (size_t i = 0; i < std::size(views); ++i) {
+        tp3d v(views[i]);
+        const std::vector<TPoint> world = testPoints(views[i]);
+        const std::vector<TPoint> expected = oneByOne(v, world);
+        const std::vector<TPoint> got = inOnePass(v, world);
+        for (size_t k = 0; k < world.size(); ++k) {
+            ASSERT_EQ(got[k], expected[k]) << "view " << i << " point " << world[k].X << ", " << world[k].Y << ": " << got[k].X << ", "
+                                           << got[k].Y << " for " << expected[k].X << ", " << expected[k].Y;
+        }
+    }
+}
+
+// A view that projected a pass before projects the next one by its fields
+// as they are then, whichever of them changed.
+TEST(Projection, OnePassFollowsEveryChangeOfTheView)
+{
+    const TProjection start { .Camera = { 20, -300, 100, 200, 30, -20 }, .Scale = 3, .Depth = 50, .CentreX = 320, .CentreY = 240, .zoom = 500 };
+    const std::function<void(TProjection&)> changes[] = {
+        [](TProjection& p) { p.Camera.CX = -45; },
+        [](TProjection& p) { p.Camera.CY = 70; },
+        [](TProjection& p) { p.Camera.CamDist = 700; },
+        [](TProjection& p) { p.Camera.Rotation = -45; },
+        [](TProjection& p) { p.Camera.Tilt = 70; },
+        [](TProjection& p) { p.Depth = 90; },
+        [](TProjection& p) { p.Depth = -100; },
+        [](TProjection& p) { p.Scale = 7; },
+        [](TProjection& p) { p.zoom = 900; },
+        [](TProjection& p) { p.CentreX = 11; },
+        [](TProjection& p) { p.CentreY = 13; },
+        [](TProjection& p) { p.FlatProjection = true; },
+    };
+    for (size_t i = 0; i < std::size(changes); ++i) {
+        tp3d v(start);
+        const std::vector<TPoint> world = testPoints(start);
+        (void)inOnePass(v, world);
+        changes[i](v);
+        EXPECT_EQ(inOnePass(v, world), oneByOne(v, world)) << i;
     }
 }
 

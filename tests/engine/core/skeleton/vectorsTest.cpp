@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 using namespace engine;
 
 namespace {
@@ -100,6 +102,63 @@ TEST(BoneKinematics, BonePointPlacesAlongAndBesideTheBone)
         TPoint p;
         bone->BonePoint(c.x, c.y, p);
         EXPECT_EQ(p, c.p) << c.name;
+    }
+}
+
+// While a figure draws, each bone is placed once and its angle worked out
+// once: points placed then, children before their parents as shapes come,
+// land where they land one at a time, and the next drawing sees the pose
+// as it stands by then.
+TEST(BoneKinematics, PointsPlacedWhileDrawingLandWhereTheyDoAlone)
+{
+    struct Case { const char* name; uint8_t size; bool flip; float rootAngle, motorAngle; };
+    const Case cases[] = {
+        { "plain", 50, false, 0, 0 },
+        { "turned, with a motor", 37, false, 200, -75 },
+        { "flipped", 80, true, -300, 40 },
+        { "angles past a turn", 50, false, 350, 355 },
+    };
+    const TPoint along[] = { { 0, 0 }, { 100, 0 }, { 37, 250 }, { -20, -999 }, { 150, 3 } };
+    for (const auto& c : cases) {
+        Figure f(c.size);
+        f.skeleton->Angle = c.rootAngle;
+        tvect* spine = f.add(f.skeleton.get(), 170, 200);
+        tvect* neck = f.add(spine, 20, 80);
+        tvect* head = f.add(neck, 340, 0);
+        tvect* arm = f.add(spine, 100, 140);
+        neck->MotorAngle = c.motorAngle;
+        f.skeleton->SetFlip(c.flip, 0);
+        tvect* const order[] = { head, arm, neck, spine, f.skeleton.get() };
+        for (int pose = 0; pose < 2; ++pose) {
+            if (pose == 1) {
+                // Between two drawings the pose changes.
+                spine->Angle += 33;
+                neck->MotorAngle -= 51;
+                f.skeleton->Size = static_cast<uint8_t>(c.size + 9);
+                TPoint3D end;
+                f.skeleton->MoveStart(0, 0, end, 0);
+            }
+            std::vector<TPoint> alone;
+            for (tvect* bone : order) {
+                for (const TPoint& a : along) {
+                    TPoint p;
+                    bone->BonePoint(a.X, a.Y, p);
+                    alone.push_back(p);
+                }
+            }
+            std::vector<TPoint> drawn;
+            {
+                const tvect::DrawPlacement placement(*f.skeleton);
+                for (tvect* bone : order) {
+                    for (const TPoint& a : along) {
+                        TPoint p;
+                        bone->BonePoint(a.X, a.Y, p);
+                        drawn.push_back(p);
+                    }
+                }
+            }
+            EXPECT_EQ(drawn, alone) << c.name << ", pose " << pose;
+        }
     }
 }
 
